@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvelle::cli {
+
+// Exit codes shared by every command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFault = 1;  // a floating-point fault ended the command
+inline constexpr int kExitError = 2;  // bad usage, a refused input or a message that ends a run
+
+// Each command takes its arguments after the command name and returns the exit code.
+int RunEval(const std::vector<std::string>& args);
+
+}  // namespace orvelle::cli
