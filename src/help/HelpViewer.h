@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QTextEdit>
+#include <QWidget>
+#include <functional>
+
+namespace orvelle::help {
+
+// The viewer window of the help library: a top-level, non-modal window titled title that shows
+// the document at path (see LoadHelpDocument). It deletes itself when closed, after calling
+// onClosed once. It does not keep the program alive: closing the main window still ends it.
+class HelpViewer : public QWidget {
+ public:
+  HelpViewer(const QString& path, const QString& title, std::function<void()> onClosed);
+
+  // The document view, read-only.
+  QTextEdit* View() const { return view_; }
+  // False when the document could not be read and the view shows why.
+  bool DocumentLoaded() const { return loaded_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QTextEdit* view_;
+  bool loaded_;
+  std::function<void()> onClosed_;
+};
+
+}  // namespace orvelle::help
