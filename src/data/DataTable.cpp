@@ -1,0 +1,144 @@
+#include "data/DataTable.h"
+
+#include <stdexcept>
+
+#include "common/NumberText.h"
+#include "data/CellValue.h"
+#include "data/TableMessages.h"
+
+namespace orvelle::data {
+namespace {
+
+bool IsEmptyRow(const std::array<std::string, kColumnCount>& row) {
+  return row[kColumnX].empty() && row[kColumnY].empty() && row[kColumnUses].empty();
+}
+
+bool IsFullRow(const std::array<std::string, kColumnCount>& row) {
+  return !row[kColumnX].empty() && !row[kColumnY].empty() && !row[kColumnUses].empty();
+}
+
+TableCheck Refuse(std::string message) { return TableCheck{false, std::move(message)}; }
+
+}  // namespace
+
+Real6 CellValue(const std::string& text) {
+  // A malformed text is neither refused nor reported: its partial value stands for it.
+  return Real6(ReadNumberText(text).partial);
+}
+
+DataTable::DataTable() { cells_[0] = {kHeaderX, kHeaderY, kHeaderUses}; }
+
+const std::string& DataTable::Cell(int column, int row) const {
+  if (column < 0 || column >= kColumnCount || row < 0 || row >= kRowCount) {
+    throw std::out_of_range("data table cell out of range");
+  }
+  return cells_[row][column];
+}
+
+std::string& DataTable::MutableCell(int column, int row) {
+  return const_cast<std::string&>(static_cast<const DataTable&>(*this).Cell(column, row));
+}
+
+void DataTable::SetCell(int column, int row, std::string text) {
+  MutableCell(column, row) = std::move(text);
+}
+
+void DataTable::ClearDataRows() {
+  for (int row = 1; row <= kLastDataRow; ++row) cells_[row] = {};
+}
+
+void DataTable::NewTable() {
+  ClearDataRows();
+  pointCount_ = 0;
+  dataLoaded_ = false;
+}
+
+TableCheck DataTable::TestStringGrid() {
+  if (!cells_[1][kColumnX].empty()) dataLoaded_ = true;
+
+  std::uint16_t used = 0;
+  int lastUsedRow = 0;
+  for (int row = 1; row <= kLastDataRow; ++row) {
+    const auto& cells = cells_[row];
+    if (IsEmptyRow(cells)) continue;
+    if (!IsFullRow(cells)) {
+      return Refuse(std::string(kNotFullPrefix) + std::to_string(row) +
+                    std::string(kNotFullSuffix));
+    }
+    if (cells[kColumnUses] == kUsedMark) {
+      ++used;
+      lastUsedRow = row;
+    }
+  }
+  if (used < 2) return Refuse(std::string(kTooFewPointsMessage));
+
+  // No partial row is left, so the used rows are exactly the rows marked "+".
+  const Real6 lastX = CellValue(cells_[lastUsedRow][kColumnX]);
+  const Real6 lastY = CellValue(cells_[lastUsedRow][kColumnY]);
+  bool yVaries = false;
+  for (int row = 1; row <= lastUsedRow && !yVaries; ++row) {
+    if (cells_[row][kColumnUses] != kUsedMark) continue;
+    yVaries = CellValue(cells_[row][kColumnY]) != lastY;
+  }
+  if (!yVaries) return Refuse(std::string(kYConstMessage));
+  for (int row = 1; row <= lastUsedRow; ++row) {
+    if (cells_[row][kColumnUses] != kUsedMark) continue;
+    if (CellValue(cells_[row][kColumnX]) != lastX) return TableCheck{};
+  }
+  return Refuse(std::string(kXConstMessage));
+}
+
+std::vector<int> DataTable::UsedBlockRows() const {
+  // Row 1's empty x cell does not end the block; the search for its end starts at row 2.
+  int blockEnd = kLastDataRow;
+  for (int row = 2; row <= kLastDataRow; ++row) {
+    if (cells_[row][kColumnX].empty()) {
+      blockEnd = row - 1;
+      break;
+    }
+  }
+  std::vector<int> rows;
+  for (int row = 1; row <= blockEnd; ++row) {
+    if (cells_[row][kColumnUses] == kUsedMark) rows.push_back(row);
+  }
+  return rows;
+}
+
+void DataTable::StringGridToVals() {
+  const std::vector<int> rows = UsedBlockRows();
+  // A conversion fault ends the command; no stale count may outlive the points it overwrote.
+  pointCount_ = 0;
+  int position = 0;
+  for (const int row : rows) {
+    points_[++position] = {CellValue(cells_[row][kColumnX]), CellValue(cells_[row][kColumnY])};
+  }
+  pointCount_ = static_cast<std::uint16_t>(position);
+  if (pointCount_ > 0) MinMaxSearch();
+}
+
+void DataTable::MinMaxSearch() {
+  const Real6 lowest(-1e30L);
+  const Real6 highest(1e30L);
+  Real6 m = lowest;
+  for (int i = 1; i <= pointCount_; ++i) {
+    if (points_[i].x > m) m = points_[i].x;
+  }
+  dataXMax_ = m;
+  m = highest;
+  for (int i = 1; i <= pointCount_; ++i) {
+    if (points_[i].x < m) m = points_[i].x;
+  }
+  dataXMin_ = m;
+  m = lowest;
+  for (int i = 1; i <= pointCount_; ++i) {
+    if (points_[i].y > m) m = points_[i].y;
+  }
+  dataYMax_ = m;
+  m = highest;
+  for (int i = 1; i <= pointCount_; ++i) {
+    if (points_[i].y < m) m = points_[i].y;
+  }
+  dataYMin_ = m;
+}
+
+}  // namespace orvelle::data

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "common/Real6.h"
+#include "data/DataPoint.h"
+
+namespace orvelle::data {
+
+// Row 0 is the header; rows 1 to kLastDataRow hold the data pairs.
+inline constexpr int kRowCount = 300;
+inline constexpr int kLastDataRow = kRowCount - 1;
+inline constexpr int kColumnCount = 3;
+inline constexpr int kColumnX = 0;
+inline constexpr int kColumnY = 1;
+inline constexpr int kColumnUses = 2;
+
+inline constexpr const char* kHeaderX = " x ";
+inline constexpr const char* kHeaderY = " y = F ( x )";
+inline constexpr const char* kHeaderUses = "Uses";
+// Only this exact text marks a row as used; any other text leaves it out.
+inline constexpr const char* kUsedMark = "+";
+inline constexpr const char* kUnusedMark = "-";
+
+// The outcome of TestStringGrid: passed, or the message the window shows.
+struct TableCheck {
+  bool passed = true;
+  std::string message;  // empty when passed
+  explicit operator bool() const { return passed; }
+};
+
+// The outcome of reading or writing a text data file: ok, or a message naming the file and the
+// system's reason.
+struct FileResult {
+  bool ok = true;
+  std::string message;  // empty when ok
+  explicit operator bool() const { return ok; }
+};
+
+// The outcome of a sorting command.
+struct SortResult {
+  std::string message;        // a message for the user's message box; empty when none
+  bool redrawPoints = false;  // Points are fresh and the caller redraws the points diagram
+};
+
+// The data table: the program's only store of data, the point array converted from it and the
+// flag that data are present. The program creates one and passes it by reference; the grid
+// widget shows and edits its cells, the fit reads Points() after StringGridToVals().
+//
+// Number texts are converted with ReadNumberText (a malformed text gives its partial value, never
+// a refusal) and rounded to Real6. Converting a text beyond the Real6 range throws FloatFault
+// (overflow): TestStringGrid, StringGridToVals, the file reader and the sorts can throw it.
+class DataTable {
+ public:
+  // Headers set, data rows empty, PointCount() 0, DataLoaded() false.
+  DataTable();
+
+  // The text of a cell; column 0..2, row 0..kLastDataRow (row 0 is the header). Throws
+  // std::out_of_range for other cells.
+  const std::string& Cell(int column, int row) const;
+  void SetCell(int column, int row, std::string text);
+
+  // Empties the three cells of every data row; the header, Points and the flags stay.
+  void ClearDataRows();
+  // The New command's part: empties the data rows, PointCount() := 0, DataLoaded() := false.
+  void NewTable();
+
+  // Checks the table and reports the first problem: a partial row ("Review Table String N,
+  // bacause it not full!"), fewer than two used rows, all used y equal, all used x equal (in
+  // this order). Sets DataLoaded() when row 1's x cell is not empty, even if the check fails;
+  // changes nothing else.
+  TableCheck TestStringGrid();
+
+  // Converts the used ("+") rows of the data block (rows 1 up to the first row from 2 on whose
+  // x cell is empty) into Points() 1..PointCount(), and when at least one results, runs
+  // MinMaxSearch. Does not check the rows; empty texts read as 0.
+  void StringGridToVals();
+
+  // Recomputes the four extents from Points() 1..PointCount().
+  void MinMaxSearch();
+
+  const PointArray& Points() const { return points_; }
+  std::uint16_t PointCount() const { return pointCount_; }
+  Real6 DataXMin() const { return dataXMin_; }
+  Real6 DataXMax() const { return dataXMax_; }
+  Real6 DataYMin() const { return dataYMin_; }
+  Real6 DataYMax() const { return dataYMax_; }
+  bool DataLoaded() const { return dataLoaded_; }
+  void SetDataLoaded(bool loaded) { dataLoaded_ = loaded; }
+
+  // Reads a text data file into the data rows from row 1 on (rows after those read keep their
+  // text), then runs StringGridToVals. Lines end at CR LF, CR or LF; Ctrl-Z ends the file; at
+  // most kLastDataRow non-empty lines are read. A file that cannot be opened leaves the table
+  // untouched; a read error keeps the rows read so far and skips StringGridToVals. Both give a
+  // failed result with the reason.
+  FileResult ReadDataFile(const std::string& fileName);
+
+  // The table's part of the Open Text Data File command: opens the file first, so that a file
+  // that cannot be opened leaves the table untouched; then empties the data rows, reads the file
+  // (as ReadDataFile), runs StringGridToVals and sets DataLoaded(). The caller then runs
+  // TestStringGrid and, when it passes, shows the points.
+  FileResult OpenTextDataFile(const std::string& fileName);
+
+  // Creates or replaces the file and writes the data block (rows 1 up to the first empty x cell)
+  // as lines "x y Ok" / "x y No" ended by CR LF. A file that cannot be created or written gives
+  // a failed result; lines already written stay in the file.
+  FileResult WriteDataFile(const std::string& fileName) const;
+
+  // The sorting commands, ascending. Each runs TestStringGrid, checks DataLoaded() and runs
+  // StringGridToVals first and returns the first message that ends it. The pairs are sorted
+  // among the rows that hold the used points, so each row keeps its "Uses" mark and no value
+  // moves to an unused or empty row. ByX1Click and ByY1Click keep each pair together;
+  // ByXY1Click sorts the y column and then the x column apart, refreshes Points and asks the
+  // caller to redraw (also when there is no used point in the data block).
+  SortResult ByX1Click();
+  SortResult ByY1Click();
+  SortResult ByXY1Click();
+
+ private:
+  std::string& MutableCell(int column, int row);
+  // The rows that StringGridToVals converts, in order: row i holds point i.
+  std::vector<int> UsedBlockRows() const;
+  // The checks every sorting command starts with, ending with StringGridToVals. Returns false
+  // with `ending` set when the command ends here.
+  bool StartSort(SortResult& ending);
+  // Selection sort of one coordinate of Points 1..rows.size(), exchanging the texts of
+  // `columns` in the rows that hold the points; `largest` is the coordinate's maximum.
+  void SortCoordinate(Real6 DataPoint::*key, Real6 largest, const std::vector<int>& rows,
+                      std::initializer_list<int> columns);
+
+  std::array<std::array<std::string, kColumnCount>, kRowCount> cells_;
+  PointArray points_;
+  std::uint16_t pointCount_ = 0;
+  Real6 dataXMin_;
+  Real6 dataXMax_;
+  Real6 dataYMin_;
+  Real6 dataYMax_;
+  bool dataLoaded_ = false;
+};
+
+}  // namespace orvelle::data
