@@ -14,6 +14,9 @@ constexpr std::string_view kUsage =
     "  eval [--real6] FORMULA [NAME=VALUE ...]\n"
     "      Evaluates FORMULA with the given values of its names (x included) and prints the\n"
     "      value in the 23-character scientific format, or with --real6 its 6 bytes as hex.\n"
+    "  check FILE\n"
+    "      Reads the text data file FILE into the data table and checks it; prints its points,\n"
+    "      one \"x y\" line each, or the table's message.\n"
     "\n"
     "Exit codes: 0 success, 1 floating-point fault, 2 bad usage or refused input.\n";
 
@@ -24,6 +27,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"eval", orvelle::cli::RunEval},
+    {"check", orvelle::cli::RunCheck},
 };
 
 }  // namespace
