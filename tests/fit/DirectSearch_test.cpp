@@ -1,0 +1,265 @@
+#include "fit/DirectSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/FloatFault.h"
+
+namespace orvelle::fit {
+namespace {
+
+const Real6 kFactor = 0.1L;
+constexpr long double kEps = 1e-12L;
+
+// A search over a function that records every point it is called at.
+struct Recorder {
+  std::vector<std::vector<long double>> calls;
+  std::vector<std::string> messages;
+  std::int32_t iterations = -1;
+
+  SearchFunction Wrap(std::function<long double(const Real6*)> f, int n) {
+    return [this, f, n](const Real6* p) {
+      calls.emplace_back(p, p + n);
+      return f(p);
+    };
+  }
+  MessageFunction Messages() {
+    return [this](const std::string& text) { messages.push_back(text); };
+  }
+};
+
+long double Square3(const Real6* p) {
+  const long double d = p[0] - 3.0L;
+  return d * d;
+}
+
+TEST(DirectSearchTest, ConstantFunctionEndsAfter14IterationsAtTheStart) {
+  for (int n = 1; n <= kMaxSearchDimension; ++n) {
+    Recorder rec;
+    std::array<Real6, 15> x{}, h{};
+    for (int i = 0; i < n; ++i) {
+      x[i] = 0.5L * i - 2.0L;
+      h[i] = (i % 2 == 0) ? 1.0L + i : -(1.0L + i);
+    }
+    const auto x0 = x;
+    const auto h0 = h;
+    Real6 fmin = 0.0L;
+    const SearchEnd end = DirectSearch(rec.Wrap([](const Real6*) { return 7.0L; }, n), n, x, h,
+                                       kFactor, kEps, 200, fmin, rec.iterations, rec.Messages());
+    EXPECT_EQ(end, SearchEnd::Converged) << "n=" << n;
+    EXPECT_EQ(rec.iterations, 14) << "n=" << n;
+    EXPECT_EQ(rec.calls.size(), 1u + 28u * n) << "n=" << n;
+    EXPECT_EQ(fmin, 7.0L);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(x[i], x0[i]) << "n=" << n << " i=" << i;
+      // 14 failed explorations flip each step 14 times; 13 reductions shrink it.
+      EXPECT_NEAR(h[i] / h0[i], 1e-13L, 1e-23L) << "n=" << n << " i=" << i;
+    }
+  }
+}
+
+TEST(DirectSearchTest, SquareFollowsThePatternMoveToItsMinimum) {
+  Recorder rec;
+  std::array<Real6, 1> x{1.0L}, h{1.0L};
+  Real6 fmin = -1.0L;
+  DirectSearch(rec.Wrap(Square3, 1), 1, x, h, kFactor, kEps, 200, fmin, rec.iterations,
+               rec.Messages());
+  EXPECT_EQ(x[0], 3.0L);
+  EXPECT_EQ(fmin, 0.0L);
+  // Start, exploration to 2, pattern point 3 with its failed exploration, pattern point 4
+  // whose exploration falls back to 3, then one failed exploration per iteration.
+  const std::vector<long double> firstCalls = {1, 2, 3, 4, 2, 4, 5, 3, 2, 4};
+  ASSERT_GE(rec.calls.size(), firstCalls.size());
+  for (std::size_t i = 0; i < firstCalls.size(); ++i) {
+    EXPECT_EQ(rec.calls[i][0], firstCalls[i]) << "call " << i;
+  }
+  EXPECT_EQ(rec.iterations, 15);
+  EXPECT_EQ(rec.calls.size(), 36u);
+}
+
+TEST(DirectSearchTest, ZeroStepKeepsItsCoordinate) {
+  Recorder rec;
+  std::array<Real6, 2> x{1.0L, 1.0L}, h{1.0L, 0.0L};
+  Real6 fmin = 0.0L;
+  auto f = [](const Real6* p) {
+    const long double a = p[0] - 3.0L, b = p[1] - 5.0L;
+    return a * a + b * b;
+  };
+  DirectSearch(rec.Wrap(f, 2), 2, x, h, kFactor, kEps, 200, fmin, rec.iterations, rec.Messages());
+  EXPECT_EQ(x[0], 3.0L);
+  EXPECT_EQ(x[1], 1.0L);
+  EXPECT_EQ(h[1], 0.0L);
+  EXPECT_EQ(fmin, 16.0L);
+}
+
+TEST(DirectSearchTest, InvalidDimensionShowsTheMessageAndTouchesNothing) {
+  for (const int n : {0, -3, 16}) {
+    Recorder rec;
+    rec.iterations = 99;
+    std::array<Real6, 16> x{}, h{};
+    x.fill(2.0L);
+    h.fill(1.0L);
+    Real6 fmin = 42.0L;
+    const SearchEnd end = DirectSearch(rec.Wrap(Square3, 1), n, x, h, kFactor, kEps, 200, fmin,
+                                       rec.iterations, rec.Messages());
+    EXPECT_EQ(end, SearchEnd::InvalidDimension);
+    EXPECT_EQ(rec.messages, std::vector<std::string>{"DirectSearch: invalid dimension!"});
+    EXPECT_TRUE(rec.calls.empty());
+    EXPECT_EQ(rec.iterations, 0);
+    EXPECT_EQ(fmin, 42.0L);
+    EXPECT_EQ(x[0], 2.0L);
+    EXPECT_EQ(h[0], 1.0L);
+  }
+}
+
+TEST(DirectSearchTest, IterationLimitIsLookedAtOnlyAtAReduction) {
+  Recorder rec;
+  std::array<Real6, 1> x{0.0L}, h{1.0L};
+  Real6 fmin = 0.0L;
+  const SearchEnd end = DirectSearch(rec.Wrap([](const Real6*) { return 1.0L; }, 1), 1, x, h,
+                                     kFactor, kEps, 3, fmin, rec.iterations, rec.Messages());
+  EXPECT_EQ(end, SearchEnd::IterationLimit);
+  EXPECT_EQ(rec.iterations, 3);
+  EXPECT_EQ(rec.calls.size(), 7u);
+}
+
+// Faults where the function's values would have been worse anyway leave the path unchanged.
+TEST(DirectSearchTest, FaultsAtTrialPointsCountAsWorseAndTheSearchGoesOn) {
+  Recorder plain, faulting;
+  std::array<Real6, 1> x1{1.0L}, h1{1.0L}, x2{1.0L}, h2{1.0L};
+  Real6 fmin1 = 0.0L, fmin2 = 0.0L;
+  DirectSearch(plain.Wrap(Square3, 1), 1, x1, h1, kFactor, kEps, 200, fmin1, plain.iterations,
+               plain.Messages());
+  auto faultingSquare = [](const Real6* p) {
+    if (p[0] >= 3.5L) RaiseFault(FaultKind::DivisionByZero);
+    return Square3(p);
+  };
+  DirectSearch(faulting.Wrap(faultingSquare, 1), 1, x2, h2, kFactor, kEps, 200, fmin2,
+               faulting.iterations, faulting.Messages());
+  EXPECT_EQ(faulting.calls, plain.calls);
+  EXPECT_EQ(faulting.iterations, plain.iterations);
+  EXPECT_EQ(x2[0], 3.0L);
+  EXPECT_EQ(fmin2, 0.0L);
+}
+
+TEST(DirectSearchTest, FaultBeyondTheMinimumStopsNothing) {
+  // Undefined from 2.5 on, so the search must settle below it.
+  Recorder rec;
+  std::array<Real6, 1> x{1.0L}, h{1.0L};
+  Real6 fmin = 0.0L;
+  auto f = [](const Real6* p) {
+    if (p[0] > 2.5L) RaiseFault(FaultKind::InvalidOperation);
+    return Square3(p);
+  };
+  EXPECT_EQ(DirectSearch(rec.Wrap(f, 1), 1, x, h, kFactor, kEps, 200, fmin, rec.iterations,
+                         rec.Messages()),
+            SearchEnd::Converged);
+  EXPECT_NEAR(x[0], 2.5L, 1e-9L);
+  EXPECT_NEAR(fmin, 0.25L, 1e-9L);
+}
+
+TEST(DirectSearchTest, FaultAtTheStartingPointLeavesAtOnce) {
+  Recorder rec;
+  std::array<Real6, 2> x{1.0L, 2.0L}, h{1.0L, 1.0L};
+  Real6 fmin = 5.0L;
+  auto f = [](const Real6*) -> long double { RaiseFault(FaultKind::Overflow); };
+  EXPECT_THROW(DirectSearch(rec.Wrap(f, 2), 2, x, h, kFactor, kEps, 200, fmin, rec.iterations,
+                            rec.Messages()),
+               FloatFault);
+  EXPECT_EQ(rec.calls.size(), 1u);
+  EXPECT_EQ(x[1], 2.0L);
+  EXPECT_EQ(h[0], 1.0L);
+  EXPECT_EQ(fmin, 5.0L);
+  EXPECT_EQ(rec.iterations, 0);
+}
+
+TEST(DirectSearchTest, ValueBeyondTheReal6RangeAtATrialPointCountsAsAFault) {
+  Recorder rec;
+  std::array<Real6, 1> x{1.0L}, h{1.0L};
+  Real6 fmin = 0.0L;
+  auto f = [](const Real6* p) { return p[0] >= 3.5L ? 1e300L : Square3(p); };
+  DirectSearch(rec.Wrap(f, 1), 1, x, h, kFactor, kEps, 200, fmin, rec.iterations, rec.Messages());
+  EXPECT_EQ(x[0], 3.0L);
+}
+
+class CountingMonitor : public SearchMonitor {
+ public:
+  explicit CountingMonitor(int stopAtCheck) : stopAtCheck_(stopAtCheck) {}
+  bool ShouldStop(long double best) override {
+    bests.push_back(best);
+    return static_cast<int>(bests.size()) == stopAtCheck_;
+  }
+  std::vector<long double> bests;
+
+ private:
+  int stopAtCheck_;
+};
+
+long double Rosenbrock(const Real6* p) {
+  const long double a = 1.0L - p[0], b = p[1] - p[0] * p[0];
+  return a * a + 100.0L * b * b;
+}
+
+long double Rosenbrock4(const Real6* p) { return Rosenbrock(p) + Rosenbrock(p + 2); }
+
+TEST(DirectSearchTest, MonitorThatNeverStopsChangesNothing) {
+  Recorder plain, watched;
+  std::array<Real6, 4> x1{-1.2L, 1.0L, 0.5L, 2.0L}, h1{1.0L, 1.0L, 0.5L, 0.5L}, x2 = x1, h2 = h1;
+  Real6 fmin1 = 0.0L, fmin2 = 0.0L;
+  DirectSearch(plain.Wrap(Rosenbrock4, 4), 4, x1, h1, kFactor, kEps, 200, fmin1, plain.iterations,
+               plain.Messages());
+  CountingMonitor monitor(-1);
+  DirectSearch(watched.Wrap(Rosenbrock4, 4), 4, x2, h2, kFactor, kEps, 200, fmin2,
+               watched.iterations, watched.Messages(), &monitor);
+  ASSERT_GT(plain.calls.size(), 2u * kMonitorStride);
+  EXPECT_EQ(watched.calls, plain.calls);
+  EXPECT_EQ(x2, x1);
+  EXPECT_EQ(fmin2, fmin1);
+  EXPECT_EQ(monitor.bests.size(), 1 + (plain.calls.size() - 1) / kMonitorStride);
+  const std::array<Real6, 4> start{-1.2L, 1.0L, 0.5L, 2.0L};
+  EXPECT_EQ(monitor.bests.front(), Real6(Rosenbrock4(start.data())));
+}
+
+TEST(DirectSearchTest, StopEndsAtTheBestPointEvaluated) {
+  Recorder rec;
+  std::array<Real6, 2> x{-1.2L, 1.0L}, h{1.0L, 1.0L};
+  Real6 fmin = 0.0L;
+  CountingMonitor monitor(2);
+  const SearchEnd end = DirectSearch(rec.Wrap(Rosenbrock, 2), 2, x, h, kFactor, kEps, 200, fmin,
+                                     rec.iterations, rec.Messages(), &monitor);
+  EXPECT_EQ(end, SearchEnd::Stopped);
+  EXPECT_EQ(rec.calls.size(), 1u + kMonitorStride);
+  long double best = INFINITY;
+  std::vector<long double> bestPoint;
+  for (const auto& p : rec.calls) {
+    const std::array<Real6, 2> q{p[0], p[1]};
+    if (Rosenbrock(q.data()) < best) {
+      best = Rosenbrock(q.data());
+      bestPoint = p;
+    }
+  }
+  EXPECT_EQ(fmin, Real6(best));
+  EXPECT_EQ(monitor.bests.back(), Real6(best));
+  EXPECT_EQ(x[0], bestPoint[0]);
+  EXPECT_EQ(x[1], bestPoint[1]);
+}
+
+TEST(DirectSearchTest, StopAtTheFirstCheckKeepsTheStartingPoint) {
+  Recorder rec;
+  std::array<Real6, 1> x{1.0L}, h{1.0L};
+  Real6 fmin = 0.0L;
+  CountingMonitor monitor(1);
+  EXPECT_EQ(DirectSearch(rec.Wrap(Square3, 1), 1, x, h, kFactor, kEps, 200, fmin, rec.iterations,
+                         rec.Messages(), &monitor),
+            SearchEnd::Stopped);
+  EXPECT_EQ(rec.calls.size(), 1u);
+  EXPECT_EQ(x[0], 1.0L);
+  EXPECT_EQ(fmin, 4.0L);
+}
+
+}  // namespace
+}  // namespace orvelle::fit
