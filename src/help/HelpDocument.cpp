@@ -88,7 +88,8 @@ bool LoadHelpDocument(const QString& path, QTextDocument& document) {
   const QByteArray bytes = file.readAll();
   document.clear();
   const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  if (LooksLikeRtf(view)) {
+  if (QFileInfo(path).suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0 &&
+      LooksLikeRtf(view)) {
     LayOutRtf(ReadRtf(view), document);
   } else {
     document.setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

@@ -48,7 +48,8 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
-// Deeper nesting than any real document uses; beyond it groups are counted, not stacked.
+// Deeper nesting than any real document uses; beyond it groups are only counted, and their text
+// keeps the style of the deepest stacked group.
 constexpr std::size_t kMaxDepth = 256;
 constexpr long kMaxParameter = 1'000'000;
 
@@ -266,7 +267,7 @@ class Reader {
   }
 
   void Emit(QChar ch) {
-    if (State().skipped || overflowDepth_ > 0) return;
+    if (State().skipped) return;
     if (pendingFallback_ > 0) {
       --pendingFallback_;
       return;
@@ -288,7 +289,7 @@ class Reader {
   }
 
   void EndParagraph() {
-    if (State().skipped || overflowDepth_ > 0) return;
+    if (State().skipped) return;
     if (paragraph_.runs.empty()) TakeParagraphFormat();
     FinishParagraph();
   }

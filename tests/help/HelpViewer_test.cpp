@@ -1,0 +1,96 @@
+#include "help/HelpViewer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "QStringPrinter.h"
+#include "help/HelpDocument.h"
+
+namespace orvelle::help {
+namespace {
+
+class HelpDocumentTest : public testing::Test {
+ protected:
+  QString Write(const char* name, const QByteArray& bytes) {
+    const QString path = dir_.filePath(QString::fromUtf8(name));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+  }
+
+  QTemporaryDir dir_;
+  QTextDocument document_;
+};
+
+TEST_F(HelpDocumentTest, ShowsTextAsWritten) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"readme.txt", "Line 1\nLine {\\b 2}\n", "Line 1\nLine {\\b 2}\n"},
+      {"utf8.txt", "caf\xc3\xa9 \xe2\x84\x96", "café №"},
+      {"ansi.txt", "caf\xe9 \x80", "café €"},
+      {"rtf-in.txt", "{\\rtf1 {\\b bold}}", "{\\rtf1 {\\b bold}}"},
+      {"not really.rtf", "Just words.", "Just words."},
+      {"Upper.RTF", "{\\rtf1 A\\par B}", "A\nB"},
+      {"empty.rtf", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(LoadHelpDocument(Write(c.name, c.bytes), document_)) << c.name;
+    EXPECT_EQ(document_.toPlainText(), QString::fromUtf8(c.text)) << c.name;
+  }
+}
+
+TEST_F(HelpDocumentTest, RtfStylesReachTheDocument) {
+  ASSERT_TRUE(LoadHelpDocument(
+      Write("styles.rtf", "{\\rtf1 {\\qc\\fs36\\b Title\\par}{\\i slanted} plain\\par}"),
+      document_));
+  EXPECT_EQ(document_.toPlainText(), QStringLiteral("Title\nslanted plain"));
+  const QTextBlock title = document_.firstBlock();
+  EXPECT_EQ(title.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  QTextCursor cursor(title);
+  cursor.movePosition(QTextCursor::NextCharacter);
+  EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+  EXPECT_DOUBLE_EQ(cursor.charFormat().fontPointSize(), 18.0);
+  cursor.setPosition(title.next().position() + 1);
+  EXPECT_TRUE(cursor.charFormat().fontItalic());
+  EXPECT_NE(cursor.charFormat().fontWeight(), QFont::Bold);
+  cursor.setPosition(title.next().position() + 10);
+  EXPECT_FALSE(cursor.charFormat().fontItalic());
+}
+
+TEST_F(HelpDocumentTest, UnreadableDocumentIsExplained) {
+  const QString missing = dir_.filePath(QStringLiteral("missing.rtf"));
+  EXPECT_FALSE(LoadHelpDocument(missing, document_));
+  EXPECT_TRUE(document_.toPlainText().contains(missing));
+  EXPECT_FALSE(LoadHelpDocument(dir_.path(), document_));
+  EXPECT_FALSE(LoadHelpDocument(QString(), document_));
+}
+
+TEST_F(HelpDocumentTest, ViewerIsATitledWindowThatReportsItsClosingOnce) {
+  int closings = 0;
+  auto* viewer = new HelpViewer(Write("readme.txt", "hello"), QStringLiteral("Readme Information"),
+                                [&closings] { ++closings; });
+  viewer->show();
+  EXPECT_TRUE(viewer->isWindow());
+  EXPECT_FALSE(viewer->isModal());
+  EXPECT_FALSE(viewer->testAttribute(Qt::WA_QuitOnClose));
+  EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Readme Information"));
+  EXPECT_TRUE(viewer->DocumentLoaded());
+  EXPECT_TRUE(viewer->View()->isReadOnly());
+  EXPECT_EQ(viewer->View()->toPlainText(), QStringLiteral("hello"));
+  viewer->close();  // deletes itself
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(closings, 1);
+}
+
+}  // namespace
+}  // namespace orvelle::help
