@@ -117,28 +117,17 @@ void DataTable::StringGridToVals() {
 }
 
 void DataTable::MinMaxSearch() {
-  const Real6 lowest(-1e30L);
-  const Real6 highest(1e30L);
-  Real6 m = lowest;
-  for (int i = 1; i <= pointCount_; ++i) {
-    if (points_[i].x > m) m = points_[i].x;
+  // The searches start from the first point rather than from -1e30 and +1e30, which gave wrong
+  // extents for data lying wholly beyond 1e30 in magnitude; for all other data they agree.
+  if (pointCount_ == 0) return;
+  dataXMin_ = dataXMax_ = points_[1].x;
+  dataYMin_ = dataYMax_ = points_[1].y;
+  for (int i = 2; i <= pointCount_; ++i) {
+    if (points_[i].x > dataXMax_) dataXMax_ = points_[i].x;
+    if (points_[i].x < dataXMin_) dataXMin_ = points_[i].x;
+    if (points_[i].y > dataYMax_) dataYMax_ = points_[i].y;
+    if (points_[i].y < dataYMin_) dataYMin_ = points_[i].y;
   }
-  dataXMax_ = m;
-  m = highest;
-  for (int i = 1; i <= pointCount_; ++i) {
-    if (points_[i].x < m) m = points_[i].x;
-  }
-  dataXMin_ = m;
-  m = lowest;
-  for (int i = 1; i <= pointCount_; ++i) {
-    if (points_[i].y > m) m = points_[i].y;
-  }
-  dataYMax_ = m;
-  m = highest;
-  for (int i = 1; i <= pointCount_; ++i) {
-    if (points_[i].y < m) m = points_[i].y;
-  }
-  dataYMin_ = m;
 }
 
 }  // namespace orvelle::data

@@ -80,7 +80,7 @@ class DataTable {
   // MinMaxSearch. Does not check the rows; empty texts read as 0.
   void StringGridToVals();
 
-  // Recomputes the four extents from Points() 1..PointCount().
+  // Recomputes the four extents from Points() 1..PointCount(); with no point they stay.
   void MinMaxSearch();
 
   const PointArray& Points() const { return points_; }
