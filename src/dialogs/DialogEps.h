@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+
+#include "common/Real6.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace orvelle::dialogs {
+
+// The message of an exactness outside its interval.
+inline constexpr const char* kExactnessRangeMessage = "Exectness interval is 1e-13..0.1 !";
+
+// The typing filter of the exactness field: backspace, "-", ".", digits, "E" and "e" pass; any
+// other character becomes 0 (dropped).
+char ExactnessKeyFilter(char key);
+
+// "Calculation Parameters": edits the exactness, the "minimizing sum" flag, the "Custom
+// parameters" flag and the error criterion. One instance lives as long as the main window.
+class TOKBottomDlg1 : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TOKBottomDlg1(QWidget* parent = nullptr);
+
+  // Fills the controls (the exactness as its 10-character text, ' 1.0E-0012' for 1e-12) and
+  // remembers their states for Cancel. A criterion without an item leaves the list empty.
+  void LoadValues(std::uint8_t mSum, std::uint8_t criterion, Real6 exactness, std::uint8_t custom);
+
+  // Shows the dialog modally; true when it was closed with OK.
+  bool RunModal();
+
+  // Reads the controls into the four settings. The exactness text is converted as number text
+  // and rounded to Real6 (throws FloatFault on overflow); no selection gives criterion 255.
+  void StoreValues(Real6& exactness, std::uint8_t& mSum, std::uint8_t& criterion,
+                   std::uint8_t& custom) const;
+
+  QPushButton* OKBtn;
+  QPushButton* CancelBtn;
+  QFrame* Bevel1;
+  QLineEdit* Edit1;
+  QLabel* Label1;
+  QCheckBox* CheckBox1;
+  QComboBox* ComboBox1;
+  QLabel* Label2;
+  QCheckBox* CheckBox2;
+
+  // Cancel and Esc: puts the remembered texts and states back, then closes with Cancel.
+  void reject() override;
+
+ private:
+  void OKBtnClick();
+  void CancelBtnClick();
+
+  QString SavedExactnessText;
+  bool SavedMSum = false;
+  bool SavedCustom = false;
+  std::uint8_t SavedCriterion = 0;
+};
+
+}  // namespace orvelle::dialogs

@@ -1,0 +1,44 @@
+#include "dialogs/About.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace orvelle::dialogs {
+namespace {
+
+TEST(TOKRightDlg, AboutBoxShowsNameVersionAndDate) {
+  TOKRightDlg about;
+  EXPECT_EQ(about.windowTitle(), "About");
+  EXPECT_EQ(about.size(), QSize(447, 309));
+  EXPECT_EQ(about.Label4->text(), "Orvelle");
+  EXPECT_EQ(about.Label5->text(), "Version 2.04c");
+  EXPECT_EQ(about.Label6->text(), "99.10.24");
+  EXPECT_EQ(about.OKBtn->geometry(), QRect(316, 237, 85, 25));
+  QTimer::singleShot(0, &about, [&] {
+    EXPECT_TRUE(about.OKBtn->isVisible());
+    EXPECT_FALSE(about.Label1->isVisible());
+    QTest::keyClick(&about, Qt::Key_Return);
+  });
+  EXPECT_TRUE(about.RunModal());
+}
+
+TEST(TOKRightDlg, SplashHasNoBorderNoButtonAndShowsLoading) {
+  TOKRightDlg splash;
+  splash.MakeSplash();
+  splash.show();
+  EXPECT_EQ(splash.size(), QSize(441, 284));
+  EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(splash.Label1->isVisible());
+  EXPECT_EQ(splash.Label1->text(), "Loading ...");
+  EXPECT_FALSE(splash.OKBtn->isVisible());
+  // The background picture is painted, not a blank window.
+  const QImage image = splash.grab().toImage();
+  EXPECT_NE(image.pixelColor(5, 5), image.pixelColor(5, 280));
+}
+
+}  // namespace
+}  // namespace orvelle::dialogs

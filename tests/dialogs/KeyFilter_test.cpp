@@ -1,0 +1,50 @@
+#include "dialogs/KeyFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "dialogs/DialogEps.h"
+#include "dialogs/DialogParameters.h"
+
+namespace orvelle::dialogs {
+namespace {
+
+struct FilterCase {
+  char key;
+  bool passes;
+};
+
+// The exactness and starting value fields accept the same characters.
+TEST(NumberFilters, PassOnlyNumberCharacters) {
+  const FilterCase cases[] = {{8, true},    {'-', true},  {'.', true},  {'0', true},
+                              {'9', true},  {'E', true},  {'e', true},  {'+', false},
+                              {',', false}, {' ', false}, {'x', false}, {13, false}};
+  for (const FilterCase& c : cases) {
+    const char expected = c.passes ? c.key : 0;
+    EXPECT_EQ(ExactnessKeyFilter(c.key), expected) << "key " << int(c.key);
+    EXPECT_EQ(NumberKeyFilter(c.key), expected) << "key " << int(c.key);
+  }
+}
+
+TEST(KeyFilter, DropsFilteredCharactersAndLetsEditingKeysThrough) {
+  QLineEdit edit;
+  KeyFilter::Install(&edit, ExactnessKeyFilter);
+  QTest::keyClicks(&edit, "1,5+e-3x");
+  EXPECT_EQ(edit.text(), "15e-3");
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  QTest::keyClick(&edit, Qt::Key_Home);
+  QTest::keyClick(&edit, Qt::Key_Delete);
+  EXPECT_EQ(edit.text(), "5e-");
+}
+
+TEST(KeyFilter, ReplacesACharacterByTheFiltersResult) {
+  QLineEdit edit;
+  KeyFilter::Install(&edit, [](char key) { return key == 'a' ? 'b' : key; });
+  QTest::keyClicks(&edit, "xa");
+  EXPECT_EQ(edit.text(), "xb");
+}
+
+}  // namespace
+}  // namespace orvelle::dialogs

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+class QWidget;
+
+namespace orvelle::testing {
+
+// A message box a test answered.
+struct SeenBox {
+  QString title;
+  QString text;
+  QString answer;
+};
+
+// Answers modal windows while it lives, the way a user would: it polls for the active modal
+// window (so it also finds windows opened from nested event loops) and clicks a button of each
+// message box, the next of `answers` or "OK" when they are used up. Any other modal dialog goes
+// to the dialog handler, which must close it; without one it is rejected.
+class ModalAnswerer : public QObject {
+ public:
+  explicit ModalAnswerer(QStringList answers = {});
+
+  void SetDialogHandler(std::function<void(QWidget*)> handler) { dialogHandler_ = handler; }
+
+  const QList<SeenBox>& Seen() const { return seen_; }
+  // The texts of the message boxes seen, in order.
+  QStringList Texts() const;
+
+ private:
+  void Poll();
+
+  QStringList answers_;
+  QList<SeenBox> seen_;
+  std::function<void(QWidget*)> dialogHandler_;
+  QTimer timer_;
+  QWidget* handling_ = nullptr;
+};
+
+}  // namespace orvelle::testing
