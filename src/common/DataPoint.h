@@ -1,0 +1,14 @@
+#pragma once
+
+#include "common/Real6.h"
+
+namespace orvelle {
+
+// One data point as the program stores it. Arrays of points are passed as the first N entries
+// with a separate count.
+struct DataPoint {
+  Real6 x;
+  Real6 y;
+};
+
+}  // namespace orvelle

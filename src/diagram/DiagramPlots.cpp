@@ -1,0 +1,97 @@
+#include <optional>
+#include <stdexcept>
+
+#include "common/FloatFault.h"
+#include "diagram/DiagramImage.h"
+#include "diagram/FaultArithmetic.h"
+
+namespace orvelle::diagram {
+namespace {
+
+struct Pixel {
+  std::int32_t X;
+  std::int32_t Y;
+};
+
+std::span<const DataPoint> FirstPoints(std::span<const DataPoint> points, std::int32_t n) {
+  if (n <= 0) return {};
+  if (static_cast<std::size_t>(n) > points.size()) {
+    throw std::out_of_range("point count beyond the point array");
+  }
+  return points.first(static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+void TDiagramImage::GraphPlot(std::span<const DataPoint> Points, std::int32_t N) {
+  const auto points = FirstPoints(Points, N);
+  PrepareDiagram();
+  for (const DataPoint& point : points) {
+    const std::int32_t x = XToPixel(point.x);
+    const std::int32_t y = YToPixel(point.y);
+    if (InPlotArea(x, y)) {
+      canvas_.MoveTo(x, y);
+      canvas_.LineTo(x, y);
+    }
+  }
+}
+
+void TDiagramImage::PlotDiagram(std::span<const DataPoint> Points, std::int32_t N) {
+  const auto points = FirstPoints(Points, N);
+  PrepareDiagram();
+  if (points.empty()) return;
+  // A clamped y maps outside the plot rectangle, so the segments touching it are left out.
+  const auto pixelOf = [this](const DataPoint& point) {
+    const long double y = point.y;
+    Real6 clamped = point.y;
+    if (y > YMax) {
+      clamped = static_cast<long double>(YMax) + 10;
+    } else if (y < YMin) {
+      clamped = static_cast<long double>(YMin) - 10;
+    }
+    return Pixel{XToPixel(point.x), YToPixel(clamped)};
+  };
+  Pixel p = pixelOf(points.front());
+  for (const DataPoint& point : points) {
+    const Pixel q = pixelOf(point);
+    if (InPlotArea(p.X, p.Y) && InPlotArea(q.X, q.Y)) {
+      canvas_.MoveTo(p.X, p.Y);
+      canvas_.LineTo(q.X, q.Y);
+    }
+    p = q;
+  }
+}
+
+void TDiagramImage::GraphFunction(TGraphFunc F) { GraphFunction(GraphCallable(F)); }
+
+void TDiagramImage::GraphFunction(const GraphCallable& F) {
+  PrepareDiagram();
+  // A sample where the curve is undefined, or lies too far off to map, is a gap in the curve.
+  const auto sample = [&](Real6 u) -> std::optional<Pixel> {
+    const std::int32_t x = XToPixel(u);
+    try {
+      return Pixel{x, YToPixel(F(u))};
+    } catch (const FloatFault&) {
+      return std::nullopt;
+    }
+  };
+  Real6 u = XMin;
+  std::optional<Pixel> p = sample(u);
+  const std::int32_t a = RoundToInt32(static_cast<long double>(xScale_) * XMin);
+  const std::int32_t b = RoundToInt32(static_cast<long double>(xScale_) * XMax);
+  for (std::int64_t i = a; i <= b; ++i) {
+    if (i == b) {
+      u = XMax;
+    } else {
+      u = static_cast<long double>(u) + Divide(1, xScale_);
+    }
+    const std::optional<Pixel> q = sample(u);
+    if (p && q && InPlotArea(p->X, p->Y) && InPlotArea(q->X, q->Y)) {
+      canvas_.MoveTo(p->X, p->Y);
+      canvas_.LineTo(q->X, q->Y);
+    }
+    p = q;
+  }
+}
+
+}  // namespace orvelle::diagram

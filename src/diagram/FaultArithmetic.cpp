@@ -1,0 +1,28 @@
+#include "diagram/FaultArithmetic.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "common/FloatFault.h"
+
+namespace orvelle::diagram {
+
+std::int32_t RoundToInt32(long double value) {
+  const long double rounded = std::nearbyint(value);  // the default mode: halves to even
+  if (!(rounded >= INT32_MIN && rounded <= INT32_MAX)) RaiseFault(FaultKind::InvalidOperation);
+  return static_cast<std::int32_t>(rounded);
+}
+
+long double Divide(long double a, long double b) {
+  if (b == 0)
+    RaiseFault(a == 0 || std::isnan(a) ? FaultKind::InvalidOperation : FaultKind::DivisionByZero);
+  return a / b;
+}
+
+double StoreDouble(long double value) {
+  if (std::isnan(value)) RaiseFault(FaultKind::InvalidOperation);
+  if (std::fabs(value) > DBL_MAX) RaiseFault(FaultKind::Overflow);
+  return static_cast<double>(value);
+}
+
+}  // namespace orvelle::diagram

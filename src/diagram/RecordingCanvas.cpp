@@ -1,0 +1,23 @@
+#include "diagram/RecordingCanvas.h"
+
+namespace orvelle::diagram {
+
+void RecordingCanvas::DoMoveTo(int x, int y) { Record(CanvasOp::MoveTo, x, y, x, y); }
+
+void RecordingCanvas::DoLineTo(int x1, int y1, int x2, int y2) {
+  Record(CanvasOp::LineTo, x1, y1, x2, y2);
+}
+
+void RecordingCanvas::DoRectangle(int x1, int y1, int x2, int y2) {
+  Record(CanvasOp::Rectangle, x1, y1, x2, y2);
+}
+
+void RecordingCanvas::DoTextOut(int x, int y, const std::string& text) {
+  Record(CanvasOp::TextOut, x, y, x, y, text);
+}
+
+void RecordingCanvas::Record(CanvasOp op, int x1, int y1, int x2, int y2, const std::string& text) {
+  calls_.push_back(CanvasCall{op, x1, y1, x2, y2, text, Pen(), Brush(), Font()});
+}
+
+}  // namespace orvelle::diagram

@@ -1,0 +1,69 @@
+#include <stdexcept>
+
+#include "diagram/DiagramImage.h"
+#include "diagram/FaultArithmetic.h"
+
+namespace orvelle::diagram {
+
+void TDiagramImage::CopyToSpline(std::span<const DataPoint> Points, std::int32_t N) {
+  if (N > kSplineCapacity || (N > 0 && static_cast<std::size_t>(N) > Points.size())) {
+    throw std::out_of_range("more spline points than the arrays hold");
+  }
+  for (std::int32_t i = 1; i <= N; ++i) {
+    spline_.SplineX[i] = static_cast<long double>(Points[i - 1].x);
+    spline_.SplineY[i] = static_cast<long double>(Points[i - 1].y);
+  }
+  spline_.Coefficients(static_cast<std::uint16_t>(N < 0 ? 0 : N));
+}
+
+void TDiagramImage::PlotSpline(std::span<const DataPoint> Points, std::int32_t N, Real6 Step) {
+  CopyToSpline(Points, N);
+  const auto n = static_cast<std::uint16_t>(N < 0 ? 0 : N);
+  PrepareDiagram();
+  const auto pixelRow = [&](Real6 u) { return YToPixel(spline_.SplineEval(n, u)); };
+  Real6 u = XMin;
+  const std::int32_t a = RoundToInt32(Divide(static_cast<long double>(xScale_) * XMin, Step));
+  const std::int32_t b = RoundToInt32(Divide(static_cast<long double>(xScale_) * XMax, Step));
+  for (std::int64_t i = a; i <= b; ++i) {
+    const std::int32_t px = XToPixel(u);
+    const std::int32_t py = pixelRow(u);
+    if (i == b) {
+      u = XMax;
+    } else {
+      u = static_cast<long double>(u) + Divide(Step, xScale_);
+    }
+    const std::int32_t qx = XToPixel(u);
+    const std::int32_t qy = pixelRow(u);
+    if (InPlotArea(px, py) && InPlotArea(qx, qy)) {
+      canvas_.MoveTo(px, py);
+      canvas_.LineTo(qx, qy);
+    }
+  }
+}
+
+void TDiagramImage::PlotSplineX(std::span<const DataPoint> Points, std::int32_t N, std::int32_t M) {
+  CopyToSpline(Points, N);
+  const auto n = static_cast<std::uint16_t>(N < 0 ? 0 : N);
+  if (M > kSplineCapacity) M = kSplineCapacity;
+  const Real6 h = Divide(static_cast<long double>(XMax) - XMin, M);
+  for (std::int32_t i = 1; i <= M; ++i) {
+    DataPoint& sample = splineSamples_[i];
+    sample.x = XMin + static_cast<long double>(h) * (i - 1);
+    sample.y = spline_.SplineEval(n, sample.x);
+  }
+  PrepareDiagram();
+  std::int32_t px = XToPixel(splineSamples_[1].x);
+  std::int32_t py = YToPixel(splineSamples_[1].y);
+  for (std::int32_t i = 1; i <= M; ++i) {
+    const std::int32_t qx = XToPixel(splineSamples_[i].x);
+    const std::int32_t qy = YToPixel(splineSamples_[i].y);
+    if (InPlotArea(px, py) && InPlotArea(qx, qy)) {
+      canvas_.MoveTo(px, py);
+      canvas_.LineTo(qx, qy);
+    }
+    px = qx;
+    py = qy;
+  }
+}
+
+}  // namespace orvelle::diagram
