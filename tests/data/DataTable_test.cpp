@@ -28,6 +28,8 @@ struct CheckCase {
   bool dataLoaded;
 };
 
+void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
+
 class TestStringGridCases : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(TestStringGridCases, GivesTheFirstProblemOrPasses) {
