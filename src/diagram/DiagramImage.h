@@ -4,7 +4,6 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <utility>
 
@@ -12,6 +11,7 @@
 #include "common/Real6.h"
 #include "diagram/Canvas.h"
 #include "diagram/CubicSpline.h"
+#include "diagram/PointSource.h"
 
 namespace orvelle::diagram {
 
@@ -115,10 +115,10 @@ class TDiagramImage : public TDiagramProperties {
   bool InPlotArea(std::int32_t X, std::int32_t Y) const;
 
   // A dot of PenWidth at each of the first N points that lies in the plot area.
-  void GraphPlot(std::span<const DataPoint> Points, std::int32_t N);
+  void GraphPlot(PointSource Points, std::int32_t N);
   // A polyline through the first N points in their order. A y above YMax counts as YMax + 10,
   // below YMin as YMin - 10, so the segments touching it are left out; x is not clamped.
-  void PlotDiagram(std::span<const DataPoint> Points, std::int32_t N);
+  void PlotDiagram(PointSource Points, std::int32_t N);
   // The curve y = F(x) over XMin..XMax, one sample per pixel column (F is called b - a + 2 times
   // with a = round(XScale * XMin), b = round(XScale * XMax)). A segment is drawn only when both
   // ends lie in the plot area. A sample where F throws FloatFault, or whose pixel row lies beyond
@@ -133,10 +133,10 @@ class TDiagramImage : public TDiagramProperties {
 
   // The cubic spline through the first N points (x strictly increasing, 2 <= N <= 800), one
   // sample every Step pixels, the last at XMax. Throws std::out_of_range for N above 800.
-  void PlotSpline(std::span<const DataPoint> Points, std::int32_t N, Real6 Step);
+  void PlotSpline(PointSource Points, std::int32_t N, Real6 Step);
   // The spline through the first N points at M equally spaced abscissas XMin + H * (i - 1),
   // H = (XMax - XMin) / M, M cut to 800. Throws std::out_of_range for N above 800.
-  void PlotSplineX(std::span<const DataPoint> Points, std::int32_t N, std::int32_t M);
+  void PlotSplineX(PointSource Points, std::int32_t N, std::int32_t M);
 
   // Hands a saved picture file to PrintCommand (by default the system's "lp FILE", started
   // without a shell); the outcome is not looked at.
@@ -159,7 +159,7 @@ class TDiagramImage : public TDiagramProperties {
   void DrawXAxis(std::int32_t x0, std::int32_t y0);
   void UseGridPen();
   void UseAxisPen();
-  void CopyToSpline(std::span<const DataPoint> Points, std::int32_t N);
+  void CopyToSpline(PointSource Points, std::int32_t N);
 
   Canvas& canvas_;
   TRect plotRect_;

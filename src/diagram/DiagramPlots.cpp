@@ -13,20 +13,23 @@ struct Pixel {
   std::int32_t Y;
 };
 
-std::span<const DataPoint> FirstPoints(std::span<const DataPoint> points, std::int32_t n) {
-  if (n <= 0) return {};
+// The number of points to draw: the first n, none for n <= 0; more than the array holds is a
+// caller's fault that must not read past its end.
+std::size_t FirstPoints(const PointSource& points, std::int32_t n) {
+  if (n <= 0) return 0;
   if (static_cast<std::size_t>(n) > points.size()) {
     throw std::out_of_range("point count beyond the point array");
   }
-  return points.first(static_cast<std::size_t>(n));
+  return static_cast<std::size_t>(n);
 }
 
 }  // namespace
 
-void TDiagramImage::GraphPlot(std::span<const DataPoint> Points, std::int32_t N) {
-  const auto points = FirstPoints(Points, N);
+void TDiagramImage::GraphPlot(PointSource Points, std::int32_t N) {
+  const std::size_t count = FirstPoints(Points, N);
   PrepareDiagram();
-  for (const DataPoint& point : points) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const DataPoint point = Points[i];
     const std::int32_t x = XToPixel(point.x);
     const std::int32_t y = YToPixel(point.y);
     if (InPlotArea(x, y)) {
@@ -36,10 +39,10 @@ void TDiagramImage::GraphPlot(std::span<const DataPoint> Points, std::int32_t N)
   }
 }
 
-void TDiagramImage::PlotDiagram(std::span<const DataPoint> Points, std::int32_t N) {
-  const auto points = FirstPoints(Points, N);
+void TDiagramImage::PlotDiagram(PointSource Points, std::int32_t N) {
+  const std::size_t count = FirstPoints(Points, N);
   PrepareDiagram();
-  if (points.empty()) return;
+  if (count == 0) return;
   // A clamped y maps outside the plot rectangle, so the segments touching it are left out.
   const auto pixelOf = [this](const DataPoint& point) {
     const long double y = point.y;
@@ -51,9 +54,9 @@ void TDiagramImage::PlotDiagram(std::span<const DataPoint> Points, std::int32_t 
     }
     return Pixel{XToPixel(point.x), YToPixel(clamped)};
   };
-  Pixel p = pixelOf(points.front());
-  for (const DataPoint& point : points) {
-    const Pixel q = pixelOf(point);
+  Pixel p = pixelOf(Points[0]);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Pixel q = pixelOf(Points[i]);
     if (InPlotArea(p.X, p.Y) && InPlotArea(q.X, q.Y)) {
       canvas_.MoveTo(p.X, p.Y);
       canvas_.LineTo(q.X, q.Y);

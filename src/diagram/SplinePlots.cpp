@@ -5,7 +5,7 @@
 
 namespace orvelle::diagram {
 
-void TDiagramImage::CopyToSpline(std::span<const DataPoint> Points, std::int32_t N) {
+void TDiagramImage::CopyToSpline(PointSource Points, std::int32_t N) {
   if (N > kSplineCapacity || (N > 0 && static_cast<std::size_t>(N) > Points.size())) {
     throw std::out_of_range("more spline points than the arrays hold");
   }
@@ -16,7 +16,7 @@ void TDiagramImage::CopyToSpline(std::span<const DataPoint> Points, std::int32_t
   spline_.Coefficients(static_cast<std::uint16_t>(N < 0 ? 0 : N));
 }
 
-void TDiagramImage::PlotSpline(std::span<const DataPoint> Points, std::int32_t N, Real6 Step) {
+void TDiagramImage::PlotSpline(PointSource Points, std::int32_t N, Real6 Step) {
   CopyToSpline(Points, N);
   const auto n = static_cast<std::uint16_t>(N < 0 ? 0 : N);
   PrepareDiagram();
@@ -41,7 +41,7 @@ void TDiagramImage::PlotSpline(std::span<const DataPoint> Points, std::int32_t N
   }
 }
 
-void TDiagramImage::PlotSplineX(std::span<const DataPoint> Points, std::int32_t N, std::int32_t M) {
+void TDiagramImage::PlotSplineX(PointSource Points, std::int32_t N, std::int32_t M) {
   CopyToSpline(Points, N);
   const auto n = static_cast<std::uint16_t>(N < 0 ? 0 : N);
   if (M > kSplineCapacity) M = kSplineCapacity;
