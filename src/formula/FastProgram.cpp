@@ -1,0 +1,108 @@
+#include "formula/FastProgram.h"
+
+#include "common/Real6.h"
+#include "formula/Functions.h"
+#include "formula/Reduction.h"
+
+namespace orvelle::formula {
+namespace {
+
+// An item of the recording: its kind and code, and the register that holds its value.
+struct RecordCell {
+  std::uint8_t kind = 0;
+  std::uint8_t code = 0;
+  std::uint16_t reg = 0;
+};
+
+}  // namespace
+
+// Records each operation of the reduction as an instruction writing a fresh register, so
+// constants are never overwritten and a Run needs no set-up beyond loading the parameters.
+class Recorder {
+ public:
+  using Value = std::uint16_t;
+  explicit Recorder(FastProgram& program, int firstFree) : program_(program), next_(firstFree) {}
+
+  static Value Get(const RecordCell& cell) { return cell.reg; }
+  static void Set(RecordCell& cell, Value reg) { cell.reg = reg; }
+  Value Operate(std::uint8_t code, Value left, Value right) { return Emit(code, left, right); }
+  Value Apply(std::uint8_t code, Value x) {
+    return Emit(static_cast<std::uint8_t>(FastProgram::kFunctionBase + code), x, 0);
+  }
+
+ private:
+  Value Emit(std::uint8_t op, Value left, Value right) {
+    const auto target = static_cast<Value>(next_++);
+    program_.Instructions[program_.InstructionCount++] = {op, target, left, right};
+    return target;
+  }
+
+  FastProgram& program_;
+  int next_;
+};
+
+void FastProgram::Clear() {
+  InstructionCount = 0;
+  ParamLoadCount = 0;
+  ResultRegister = 0;
+  Registers[0] = 0.0L;
+}
+
+void FastProgram::Build(const ItemList& items, std::int32_t count) {
+  Clear();
+  std::array<RecordCell, MaxItems + 1> cells;
+  std::array<std::uint16_t, MaxNames + 1> slotRegister{};
+  int next = 1;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const FormulaItem& item = items[i];
+    RecordCell& cell = cells[i];
+    cell.kind = item.kind;
+    cell.code = item.code;
+    if (item.kind == ikNumber) {
+      cell.reg = static_cast<std::uint16_t>(next);
+      Registers[next++] = item.value;
+    } else if (item.kind == ikParameter) {
+      // One register per slot: parameters are substituted before the reduction starts.
+      cell.kind = ikNumber;
+      std::uint16_t& reg = slotRegister[item.code <= MaxNames ? item.code : 0];
+      if (reg == 0) {
+        reg = static_cast<std::uint16_t>(next++);
+        ParamLoads[ParamLoadCount++] = {reg, item.code};
+      }
+      cell.reg = reg;
+    }
+  }
+  Recorder recorder(*this, next);
+  ResultRegister = reduction::EvaluateItems(cells, 1, count, recorder);
+}
+
+long double FastProgram::Run(const NameTable& table) {
+  long double* const r = Registers.data();
+  for (int i = 0; i < ParamLoadCount; ++i) {
+    r[ParamLoads[i].target] = table.Slots[ParamLoads[i].slot].value;
+  }
+  for (int i = 0; i < InstructionCount; ++i) {
+    const Instruction& in = Instructions[i];
+    switch (in.op) {
+      case opAdd:
+        r[in.target] = RoundToReal6(r[in.left] + r[in.right]);
+        break;
+      case opSubtract:
+        r[in.target] = RoundToReal6(r[in.left] - r[in.right]);
+        break;
+      case opMultiply:
+        r[in.target] = RoundToReal6(r[in.left] * r[in.right]);
+        break;
+      case opDivide:
+      case opPower:
+        r[in.target] = ApplyOperator(in.op, r[in.left], r[in.right]);
+        break;
+      default:
+        r[in.target] = ApplyFunction(static_cast<std::uint8_t>(in.op - kFunctionBase), r[in.left]);
+        break;
+    }
+  }
+  return r[ResultRegister];
+}
+
+}  // namespace orvelle::formula

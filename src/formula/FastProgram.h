@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "formula/FormulaItem.h"
+
+namespace orvelle::formula {
+
+class Recorder;
+
+// A compiled formula as straight-line register code. It is recorded by running the item
+// reduction once over the item kinds alone, so it performs the same operations, in the same
+// order, on the same rounded values as the reduction does, and raises the same first fault.
+class FastProgram {
+ public:
+  // Forgets the program.
+  void Clear();
+
+  // Records the program of items 1 to count, which must come from a text that CheckFormula
+  // accepts. Number values are taken now; parameter values are read by each Run.
+  void Build(const ItemList& items, std::int32_t count);
+
+  // The formula's value for the slot values of table, rounded to Real6. Throws FloatFault.
+  // Allocates nothing.
+  long double Run(const NameTable& table);
+
+ private:
+  friend class Recorder;
+  // op is an operator code (1 to 5), or kFunctionBase plus a function code.
+  static constexpr std::uint8_t kFunctionBase = 16;
+  struct Instruction {
+    std::uint8_t op;
+    std::uint16_t target;
+    std::uint16_t left;   // the function's argument
+    std::uint16_t right;  // unused by functions
+  };
+  struct ParamLoad {
+    std::uint16_t target;
+    std::uint8_t slot;
+  };
+  static constexpr int kMaxRegisters = 2 * MaxItems + 1;
+
+  std::array<long double, kMaxRegisters> Registers{};
+  std::array<Instruction, MaxItems> Instructions{};
+  std::array<ParamLoad, MaxNames> ParamLoads{};
+  int InstructionCount = 0;
+  int ParamLoadCount = 0;
+  std::uint16_t ResultRegister = 0;
+};
+
+}  // namespace orvelle::formula
