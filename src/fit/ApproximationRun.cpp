@@ -1,0 +1,277 @@
+#include "fit/ApproximationRun.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "common/FloatFault.h"
+#include "common/NumberText.h"
+#include "fit/DirectSearch.h"
+#include "fit/Objective.h"
+#include "fit/RunMessages.h"
+#include "fit/RunProgress.h"
+#include "fit/StepScale.h"
+#include "formula/FormulaCheck.h"
+#include "formula/Scanner.h"
+
+namespace orvelle::fit {
+namespace {
+
+constexpr long double kStepFactor = 0.1L;
+constexpr std::int32_t kMaxIterations = 200;
+constexpr int kMaxRunParameters = kMaxSearchDimension;
+constexpr std::int64_t kMillisecondsPerDay = 24LL * 60 * 60 * 1000;
+
+bool IsPermittedFormulaChar(char c) {
+  return c == '(' || c == ')' || c == '*' || c == '+' || c == '-' || c == '.' || c == '/' ||
+         (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// One run: the steps in order, each phase a method. Holds no state beyond the run.
+class ApproximationRun {
+ public:
+  ApproximationRun(const std::string& formulaEditText, RunParts& parts)
+      : formulaEditText_(formulaEditText),
+        p_(parts),
+        state_(parts.State),
+        engine_(parts.Engine),
+        ui_(parts.Ui),
+        objective_(parts.Engine, parts.State, parts.Settings, parts.Table),
+        progress_(parts.Ui, parts.State, parts.ProgressInterval) {}
+
+  RunOutcome Run() {
+    PrepareDiagram();
+    if (const std::optional<std::string> message = CheckDataAndFormula()) {
+      ui_.ShowMessage(*message);
+      return RunOutcome::EndedByMessage;
+    }
+    StartReport();
+    if (p_.Settings.CustomParams) {
+      state_.FitParams = state_.CustomStartValues;
+      if (!p_.Settings.StartValuesEntered && !ui_.AskNoOrOk(kStartValuesQuestion)) {
+        return RunOutcome::Declined;
+      }
+    } else {
+      FindStartValues();
+    }
+    Fit();
+    Report();
+    DrawDiagram();
+    return progress_.Stopped() ? RunOutcome::Stopped : RunOutcome::Completed;
+  }
+
+ private:
+  void PrepareDiagram() {
+    diagram::TDiagramImage& d = p_.DiagramImage1;
+    d.Setka = true;
+    d.GraphAxes = true;
+    d.BrushColor = diagram::clWhite;
+    d.PenColor = diagram::clBlue;
+    d.NameFontColor = diagram::clGreen;
+    d.XYFontColor = diagram::clBlack;
+    d.ClearDiagram();
+    d.Ramka(diagram::clBlue, 1);
+    d.XYFontSize = 12;
+  }
+
+  // The checks in their order; the first failure's message, or nothing when the run may go on.
+  // Leaves FormulaText, the ParamTable, ParamSlotIndex and FitParamCount set for the formula.
+  std::optional<std::string> CheckDataAndFormula() {
+    data::DataTable& table = p_.Table;
+    if (const data::TableCheck check = table.TestStringGrid(); !check) return check.message;
+    if (!table.DataLoaded()) return kDataNotLoaded;
+    table.StringGridToVals();
+    if (table.PointCount() == 1) return kOnePoint;
+
+    state_.FormulaText = formulaEditText_;
+    std::erase(state_.FormulaText, ' ');
+    diagram::TDiagramImage& d = p_.DiagramImage1;
+    d.XMin = static_cast<double>(static_cast<long double>(table.DataXMin()));
+    d.XMax = static_cast<double>(static_cast<long double>(table.DataXMax()));
+    d.YMin = static_cast<double>(static_cast<long double>(table.DataYMin()));
+    d.YMax = static_cast<double>(static_cast<long double>(table.DataYMax()));
+
+    const std::string& text = state_.FormulaText;
+    if (text.empty()) return kNullString;
+    if (!std::all_of(text.begin(), text.end(), IsPermittedFormulaChar)) {
+      return kImpermissibleSymbol;
+    }
+    if (!formula::CheckBrackets(text)) return kReviseBrackets;
+    // Also refuses more names than the ParamTable holds, before anything compiles the text.
+    if (std::optional<std::string> refusal = formula::CheckFormula(text)) return refusal;
+
+    CompileFormulaNames();
+    if (state_.FitParamCount < 1) return kTooFewParameters;
+    if (state_.FitParamCount > kMaxRunParameters) {
+      return std::string(kTooManyParametersPrefix) + FormatInteger(kMaxRunParameters) +
+             kTooManyParametersSuffix;
+    }
+    return std::nullopt;
+  }
+
+  // A discovery compile of FormulaText; every name but x is a parameter, in slot order (a
+  // formula without x keeps all its names as parameters).
+  void CompileFormulaNames() {
+    engine_.DiscoveryCompile(state_.FormulaText);
+    const formula::NameTable& names = engine_.ParamTable;
+    int j = 0;
+    for (int k = 1; k <= names.NameCount; ++k) {
+      if (!formula::IsVariableName(names.Slots[k].name)) state_.ParamSlotIndex[j++] = k;
+    }
+    state_.FitParamCount = static_cast<std::uint8_t>(j);
+    objective_.BindNames();
+  }
+
+  void StartReport() {
+    ui_.SetStatusText(kStatusPleaseWait);
+    ui_.AppendMemoLine("");
+    ui_.AppendMemoLine(kReportPleaseWait);
+    startTime_ = ui_.CurrentTime();
+    ui_.AppendMemoLine(kReportTimeStart + ui_.FormatTime(startTime_));
+    ui_.SetStatusText(kStatusPreparingStart);
+    state_.IterationCount = 0;
+    ResetSum();
+  }
+
+  void ResetSum() {
+    state_.SumCallCount = 0.0;
+    state_.SumNorm = 0.0L;
+  }
+
+  // One-parameter searches: each parameter in turn, the others 0 in the variant.
+  void FindStartValues() {
+    const int count = state_.FitParamCount;
+    const std::string saved = state_.FormulaText;
+    for (int k = 0; k < count; ++k) {
+      engine_.ParamTable.SetAllValues(0.0L);
+      state_.FormulaText =
+          engine_.MakeOneParamFormula(saved, static_cast<std::uint8_t>(state_.ParamSlotIndex[k]));
+      ui_.SetStatusText(kStatusAnalising + state_.FormulaText);
+      CompileFormulaNames();
+      state_.IterationCount = 0;
+      ResetSum();
+      state_.FitParams[0] = 1.0L;
+      if (VariantNeedsSearch()) SearchStartValue();
+      state_.AutoStartValues[k] = state_.FitParams[0];
+      ui_.SetStatusText(kStatusFoundParameter + General(state_.FitParams[0]));
+      state_.FormulaText = saved;
+    }
+    ui_.SetStatusText(kStatusPreparingParameters);
+    state_.FitParams = state_.AutoStartValues;
+  }
+
+  // A variant that faults where it is tested is given no search (and so the value 1).
+  bool VariantNeedsSearch() {
+    try {
+      return engine_.NeedsStartSearch(state_.FormulaText);
+    } catch (const FloatFault&) {
+      return false;
+    }
+  }
+
+  void SearchStartValue() {
+    state_.FitSteps[0] = 1.0L;
+    ui_.SetStatusText(kStatusMinimize);
+    engine_.ParamTable.SetAllValues(1.0L);
+    try {
+      NormaliseSum();
+      Search(1);
+    } catch (const FloatFault&) {
+      // The variant faults at the starting point itself: keep the value 1.
+      state_.FitParams[0] = 1.0L;
+      return;
+    }
+    ui_.SetStatusText(kStatusMinOfFunction + General(state_.FitMinimum));
+  }
+
+  void NormaliseSum() {
+    state_.SumNorm = 100.0L;
+    if (p_.Settings.MSumFlag == 1) state_.SumNorm = objective_.Sum(state_.FitParams.data());
+  }
+
+  void Search(int n) {
+    const SearchFunction sum = [this](const Real6* point) { return objective_.Sum(point); };
+    const MessageFunction message = [this](const std::string& text) { ui_.ShowMessage(text); };
+    DirectSearch(sum, n, state_.FitParams, state_.FitSteps, kStepFactor, p_.Settings.Exectness,
+                 kMaxIterations, state_.FitMinimum, state_.IterationCount, message, &progress_);
+  }
+
+  void Fit() {
+    state_.IterationCount = 0;
+    state_.SumCallCount = 0.0;
+    CompileFormulaNames();
+    const int n = state_.FitParamCount;
+    for (int i = 0; i < n; ++i) state_.FitSteps[i] = 10.0L * StepScale(state_.FitParams[i]);
+    ui_.AppendMemoLine(kReportStartValues);
+    for (int i = 0; i < n; ++i) {
+      ui_.AppendMemoLine(ParamName(i) + kReportNameSeparator + General(state_.FitParams[i]));
+    }
+    ui_.SetStatusText(kStatusMinimize);
+    NormaliseSum();
+    ui_.AppendMemoLine(kReportFunction + state_.FormulaText);
+    Search(n);
+    ui_.PlaySound(kRunSound);
+  }
+
+  void Report() {
+    const char* end = progress_.Stopped() ? kReportStopped : kReportAccomplished;
+    ui_.AppendMemoLine(end);
+    ui_.SetStatusText(end);
+    const TimeOfDay endTime = ui_.CurrentTime();
+    ui_.AppendMemoLine(kReportTimeEnd + ui_.FormatTime(endTime));
+    // A run over midnight still shows its true duration.
+    std::int64_t elapsed = (endTime - startTime_).count() % kMillisecondsPerDay;
+    if (elapsed < 0) elapsed += kMillisecondsPerDay;
+    ui_.AppendMemoLine(kReportElapsed + ui_.FormatTime(TimeOfDay(elapsed)));
+    ui_.SetStatusText(kStatusEntering);
+    const long double s = objective_.FitS();
+    ui_.AppendMemoLine(kReportS + FormatScientific(s));
+    ui_.AppendMemoLine(kReportR2 + FormatFixed(100.0L * (1.0L - s), 3, 3) + "%");
+    ui_.AppendMemoLine(kReportIterations + FormatInteger(state_.IterationCount));
+    ui_.AppendMemoLine(kReportSumCalls + FormatScientific(state_.SumCallCount));
+    ui_.AppendMemoLine(kReportParameters);
+    for (int i = 0; i < state_.FitParamCount; ++i) {
+      ui_.AppendMemoLine(ParamName(i) + kReportNameSeparator +
+                         FormatScientific(state_.FitParams[i]));
+    }
+  }
+
+  void DrawDiagram() {
+    diagram::TDiagramImage& d = p_.DiagramImage1;
+    d.GraphFunction([this](Real6 x) { return objective_.FittedFunction(x); });
+    d.PenColor = diagram::clRed;
+    d.PenWidth = 4;
+    const data::DataTable& table = p_.Table;
+    std::vector<DataPoint> points(table.PointCount());
+    for (int i = 1; i <= table.PointCount(); ++i) {
+      points[i - 1] = {table.Points()[i].x, table.Points()[i].y};
+    }
+    d.GraphPlot(points, table.PointCount());
+    d.PenWidth = 1;
+  }
+
+  std::string ParamName(int i) const {
+    return engine_.ParamTable.Slots[state_.ParamSlotIndex[i]].name;
+  }
+
+  std::string General(long double value) const {
+    return FormatGeneral(value, ui_.DecimalSeparator());
+  }
+
+  const std::string& formulaEditText_;
+  RunParts& p_;
+  FitState& state_;
+  formula::FormulaEngine& engine_;
+  RunUi& ui_;
+  Objective objective_;
+  RunProgress progress_;
+  TimeOfDay startTime_{};
+};
+
+}  // namespace
+
+RunOutcome UpDateDiagram(const std::string& formulaEditText, RunParts& parts) {
+  return ApproximationRun(formulaEditText, parts).Run();
+}
+
+}  // namespace orvelle::fit

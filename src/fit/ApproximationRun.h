@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "data/DataTable.h"
+#include "diagram/DiagramImage.h"
+#include "fit/CalcSettings.h"
+#include "fit/FitState.h"
+#include "fit/RunUi.h"
+#include "formula/FormulaEngine.h"
+
+namespace orvelle::fit {
+
+// What one approximation run works on. The program owns each of these once and lends them to
+// every run.
+struct RunParts {
+  formula::FormulaEngine& Engine;
+  data::DataTable& Table;
+  diagram::TDiagramImage& DiagramImage1;
+  const CalcSettings& Settings;
+  FitState& State;
+  RunUi& Ui;
+  // Least time between two RunUi::ReportProgress calls (looked at every few hundred calls of
+  // Sum, never more often).
+  std::chrono::milliseconds ProgressInterval{250};
+};
+
+enum class RunOutcome {
+  Completed,       // the report says "Calculation Accomplished"
+  Stopped,         // the user stopped a search; the report says "Calculation Stopped"
+  EndedByMessage,  // a message about the data or the formula ended the run
+  Declined,        // the answer No to the question about unentered starting values
+};
+
+// The approximation run: prepares the diagram, checks the table and the formula (the first
+// failing check shows its message and ends the run), finds the starting values (one-parameter
+// searches, or Settings.CustomParams' values), fits all parameters with DirectSearch over Sum,
+// appends the report to the memo, plays "ok.wav" and draws the fitted curve and the points.
+// formulaEditText is the formula as typed, blanks included.
+//
+// Throws FloatFault when the formula faults where the run cannot go on: in the checks' compile,
+// at the fit's starting point, in the report's S. Faults at trial points of a search count as
+// worse values; in the starting-value phase a parameter whose variant faults gets 1. The memo,
+// status bar, diagram and state keep what they hold when it is thrown.
+RunOutcome UpDateDiagram(const std::string& formulaEditText, RunParts& parts);
+
+}  // namespace orvelle::fit

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+#include "common/Real6.h"
+#include "data/DataTable.h"
+#include "fit/CalcSettings.h"
+#include "fit/FitState.h"
+#include "formula/FormulaEngine.h"
+
+namespace orvelle::fit {
+
+// The model and the objective of a fit: the formula FitState::FormulaText with the parameters
+// FitState::ParamSlotIndex, measured against the table's points 1..PointCount under the settings'
+// error criterion. Writes x and the parameters into the engine's ParamTable (and leaves them
+// there); throws the engine's FloatFault unchanged.
+class Objective {
+ public:
+  Objective(formula::FormulaEngine& engine, FitState& state, const CalcSettings& settings,
+            const data::DataTable& table);
+
+  // Finds the slot of the variable x again; call it after every compile that rebuilt the
+  // ParamTable names (the run does so after each discovery compile).
+  void BindNames();
+
+  // The formula's value at x with the parameter values p[0..FitParamCount-1], rounded to Real6.
+  long double ModelValue(const Real6* p, Real6 x);
+
+  // The objective: adds 1 to SumCallCount (before anything can fault), then the criterion's
+  // term of every point, each divided by SumNorm * 0.01 (SumNorm 0 is first set to 1) and
+  // summed in a Real6. Criterion indices outside 0..6 give 0.
+  long double Sum(const Real6* p);
+
+  // S = sqrt(sum of squared deviations at FitParams) / (PointCount - 1), rounded to Real6;
+  // always least squares, without the criterion or the normalisation. One point throws
+  // FloatFault (division by zero, or invalid operation when the sum is 0).
+  long double FitS();
+
+  // ModelValue(FitParams, x): the fitted curve.
+  Real6 FittedFunction(Real6 x);
+
+ private:
+  formula::FormulaEngine& engine_;
+  FitState& state_;
+  const CalcSettings& settings_;
+  const data::DataTable& table_;
+  int variableSlot_ = 0;  // 0 when the formula has no x
+};
+
+}  // namespace orvelle::fit

@@ -1,0 +1,48 @@
+#pragma once
+
+namespace orvelle::fit {
+
+// The approximation run's messages, report lines and status texts, exactly as the user sees them.
+
+// Messages that end a run.
+inline constexpr const char* kDataNotLoaded = "Data not loaded!";
+inline constexpr const char* kOnePoint = "For 1 point you can plot infinity number of functions!";
+inline constexpr const char* kNullString = "The null string entered.";
+inline constexpr const char* kImpermissibleSymbol = "Impermissible symbol in function";
+inline constexpr const char* kReviseBrackets = "Revise the number of brackets!";
+inline constexpr const char* kTooFewParameters = "Number of parameters in your function < 1 !";
+inline constexpr const char* kTooManyParametersPrefix =
+    "Number of parameters in your function must be < ";
+inline constexpr const char* kTooManyParametersSuffix = " !";
+inline constexpr const char* kStartValuesQuestion =
+    "Attention! Starting values not entered. Do you want to proceed with standart values?";
+
+// Status texts.
+inline constexpr const char* kStatusPleaseWait = "Calculation - Please Wait";
+inline constexpr const char* kStatusPreparingStart = "Preparing for calculation starting values...";
+inline constexpr const char* kStatusAnalising = "Analising function:";
+inline constexpr const char* kStatusMinimize = "Minimize...";
+inline constexpr const char* kStatusMinOfFunction = "MinOfFunction:";
+inline constexpr const char* kStatusFoundParameter = "Found Parameter:";
+inline constexpr const char* kStatusPreparingParameters = "Preparing for calculation parameters...";
+inline constexpr const char* kStatusEntering = "Entering parameters";
+
+// Report lines (and the two status texts that equal one).
+inline constexpr const char* kReportPleaseWait = "Calculation - Please Wait.";
+inline constexpr const char* kReportTimeStart = "TimeStart=";
+inline constexpr const char* kReportStartValues = "Start Values:";
+inline constexpr const char* kReportFunction = "Function: ";
+inline constexpr const char* kReportAccomplished = "Calculation Accomplished";
+inline constexpr const char* kReportStopped = "Calculation Stopped";
+inline constexpr const char* kReportTimeEnd = "Time  End=";
+inline constexpr const char* kReportElapsed = "Elipsed time=";
+inline constexpr const char* kReportS = "    S=";
+inline constexpr const char* kReportR2 = "    R^2=";
+inline constexpr const char* kReportIterations = "    Iterations = ";
+inline constexpr const char* kReportSumCalls = "    Uses function \"Sum\" = ";
+inline constexpr const char* kReportParameters = "Parameters:";
+inline constexpr const char* kReportNameSeparator = " = ";
+
+inline constexpr const char* kRunSound = "ok.wav";
+
+}  // namespace orvelle::fit

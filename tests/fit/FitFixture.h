@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/NumberText.h"
+#include "data/DataTable.h"
+#include "diagram/DiagramImage.h"
+#include "diagram/RecordingCanvas.h"
+#include "fit/ApproximationRun.h"
+#include "fit/RunUi.h"
+#include "formula/FormulaEngine.h"
+
+namespace orvelle::fit::testing {
+
+// Fills the data rows from row 1 on, every row used.
+inline void FillTable(data::DataTable& table, const std::vector<std::pair<double, double>>& rows) {
+  int row = 1;
+  for (const auto& [x, y] : rows) {
+    table.SetCell(data::kColumnX, row, FormatGeneral(x));
+    table.SetCell(data::kColumnY, row, FormatGeneral(y));
+    table.SetCell(data::kColumnUses, row, data::kUsedMark);
+    ++row;
+  }
+}
+
+// Records everything the run tells the user; the clock reads 10:00:00 at the start and three
+// seconds later at the end.
+class FakeUi : public RunUi {
+ public:
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  bool AskNoOrOk(const std::string& question) override {
+    questions.push_back(question);
+    return answerOk;
+  }
+  void AppendMemoLine(const std::string& line) override { memo.push_back(line); }
+  void SetStatusText(const std::string& text) override { statuses.push_back(text); }
+  void PlaySound(const std::string& fileName) override { sounds.push_back(fileName); }
+  TimeOfDay CurrentTime() override {
+    const TimeOfDay t = clock;
+    clock += std::chrono::seconds(3);
+    return t;
+  }
+  std::string FormatTime(TimeOfDay time) override {
+    const long long s = time.count() / 1000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    return text;
+  }
+  char DecimalSeparator() override { return separator; }
+  void ReportProgress(double sumCallCount, long double bestValue) override {
+    progress.emplace_back(sumCallCount, bestValue);
+  }
+  bool StopRequested() override {
+    return stopAfterReports >= 0 && static_cast<int>(progress.size()) > stopAfterReports;
+  }
+
+  std::vector<std::string> messages, questions, memo, statuses, sounds;
+  std::vector<std::pair<double, long double>> progress;
+  bool answerOk = true;
+  char separator = '.';
+  int stopAfterReports = -1;  // stop after that many progress reports; -1 never
+  TimeOfDay clock = std::chrono::hours(10);
+};
+
+// One program's worth of parts for runs.
+struct RunBench {
+  formula::FormulaEngine engine;
+  data::DataTable table;
+  diagram::RecordingCanvas canvas{diagram::kDiagramImage1Width, diagram::kDiagramImage1Height};
+  diagram::TDiagramImage image{canvas};
+  CalcSettings settings;
+  FitState state;
+  FakeUi ui;
+
+  RunBench() {
+    image.SetProperties(diagram::DiagramImage1Properties());
+    image.BrushColor = diagram::clWhite;
+  }
+
+  RunOutcome Run(const std::string& formula, std::chrono::milliseconds interval = {}) {
+    RunParts parts{engine, table, image, settings, state, ui, interval};
+    return UpDateDiagram(formula, parts);
+  }
+};
+
+}  // namespace orvelle::fit::testing
