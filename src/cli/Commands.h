@@ -13,5 +13,6 @@ inline constexpr int kExitError = 2;  // bad usage, a refused input or a message
 // Each command takes its arguments after the command name and returns the exit code.
 int RunEval(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
+int RunFit(const std::vector<std::string>& args);
 
 }  // namespace orvelle::cli

@@ -17,6 +17,12 @@ constexpr std::string_view kUsage =
     "  check FILE\n"
     "      Reads the text data file FILE into the data table and checks it; prints its points,\n"
     "      one \"x y\" line each, or the table's message.\n"
+    "  fit FILE --formula F [--criterion K] [--exactness E] [--msum] [--start NAME=VALUE ...]\n"
+    "      [--picture OUT.bmp|OUT.png] [--max-seconds S] [--verbose]\n"
+    "      Reads the text data file FILE and fits F to its used points; prints the report.\n"
+    "      K is the error criterion 0 to 6, E the exactness (1e-13 to 0.1), --msum minimizes\n"
+    "      the sum as a percentage, --start gives starting values by parameter name. Ctrl-C or\n"
+    "      S seconds stop the search at its best point; --verbose shows the status on stderr.\n"
     "\n"
     "Exit codes: 0 success, 1 floating-point fault, 2 bad usage or refused input.\n";
 
@@ -28,6 +34,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"eval", orvelle::cli::RunEval},
     {"check", orvelle::cli::RunCheck},
+    {"fit", orvelle::cli::RunFit},
 };
 
 }  // namespace
