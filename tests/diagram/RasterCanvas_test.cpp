@@ -1,0 +1,204 @@
+#include "diagram/RasterCanvas.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <QImage>
+#include <array>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "diagram/DiagramImage.h"
+#include "diagram/PicturePrinting.h"
+
+namespace orvelle::diagram {
+namespace {
+
+namespace fs = std::filesystem;
+
+TColor PixelAt(const RasterCanvas& canvas, int x, int y) {
+  const QRgb rgb = canvas.Image().pixel(x, y);
+  return RGBColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
+class TempDir {
+ public:
+  TempDir() : path_(fs::temp_directory_path() / ("orvelle-raster-" + std::to_string(getpid()))) {
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+// The point display of two points on opposite corners of the plot rectangle, as the main window
+// draws it.
+struct PointDisplay {
+  PointDisplay() {
+    image.SetProperties(DiagramImage1Properties());
+    image.Setka = true;
+    image.GraphAxes = true;
+    image.BrushColor = clWhite;
+    image.PenColor = clBlue;
+    image.NameFontColor = clGreen;
+    image.XYFontColor = clBlack;
+    image.ClearDiagram();
+    image.Ramka(clBlue, 1);
+    image.XYFontSize = 12;
+    image.XMin = 1;
+    image.XMax = 2;
+    image.YMin = 3;
+    image.YMax = 5;
+    image.PenColor = clRed;
+    image.PenWidth = 4;
+    const std::array<DataPoint, 2> points{{{1.0L, 3.0L}, {2.0L, 5.0L}}};
+    image.GraphPlot(points, 2);
+    image.PenWidth = 1;
+  }
+
+  RasterCanvas canvas{kDiagramImage1Width, kDiagramImage1Height};
+  TDiagramImage image{canvas};
+};
+
+TEST(RasterCanvas, PointDisplayPixels) {
+  PointDisplay d;
+  const RasterCanvas& c = d.canvas;
+  EXPECT_EQ(PixelAt(c, 100, 100), clWhite);
+  EXPECT_EQ(PixelAt(c, 300, 200), clWhite);
+  // The one-pixel blue frame round the whole image.
+  for (const auto& [x, y] : {std::pair{0, 0}, {446, 310}, {0, 150}, {446, 150}, {200, 0}}) {
+    EXPECT_EQ(PixelAt(c, x, y), clBlue) << x << "," << y;
+  }
+  EXPECT_EQ(PixelAt(c, 1, 150), clWhite);
+  // Black axes: the y axis along column 60, the x axis along row 284, past the right end.
+  EXPECT_EQ(PixelAt(c, 60, 150), clBlack);
+  EXPECT_EQ(PixelAt(c, 60, 9), clBlack);
+  EXPECT_EQ(PixelAt(c, 60, 8), clWhite);  // the line leaves out its end pixel
+  EXPECT_EQ(PixelAt(c, 300, 284), clBlack);
+  EXPECT_EQ(PixelAt(c, 438, 284), clBlack);
+  EXPECT_EQ(PixelAt(c, 439, 284), clWhite);
+  // Red dots 4 pixels across, centred on the corner points (60, 284) and (414, 12).
+  for (const auto& [cx, cy] : {std::pair{60, 284}, {414, 12}}) {
+    int across = 0;
+    for (int x = cx - 4; x <= cx + 4; ++x) across += PixelAt(c, x, cy) == clRed;
+    EXPECT_EQ(across, 4) << cx;
+    int down = 0;
+    for (int y = cy - 4; y <= cy + 4; ++y) down += PixelAt(c, cx, y) == clRed;
+    EXPECT_EQ(down, 4) << cx;
+    EXPECT_EQ(PixelAt(c, cx - 2, cy), clRed);
+    EXPECT_EQ(PixelAt(c, cx + 1, cy - 1), clRed);
+    EXPECT_NE(PixelAt(c, cx - 2, cy - 2), clRed);  // round, not square
+  }
+  // Silver dotted grid: the horizontal line of level 0.4 at row 175 runs three on, three off
+  // from column 63, its gaps in the white of the brush.
+  for (int x = 63; x < 100; ++x) {
+    EXPECT_EQ(PixelAt(c, x, 175), (x - 63) % 6 < 3 ? clSilver : clWhite) << x;
+  }
+  // A vertical grid line of the x ticks.
+  EXPECT_EQ(PixelAt(c, 131, 250), clSilver);  // 37 pixels up from its start at row 287
+}
+
+TEST(RasterCanvas, LabelsAndNamesAreDrawnInTheirColours) {
+  PointDisplay d;
+  const auto countColour = [&](int x1, int y1, int x2, int y2, TColor colour) {
+    int n = 0;
+    for (int y = y1; y < y2; ++y) {
+      for (int x = x1; x < x2; ++x) n += PixelAt(d.canvas, x, y) == colour;
+    }
+    return n;
+  };
+  EXPECT_GT(countColour(3, 278, 58, 290, clBlack), 10);    // the y label of 3
+  EXPECT_GT(countColour(37, 293, 100, 305, clBlack), 10);  // the x label of 1
+  EXPECT_GT(countColour(65, 12, 80, 27, clGreen), 5);      // "F"
+  EXPECT_GT(countColour(419, 266, 434, 281, clGreen), 5);  // "x"
+}
+
+TEST(RasterCanvas, LineRectangleAndTextRules) {
+  RasterCanvas c(40, 30);
+  c.SetPenColor(clRed);
+  c.MoveTo(2, 2);
+  c.LineTo(10, 2);
+  EXPECT_EQ(PixelAt(c, 9, 2), clRed);
+  EXPECT_EQ(PixelAt(c, 10, 2), clWhite);
+  c.LineTo(10, 2);  // zero length with a one-pixel pen: nothing
+  EXPECT_EQ(PixelAt(c, 10, 2), clWhite);
+
+  c.SetBrushColor(clBlue);
+  c.Rectangle(20, 5, 25, 9);  // columns 20..24, rows 5..8
+  EXPECT_EQ(PixelAt(c, 20, 5), clRed);
+  EXPECT_EQ(PixelAt(c, 24, 8), clRed);
+  EXPECT_EQ(PixelAt(c, 22, 7), clBlue);
+  EXPECT_EQ(PixelAt(c, 25, 7), clWhite);
+  EXPECT_EQ(PixelAt(c, 22, 9), clWhite);
+
+  // The text box is the cell height, filled with the brush.
+  c.SetBrushColor(clGreen);
+  c.SetFontHeight(12);
+  c.TextOut(3, 12, " ");
+  EXPECT_EQ(PixelAt(c, 3, 12), clGreen);
+  EXPECT_EQ(PixelAt(c, 3, 23), clGreen);
+  EXPECT_EQ(PixelAt(c, 3, 24), clWhite);
+  EXPECT_EQ(PixelAt(c, 3, 11), clWhite);
+}
+
+TEST(RasterCanvas, FontIsTimesNewRomanOrAMetricCompatibleSerif) {
+  const std::set<std::string> serif{"Times New Roman", "Liberation Serif", "Tinos"};
+  EXPECT_TRUE(serif.count(RasterCanvas::ResolvedFontFamily("Times New Roman")))
+      << RasterCanvas::ResolvedFontFamily("Times New Roman");
+}
+
+TEST(RasterCanvas, NothingDrawnMeansNoPictureToSave) {
+  TempDir dir;
+  RasterCanvas c(10, 10);
+  EXPECT_FALSE(c.SaveBitmap(dir.File("none.bmp")));
+  EXPECT_FALSE(fs::exists(dir.File("none.bmp")));
+}
+
+TEST(RasterCanvas, SavesBitmapAndPngThatReadBack) {
+  TempDir dir;
+  PointDisplay d;
+  for (const auto& [name, format, kind] : {std::tuple{"picture.bmp", PictureFormat::Bitmap, "BMP"},
+                                           std::tuple{"picture.png", PictureFormat::Png, "PNG"}}) {
+    EXPECT_EQ(PictureFormatForName(name), format);
+    ASSERT_TRUE(d.canvas.SavePicture(dir.File(name), format));
+    QImage back;
+    ASSERT_TRUE(back.load(QString::fromStdString(dir.File(name)), kind)) << name;
+    EXPECT_EQ(back.size(), QSize(447, 311));
+    EXPECT_EQ(back.pixel(0, 0), d.canvas.Image().pixel(0, 0));
+    EXPECT_EQ(back.pixel(60, 150), d.canvas.Image().pixel(60, 150));
+  }
+  EXPECT_EQ(PictureFormatForName("a.PNG"), PictureFormat::Png);
+  EXPECT_EQ(PictureFormatForName("png"), PictureFormat::Bitmap);
+}
+
+TEST(RasterCanvas, UnwritableFileIsAnError) {
+  PointDisplay d;
+  EXPECT_THROW(d.canvas.SaveBitmap("/nonexistent-dir/x.bmp"), std::runtime_error);
+}
+
+TEST(RasterCanvas, PrintSavesTheBitmapThenPrintsIt) {
+  TempDir dir;
+  PointDisplay d;
+  std::string printed;
+  d.image.PrintCommand = [&](const std::string& name) { printed = name; };
+  const std::string file = dir.File("TempBitmap for Printing.bmp");
+  SaveAndPrintPicture(d.canvas, d.image, file);
+  EXPECT_EQ(printed, file);
+  EXPECT_TRUE(fs::exists(file));
+
+  // Before anything was drawn no file is written, but the name is still handed on.
+  RasterCanvas blank(10, 10);
+  TDiagramImage fresh(blank);
+  fresh.PrintCommand = [&](const std::string& name) { printed = name + "!"; };
+  const std::string none = dir.File("blank.bmp");
+  SaveAndPrintPicture(blank, fresh, none);
+  EXPECT_EQ(printed, none + "!");
+  EXPECT_FALSE(fs::exists(none));
+}
+
+}  // namespace
+}  // namespace orvelle::diagram
