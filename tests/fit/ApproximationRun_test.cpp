@@ -2,23 +2,328 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/FloatFault.h"
 #include "fit/FitFixture.h"
+#include "fit/RunMessages.h"
 
 namespace orvelle::fit {
 namespace {
 
 using testing::FillTable;
 using testing::RunBench;
+using Lines = std::vector<std::string>;
 
-TEST(ApproximationRunTest, Explore) {
+const std::vector<std::pair<double, double>> kLine = {{1, 3.1}, {2, 4.9}, {3, 7.2}, {4, 8.8}};
+
+bool Contains(const Lines& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(ApproximationRunTest, WholeRunReportsEveryLine) {
   RunBench b;
-  FillTable(b.table, {{1, 3.1}, {2, 4.9}, {3, 7.2}, {4, 8.8}});
-  const RunOutcome outcome = b.Run("a * x + b");
-  EXPECT_EQ(outcome, RunOutcome::Completed);
-  for (auto& l : b.ui.memo) std::printf("M|%s|\n", l.c_str());
-  for (auto& l : b.ui.statuses) std::printf("S|%s|\n", l.c_str());
-  for (auto& l : b.ui.messages) std::printf("X|%s|\n", l.c_str());
+  FillTable(b.table, kLine);
+  EXPECT_EQ(b.Run("a * x + b"), RunOutcome::Completed);
+  // Least squares gives a = 1.94, b = 1.15 exactly; the search stops within its exactness.
+  const Lines memo = {"",
+                      "Calculation - Please Wait.",
+                      "TimeStart=10:00:00",
+                      "Start Values:",
+                      "a = 2.32333330999609",
+                      "b = 1",
+                      "Function: a*x+b",
+                      "Calculation Accomplished",
+                      "Time  End=10:00:03",
+                      "Elipsed time=0:00:03",
+                      "    S= 9.54521404189563E-0002",
+                      "    R^2=90.455%",
+                      "    Iterations = 23",
+                      "    Uses function \"Sum\" =  2.07000000000000E+0002",
+                      "Parameters:",
+                      "a =  1.94000032002441E+0000",
+                      "b =  1.14999898989299E+0000"};
+  EXPECT_EQ(b.ui.memo, memo);
+  const Lines statuses = {"Calculation - Please Wait",
+                          "Preparing for calculation starting values...",
+                          "Analising function:a*x+0",
+                          "Minimize...",
+                          "MinOfFunction:0.963666666659265",
+                          "Found Parameter:2.32333330999609",
+                          "Analising function:0*x+b",
+                          "Found Parameter:1",
+                          "Preparing for calculation parameters...",
+                          "Minimize...",
+                          "Calculation Accomplished",
+                          "Entering parameters"};
+  EXPECT_EQ(b.ui.statuses, statuses);
+  EXPECT_EQ(b.ui.sounds, Lines{"ok.wav"});
+  EXPECT_TRUE(b.ui.messages.empty());
+  EXPECT_TRUE(b.ui.questions.empty());
+  EXPECT_EQ(b.state.IterationCount, 23);
+  EXPECT_EQ(b.state.SumCallCount, 207.0);
+  EXPECT_EQ(b.state.FormulaText, "a*x+b");
+}
+
+TEST(ApproximationRunTest, DiagramShowsTheCurveAndThePoints) {
+  RunBench b;
+  FillTable(b.table, kLine);
+  b.Run("a*x+b");
+  EXPECT_EQ(b.image.XMin, 1.0);
+  EXPECT_EQ(b.image.XMax, 4.0);
+  EXPECT_EQ(b.image.YMin, static_cast<double>(static_cast<long double>(Real6(3.1L))));
+  EXPECT_EQ(b.image.PenColor, diagram::clRed);
+  EXPECT_EQ(b.image.PenWidth, 1);
+  EXPECT_EQ(b.image.XYFontSize, 12);
+  EXPECT_FALSE(b.image.GraphAxes);
+  // The last four drawing operations are the dots, one per point.
+  const auto& calls = b.canvas.Calls();
+  ASSERT_GE(calls.size(), 8u);
+  int dots = 0;
+  for (auto it = calls.end() - 8; it != calls.end(); ++it) {
+    if (it->Op == diagram::CanvasOp::LineTo && it->Pen.Color == diagram::clRed &&
+        it->Pen.Width == 4 && it->X1 == it->X2 && it->Y1 == it->Y2) {
+      ++dots;
+    }
+  }
+  EXPECT_EQ(dots, 4);
+}
+
+TEST(ApproximationRunTest, ChecksEndTheRunWithTheirMessage) {
+  const struct {
+    const char* formula;
+    std::string message;
+  } cases[] = {
+      {"", "The null string entered."},
+      {"   ", "The null string entered."},
+      {"a*x^2", "Impermissible symbol in function"},
+      {"a*x,5", "Impermissible symbol in function"},
+      {"(a*x+b", "Revise the number of brackets!"},
+      {"x", "Number of parameters in your function < 1 !"},
+      {"3*2", "Number of parameters in your function < 1 !"},
+      {"a*x+", "The operator \"+\" has no right operand."},
+      {"a+b+c+d+e+f+g+h+i+j+k*x", "The formula has more than 10 names."},
+  };
+  for (const auto& c : cases) {
+    RunBench b;
+    FillTable(b.table, kLine);
+    EXPECT_EQ(b.Run(c.formula), RunOutcome::EndedByMessage) << c.formula;
+    EXPECT_EQ(b.ui.messages, Lines{c.message}) << c.formula;
+    EXPECT_TRUE(b.ui.memo.empty()) << c.formula;
+    EXPECT_TRUE(b.ui.statuses.empty()) << c.formula;
+  }
+}
+
+TEST(ApproximationRunTest, TableChecksComeFirst) {
+  {
+    RunBench b;  // rows 2 and 3 only: the table passes, but nothing was entered in row 1
+    b.table.SetCell(data::kColumnX, 2, "1");
+    b.table.SetCell(data::kColumnY, 2, "1");
+    b.table.SetCell(data::kColumnUses, 2, "+");
+    b.table.SetCell(data::kColumnX, 3, "2");
+    b.table.SetCell(data::kColumnY, 3, "3");
+    b.table.SetCell(data::kColumnUses, 3, "+");
+    EXPECT_EQ(b.Run("a*x^2"), RunOutcome::EndedByMessage);
+    EXPECT_EQ(b.ui.messages, Lines{"Data not loaded!"});
+  }
+  {
+    RunBench b;  // the data block ends at the empty row 2, holding one point
+    FillTable(b.table, {{1, 1}, {0, 0}, {3, 5}});
+    b.table.SetCell(data::kColumnX, 2, "");
+    b.table.SetCell(data::kColumnY, 2, "");
+    b.table.SetCell(data::kColumnUses, 2, "");
+    EXPECT_EQ(b.Run("a*x"), RunOutcome::EndedByMessage);
+    EXPECT_EQ(b.ui.messages, Lines{"For 1 point you can plot infinity number of functions!"});
+  }
+  {
+    RunBench b;
+    FillTable(b.table, {{1, 1}});
+    EXPECT_EQ(b.Run("a*x"), RunOutcome::EndedByMessage);
+    EXPECT_EQ(b.ui.messages, Lines{"For the one point I can DRIVE infinity assemblage of curves!"});
+  }
+}
+
+TEST(ApproximationRunTest, UpperCaseXFitsTheSame) {
+  RunBench lower, upper;
+  FillTable(lower.table, kLine);
+  FillTable(upper.table, kLine);
+  lower.Run("a*x+b");
+  upper.Run("a*X+b");
+  EXPECT_EQ(upper.state.FitParams, lower.state.FitParams);
+  EXPECT_TRUE(Contains(upper.ui.memo, "Function: a*X+b"));
+  EXPECT_TRUE(Contains(upper.ui.memo, "b =  1.14999898989299E+0000"));
+}
+
+TEST(ApproximationRunTest, ConstantSumKeepsTheStartValuesFor14Iterations) {
+  RunBench b;
+  FillTable(b.table, kLine);
+  b.settings.CriterionIndex = 255;
+  b.settings.CustomParams = true;
+  b.settings.StartValuesEntered = true;
+  b.state.CustomStartValues[0] = 2.5L;
+  b.state.CustomStartValues[1] = -3.0L;
+  EXPECT_EQ(b.Run("a*x+b"), RunOutcome::Completed);
+  EXPECT_TRUE(Contains(b.ui.memo, "    Iterations = 14"));
+  EXPECT_TRUE(Contains(b.ui.memo, "a =  2.50000000000000E+0000"));
+  EXPECT_TRUE(Contains(b.ui.memo, "b = -3.00000000000000E+0000"));
+  EXPECT_TRUE(Contains(b.ui.memo, "    Uses function \"Sum\" =  5.70000000000000E+0001"));
+}
+
+TEST(ApproximationRunTest, NormalisationAddsOneCallOnTheSamePath) {
+  RunBench plain, normalised;
+  for (RunBench* b : {&plain, &normalised}) {
+    FillTable(b->table, kLine);
+    b->settings.CriterionIndex = 255;  // a constant sum: the same path with and without
+  }
+  normalised.settings.MSumFlag = 1;
+  plain.Run("a*x+b");
+  normalised.Run("a*x+b");
+  EXPECT_EQ(normalised.state.SumCallCount, plain.state.SumCallCount + 1.0);
+  EXPECT_EQ(normalised.state.FitParams, plain.state.FitParams);
+  EXPECT_TRUE(Contains(normalised.ui.memo, "    Uses function \"Sum\" =  5.80000000000000E+0001"));
+}
+
+TEST(ApproximationRunTest, NormalisationScalesButStillFits) {
+  RunBench b;
+  FillTable(b.table, kLine);
+  b.settings.MSumFlag = 1;
+  EXPECT_EQ(b.Run("a*x+b"), RunOutcome::Completed);
+  EXPECT_NEAR(b.state.FitParams[0], 1.94L, 1e-5L);
+  EXPECT_NEAR(b.state.FitParams[1], 1.15L, 1e-5L);
+  EXPECT_EQ(b.ui.memo[4].substr(0, 8), "a = 2.32");
+}
+
+TEST(ApproximationRunTest, CustomValuesUnenteredAskFirst) {
+  RunBench declined;
+  FillTable(declined.table, kLine);
+  declined.settings.CustomParams = true;
+  declined.ui.answerOk = false;
+  EXPECT_EQ(declined.Run("a*x+b"), RunOutcome::Declined);
+  EXPECT_EQ(declined.ui.questions, Lines{"Attention! Starting values not entered. Do you want to "
+                                         "proceed with standart values?"});
+  EXPECT_EQ(declined.ui.memo.size(), 3u);
+  EXPECT_EQ(declined.ui.statuses.back(), "Preparing for calculation starting values...");
+
+  RunBench accepted;
+  FillTable(accepted.table, kLine);
+  accepted.settings.CustomParams = true;
+  EXPECT_EQ(accepted.Run("a*x+b"), RunOutcome::Completed);
+  EXPECT_EQ(accepted.ui.questions.size(), 1u);
+  EXPECT_EQ(accepted.ui.memo[4], "a = 1");
+  EXPECT_EQ(accepted.ui.memo[5], "b = 1");
+}
+
+TEST(ApproximationRunTest, ZeroStartingValueGetsAStep) {
+  RunBench b;
+  FillTable(b.table, kLine);
+  b.settings.CustomParams = true;
+  b.settings.StartValuesEntered = true;
+  b.state.CustomStartValues[0] = 0.0L;
+  b.state.CustomStartValues[1] = 0.0L;
+  EXPECT_EQ(b.Run("a*x+b"), RunOutcome::Completed);
+  EXPECT_TRUE(b.ui.questions.empty());
+  EXPECT_NEAR(b.state.FitParams[0], 1.94L, 1e-5L);
+  EXPECT_NEAR(b.state.FitParams[1], 1.15L, 1e-5L);
+}
+
+TEST(ApproximationRunTest, FormulaWithoutXFitsEveryName) {
+  RunBench b;
+  FillTable(b.table, kLine);
+  EXPECT_EQ(b.Run("a+b*2"), RunOutcome::Completed);
+  EXPECT_EQ(b.state.FitParamCount, 2);
+  EXPECT_TRUE(Contains(b.ui.memo, "Function: a+b*2"));
+  const long double mean = (3.1L + 4.9L + 7.2L + 8.8L) / 4;
+  EXPECT_NEAR(b.state.FitParams[0] + 2 * b.state.FitParams[1], mean, 1e-5L);
+}
+
+TEST(ApproximationRunTest, SeparatorShowsInTheGeneralFormatOnly) {
+  RunBench b;
+  FillTable(b.table, kLine);
+  b.ui.separator = ',';
+  b.Run("a*x+b");
+  EXPECT_EQ(b.ui.memo[4], "a = 2,32333330999609");
+  EXPECT_TRUE(Contains(b.ui.statuses, "MinOfFunction:0,963666666659265"));
+  EXPECT_EQ(b.ui.memo.back(), "b =  1.14999898989299E+0000");
+}
+
+TEST(ApproximationRunTest, TwoRunsAppendTwoReports) {
+  RunBench b;
+  FillTable(b.table, kLine);
+  b.Run("a*x+b");
+  const Lines first = b.ui.memo;
+  b.Run("a*x+b");
+  ASSERT_EQ(b.ui.memo.size(), 2 * first.size());
+  EXPECT_EQ(b.ui.memo[first.size() + 2], "TimeStart=10:00:06");
+  EXPECT_EQ(b.ui.memo.back(), first.back());
+}
+
+// The variant of a faults where the search starts (x = 0 in the data), the variant of b where
+// it is tested (0/0): both get 1, and the fit itself probes points where a/(x-b) divides by
+// zero. None of this ends the run.
+TEST(ApproximationRunTest, FaultsOfVariantsAndTrialPointsDoNotEndTheRun) {
+  RunBench b;
+  FillTable(b.table, {{0, -4}, {2, 4.0 / 3}, {3, 0.8}, {4, 4.0 / 7}});
+  EXPECT_EQ(b.Run("a/(x-b)"), RunOutcome::Completed);
+  const Lines expectedStatuses = {"Analising function:a/(x-0)", "Minimize...", "Found Parameter:1",
+                                  "Analising function:0/(x-b)", "Found Parameter:1"};
+  ASSERT_GE(b.ui.statuses.size(), 7u);
+  EXPECT_EQ(Lines(b.ui.statuses.begin() + 2, b.ui.statuses.begin() + 7), expectedStatuses);
+  EXPECT_EQ(b.ui.memo[4], "a = 1");
+  EXPECT_EQ(b.ui.memo[5], "b = 1");
+  EXPECT_TRUE(Contains(b.ui.memo, "Calculation Accomplished"));
+  EXPECT_NEAR(b.state.FitParams[0], 2.0L, 1e-4L);
+  EXPECT_NEAR(b.state.FitParams[1], 0.5L, 1e-4L);
+}
+
+TEST(ApproximationRunTest, FaultAtTheFitsStartingPointEndsTheRun) {
+  RunBench b;
+  FillTable(b.table, kLine);
+  b.settings.CustomParams = true;
+  b.settings.StartValuesEntered = true;
+  b.state.CustomStartValues[0] = 5.0L;
+  EXPECT_THROW(b.Run("ln(x-a)"), FloatFault);
+  EXPECT_EQ(b.ui.memo.back(), "Function: ln(x-a)");
+  EXPECT_TRUE(b.ui.sounds.empty());
+}
+
+TEST(ApproximationRunTest, StopEndsEverySearchAndReportsIt) {
+  RunBench b;
+  FillTable(b.table, kLine);
+  b.ui.stopAfterReports = 0;  // stop at the first progress report
+  EXPECT_EQ(b.Run("a*x+b"), RunOutcome::Stopped);
+  EXPECT_FALSE(Contains(b.ui.memo, "Calculation Accomplished"));
+  EXPECT_TRUE(Contains(b.ui.memo, "Calculation Stopped"));
+  EXPECT_TRUE(Contains(b.ui.statuses, "Calculation Stopped"));
+  EXPECT_TRUE(Contains(b.ui.memo, "a = 1"));
+  EXPECT_TRUE(Contains(b.ui.memo, "    Uses function \"Sum\" =  1.00000000000000E+0000"));
+  EXPECT_EQ(b.ui.sounds, Lines{"ok.wav"});
+  EXPECT_EQ(b.ui.progress.size(), 1u);
+}
+
+TEST(ApproximationRunTest, StopInTheFitKeepsItsBestPoint) {
+  RunBench b;
+  std::vector<std::pair<double, double>> rows;
+  for (int i = 0; i < 40; ++i) rows.emplace_back(i * 0.25, 3 * std::sin(i * 0.25 + 0.5) + 0.1 * i);
+  FillTable(b.table, rows);
+  b.settings.CustomParams = true;
+  b.settings.StartValuesEntered = true;
+  b.ui.stopAfterReports = 2;
+  EXPECT_EQ(b.Run("a*sin(b*x+c)+d*x"), RunOutcome::Stopped);
+  ASSERT_EQ(b.ui.progress.size(), 3u);
+  // Stopped at the third check, after 1 + 2 x 256 calls of Sum.
+  EXPECT_EQ(b.state.SumCallCount, 513.0);
+  EXPECT_EQ(b.state.FitMinimum, Real6(b.ui.progress.back().second));
+  EXPECT_LE(b.ui.progress.back().second, b.ui.progress.front().second);
+}
+
+TEST(ApproximationRunTest, ProgressCountsTheCallsOfTheSearch) {
+  RunBench b;
+  FillTable(b.table, kLine);
+  b.Run("a*x+b");
+  ASSERT_FALSE(b.ui.progress.empty());
+  // The fit's own checks: after its first call and after 257 calls of Sum.
+  EXPECT_EQ(b.ui.progress.back().first, 1.0);
 }
 
 }  // namespace
