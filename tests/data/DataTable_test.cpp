@@ -14,6 +14,7 @@ namespace {
 
 using testing::FillRows;
 using testing::Row;
+using testing::Used;
 
 const std::string kPass;  // no message: the check passes
 const std::string kTooFew(kTooFewPointsMessage);
@@ -42,12 +43,6 @@ TEST_P(TestStringGridCases, GivesTheFirstProblemOrPasses) {
   EXPECT_EQ(check.message, c.message);
   EXPECT_EQ(table.DataLoaded(), c.dataLoaded);
   EXPECT_EQ(testing::AllRows(table), before);
-}
-
-std::vector<Row> Used(std::initializer_list<std::pair<const char*, const char*>> pairs) {
-  std::vector<Row> rows;
-  for (const auto& [x, y] : pairs) rows.push_back({x, y, "+"});
-  return rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,6 +16,7 @@ namespace {
 using testing::FillRows;
 using testing::Row;
 using testing::RowsOf;
+using testing::Used;
 
 enum class Sort { ByX, ByY, ByXY };
 
@@ -50,12 +51,6 @@ TEST_P(SortCases, OrdersTheTableAscending) {
   EXPECT_EQ(result.message, "");
   EXPECT_EQ(result.redrawPoints, c.sort == Sort::ByXY);
   EXPECT_EQ(RowsOf(table, 1, static_cast<int>(c.sorted.size())), c.sorted);
-}
-
-std::vector<Row> Used(std::initializer_list<std::pair<const char*, const char*>> pairs) {
-  std::vector<Row> rows;
-  for (const auto& [x, y] : pairs) rows.push_back({x, y, "+"});
-  return rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(

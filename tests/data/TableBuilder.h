@@ -1,7 +1,9 @@
 #pragma once
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/DataTable.h"
@@ -18,6 +20,13 @@ struct Row {
 
 inline void PrintTo(const Row& row, std::ostream* out) {
   *out << "('" << row.x << "', '" << row.y << "', '" << row.uses << "')";
+}
+
+// Rows of (x, y) pairs, each marked as used.
+inline std::vector<Row> Used(std::initializer_list<std::pair<const char*, const char*>> pairs) {
+  std::vector<Row> rows;
+  for (const auto& [x, y] : pairs) rows.push_back({x, y, "+"});
+  return rows;
 }
 
 // Fills the rows from `firstRow` on; the other rows stay as they are.
