@@ -130,6 +130,19 @@ TEST(DiagramAxes, LabelTextsAndLeadingSpaces) {
   }
 }
 
+// Exact halves round away from zero in both forms.
+TEST(DiagramAxes, LabelHalvesRoundAwayFromZero) {
+  struct Case {
+    long double value;
+    const char* text;
+  } cases[] = {
+      {0.03125L, "  0.0313"},  {-0.03125L, " -0.0313"},    {0.015625L, "  0.0156"},
+      {1250.0L, " 1.3E+0003"}, {-1250.0L, "-1.3E+0003"},   {99950.0L, " 1.0E+0005"},
+      {1240.0L, " 1.2E+0003"}, {0.0078125L, " 7.8E-0003"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TickLabelText(c.value), c.text) << c.value;
+}
+
 TEST(DiagramAxes, ZeroTickCountDrawsTheAxisLineAlone) {
   RecordedDiagram d(0, 10, 0, 1);
   d.image.XPoints = 0;
