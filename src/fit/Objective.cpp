@@ -22,12 +22,16 @@ void Objective::BindNames() {
   }
 }
 
-long double Objective::ModelValue(const Real6* p, Real6 x) {
+void Objective::SetParameters(const Real6* p) {
   formula::NameTable& names = engine_.ParamTable;
-  if (variableSlot_ != 0) names.Slots[variableSlot_].value = x;
   for (int k = 0; k < state_.FitParamCount; ++k) {
     names.Slots[state_.ParamSlotIndex[k]].value = p[k];
   }
+}
+
+long double Objective::ModelValue(const Real6* p, Real6 x) {
+  if (variableSlot_ != 0) engine_.ParamTable.Slots[variableSlot_].value = x;
+  SetParameters(p);
   return engine_.EvaluateFormula(state_.FormulaText);  // rounded to Real6 by the evaluator
 }
 
@@ -37,10 +41,16 @@ long double Objective::Sum(const Real6* p) {
   const long double divisor = state_.SumNorm * 0.01L;
   const std::uint8_t criterion = settings_.CriterionIndex;
   const data::PointArray& points = table_.Points();
-  Real6 s = 0.0L;
-  for (int i = 1; i <= table_.PointCount(); ++i) {
-    const long double d = ModelValue(p, points[i].x) - points[i].y;
-    s = s + CriterionTerm(criterion, d) / divisor;
+  const int n = table_.PointCount();
+  // The parameters are the same at every point, so only x is written per point; x is never a
+  // parameter's slot, so this is ModelValue point by point.
+  SetParameters(p);
+  Real6* x = variableSlot_ != 0 ? &engine_.ParamTable.Slots[variableSlot_].value : nullptr;
+  long double s = 0.0L;  // always a Real6 value: each partial sum is rounded
+  for (int i = 1; i <= n; ++i) {
+    if (x != nullptr) *x = points[i].x;
+    const long double d = engine_.EvaluateFormula(state_.FormulaText) - points[i].y;
+    s = RoundToReal6(s + CriterionTerm(criterion, d) / divisor);
   }
   return s;
 }

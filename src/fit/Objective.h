@@ -40,6 +40,9 @@ class Objective {
   Real6 FittedFunction(Real6 x);
 
  private:
+  // Writes p[0..FitParamCount-1] into the parameters' slots.
+  void SetParameters(const Real6* p);
+
   formula::FormulaEngine& engine_;
   FitState& state_;
   const CalcSettings& settings_;
