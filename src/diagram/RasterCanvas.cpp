@@ -25,6 +25,7 @@ constexpr std::array<int, 2> kDash{18, 6};
 constexpr std::array<int, 2> kDot{3, 3};
 constexpr std::array<int, 4> kDashDot{9, 6, 3, 6};
 constexpr std::array<int, 6> kDashDotDot{9, 3, 3, 3, 3, 3};
+constexpr int kDashPeriod = 24;  // a multiple of every pattern's length
 
 std::span<const int> DashPattern(TPenStyle style) {
   switch (style) {
@@ -55,10 +56,13 @@ bool DashOn(std::span<const int> pattern, int pos) {
 
 QRgb ToRgb(TColor color) { return qRgb(RedOf(color), GreenOf(color), BlueOf(color)); }
 
+// A line's step count times its extent can pass 64 bits.
+__extension__ using Wide = __int128;
+
 // Nearest integer of num / den for den > 0, halves upwards.
-int RoundDiv(long long num, long long den) {
-  const long long twice = 2 * num + den;
-  const long long q = twice / (2 * den);
+int RoundDiv(Wide num, Wide den) {
+  const Wide twice = 2 * num + den;
+  const Wide q = twice / (2 * den);
   return static_cast<int>(twice % (2 * den) < 0 ? q - 1 : q);
 }
 
@@ -107,22 +111,33 @@ void RasterCanvas::DoLineTo(int x1, int y1, int x2, int y2) {
 }
 
 // One pixel per step along the longer axis, the end pixel left out; the dash pattern runs on
-// from the previous line until the next MoveTo.
+// from the previous line until the next MoveTo. Only the steps inside the image are visited.
 void RasterCanvas::ThinLine(int x1, int y1, int x2, int y2) {
   const long long dx = static_cast<long long>(x2) - x1;
   const long long dy = static_cast<long long>(y2) - y1;
   const long long steps = std::max(std::llabs(dx), std::llabs(dy));
+  const int start = dashPosition_;
+  dashPosition_ = static_cast<int>((start + steps) % kDashPeriod);
+  if (steps == 0) return;
+  // The longer axis moves exactly one pixel per step.
+  const bool alongX = std::llabs(dx) >= std::llabs(dy);
+  const long long from = alongX ? x1 : y1;
+  const long long sign = (alongX ? dx : dy) > 0 ? 1 : -1;
+  const long long limit = (alongX ? image_.width() : image_.height()) - 1;
+  long long first = sign > 0 ? -from : from - limit;
+  long long last = sign > 0 ? limit - from : from;
+  first = std::max(first, 0LL);
+  last = std::min(last, steps - 1);
   const std::span<const int> pattern = DashPattern(Pen().Style);
   const bool fillGaps = Brush().Style == TBrushStyle::bsSolid;
-  for (long long i = 0; i < steps; ++i) {
-    const int x = x1 + RoundDiv(i * dx, steps);
-    const int y = y1 + RoundDiv(i * dy, steps);
-    if (pattern.empty() || DashOn(pattern, dashPosition_)) {
+  for (long long i = first; i <= last; ++i) {
+    const int x = x1 + RoundDiv(Wide{i} * dx, steps);
+    const int y = y1 + RoundDiv(Wide{i} * dy, steps);
+    if (pattern.empty() || DashOn(pattern, static_cast<int>((start + i) % kDashPeriod))) {
       PutPixel(x, y, Pen().Color);
     } else if (fillGaps) {
       PutPixel(x, y, Brush().Color);
     }
-    ++dashPosition_;
   }
 }
 

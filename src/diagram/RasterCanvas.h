@@ -55,7 +55,7 @@ class RasterCanvas : public Canvas {
   QFont TextFont() const;
 
   QImage image_;
-  int dashPosition_ = 0;  // pixels of the dash pattern used since the last MoveTo
+  int dashPosition_ = 0;  // dash pattern pixels used since the last MoveTo, modulo its period
 };
 
 // Creates the QGuiApplication that text rendering needs when the program has none yet (the

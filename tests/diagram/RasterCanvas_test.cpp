@@ -145,6 +145,28 @@ TEST(RasterCanvas, LineRectangleAndTextRules) {
   EXPECT_EQ(PixelAt(c, 3, 11), clWhite);
 }
 
+// Lines reaching far beyond the image paint only their visible part, with the dash pattern
+// counted from where they start.
+TEST(RasterCanvas, LinesBeyondTheImageAreClippedInStep) {
+  RasterCanvas c(40, 30);
+  c.SetPenColor(clBlack);
+  c.MoveTo(-2000000000, 5);
+  c.LineTo(2000000000, 5);
+  EXPECT_EQ(PixelAt(c, 0, 5), clBlack);
+  EXPECT_EQ(PixelAt(c, 39, 5), clBlack);
+
+  c.SetPenStyle(TPenStyle::psDot);
+  c.MoveTo(-7, 10);
+  c.LineTo(30, 10);
+  for (int x = 0; x < 30; ++x) {
+    EXPECT_EQ(PixelAt(c, x, 10), (x + 7) % 6 < 3 ? clBlack : clWhite) << x;
+  }
+  c.LineTo(30, 20);  // the pattern runs on round the corner: 37 pixels used so far
+  for (int y = 10; y < 20; ++y) {
+    EXPECT_EQ(PixelAt(c, 30, y), (y - 10 + 37) % 6 < 3 ? clBlack : clWhite) << y;
+  }
+}
+
 TEST(RasterCanvas, FontIsTimesNewRomanOrAMetricCompatibleSerif) {
   const std::set<std::string> serif{"Times New Roman", "Liberation Serif", "Tinos"};
   EXPECT_TRUE(serif.count(RasterCanvas::ResolvedFontFamily("Times New Roman")))
