@@ -42,6 +42,19 @@ constexpr std::array<std::string_view, 30> kSkippedDestinations = {"fonttbl",
                                                                    "bkmkstart",
                                                                    "bkmkend"};
 
+// Control words that stand for one typographic character.
+struct SymbolWord {
+  std::string_view word;
+  char16_t character;
+};
+constexpr std::array<SymbolWord, 7> kSymbolWords = {{{"emdash", 0x2014},
+                                                     {"endash", 0x2013},
+                                                     {"bullet", 0x2022},
+                                                     {"lquote", 0x2018},
+                                                     {"rquote", 0x2019},
+                                                     {"ldblquote", 0x201C},
+                                                     {"rdblquote", 0x201D}}};
+
 // Windows-1252 for 0x80..0x9F; the other bytes map to the same Unicode code point.
 constexpr std::array<char16_t, 32> kCp1252High = {
     0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -242,20 +255,10 @@ class Reader {
       if (parameter) State().unicodeSkip = static_cast<int>(std::clamp(*parameter, 0L, 8L));
     } else if (word == "u") {
       if (parameter) EmitUnicode(*parameter);
-    } else if (word == "emdash") {
-      Emit(QChar(0x2014));
-    } else if (word == "endash") {
-      Emit(QChar(0x2013));
-    } else if (word == "bullet") {
-      Emit(QChar(0x2022));
-    } else if (word == "lquote") {
-      Emit(QChar(0x2018));
-    } else if (word == "rquote") {
-      Emit(QChar(0x2019));
-    } else if (word == "ldblquote") {
-      Emit(QChar(0x201C));
-    } else if (word == "rdblquote") {
-      Emit(QChar(0x201D));
+    } else {
+      for (const SymbolWord& symbol : kSymbolWords) {
+        if (word == symbol.word) Emit(QChar(symbol.character));
+      }
     }
   }
 
