@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "common/DataPoint.h"
@@ -23,6 +24,11 @@ inline constexpr std::size_t kStringSLength = 10;
 using TGraphFunc = Real6 (*)(Real6);
 // Any callable of the same shape, such as a fitted curve bound to its parameters.
 using GraphCallable = std::function<Real6(Real6)>;
+
+// A callable GraphFunction takes besides a TGraphFunc and a GraphCallable.
+template <class F>
+concept GraphCurve =
+    std::invocable<F&, Real6> && !std::same_as<std::remove_cvref_t<F>, GraphCallable>;
 
 // Receives the name of a saved picture file to print; its outcome is not looked at.
 using PrintCommandFunc = std::function<void(const std::string& fileName)>;
@@ -125,9 +131,9 @@ class TDiagramImage : public TDiagramProperties {
   // the 32-bit range, leaves a gap like a value outside YMin..YMax.
   void GraphFunction(TGraphFunc F);
   void GraphFunction(const GraphCallable& F);
-  template <class Func>
-  requires std::invocable<Func&, Real6> &&
-      (!std::same_as<std::remove_cvref_t<Func>, GraphCallable>)void GraphFunction(Func&& F) {
+  // The same for a lambda or any other callable taking a Real6 and returning a real.
+  template <GraphCurve Func>
+  void GraphFunction(Func&& F) {
     GraphFunction(GraphCallable(std::forward<Func>(F)));
   }
 
