@@ -59,8 +59,8 @@ class RasterCanvas : public Canvas {
 };
 
 // Creates the QGuiApplication that text rendering needs when the program has none yet (the
-// command line and tests), on the offscreen platform when neither a display nor
-// QT_QPA_PLATFORM is set. Returns nullptr when an application exists already.
+// command line and tests), on the offscreen platform unless QT_QPA_PLATFORM names another:
+// pictures never need a display. Returns nullptr when an application exists already.
 std::unique_ptr<QGuiApplication> StartPictureGui();
 
 }  // namespace orvelle::diagram
