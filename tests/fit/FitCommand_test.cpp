@@ -1,0 +1,263 @@
+// Runs the orvelle-fit program itself: its report on stdout, its messages on stderr, its exit
+// codes, its pictures and its stops by time limit and by Ctrl-C.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int exitCode = -1;
+  std::string out, err;
+  std::vector<std::string> OutLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+// Runs the program with args; when interruptAfter is not empty, sends SIGINT once stdout holds
+// that text (the run is then under way, its Ctrl-C handler in place).
+Result RunProgram(const std::vector<std::string>& args, const std::string& interruptAfter = "") {
+  int outPipe[2], errPipe[2];
+  EXPECT_EQ(pipe(outPipe), 0);
+  EXPECT_EQ(pipe(errPipe), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(outPipe[1], 1);
+    dup2(errPipe[1], 2);
+    close(outPipe[0]);
+    close(errPipe[0]);
+    std::vector<char*> argv;
+    static std::string exe = ORVELLE_FIT_EXE;
+    argv.push_back(exe.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  Result r;
+  bool interrupted = interruptAfter.empty();
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  int open = 2;
+  while (open > 0) {
+    poll(fds, 2, -1);
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+        continue;
+      }
+      (i == 0 ? r.out : r.err).append(buffer, static_cast<std::size_t>(n));
+    }
+    if (!interrupted && r.out.find(interruptAfter) != std::string::npos) {
+      usleep(200000);
+      kill(pid, SIGINT);
+      interrupted = true;
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+class FitCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("orvelle_fit_cli_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    line_ = Write("line.txt", "1 3.1 Ok\r\n2 4.9 Ok\r\n3 7.2 Ok\r\n4 8.8 Ok\r\n5 11.3 No\r\n");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+
+  // Monthly data with cycles of 12, 44 and 27 months: from the automatic starting values the
+  // fit of the nine-parameter model runs on for a very long time.
+  std::string LongSearchFile() {
+    std::string text;
+    for (int i = 1; i <= 168; ++i) {
+      const double w = 2 * M_PI * i;
+      const double y = 10.5 + 3 * std::cos(w / 12) + 0.5 * std::sin(w / 12) -
+                       1.6 * std::cos(w / 44.3) + 0.5 * std::sin(w / 44.3) +
+                       0.2 * std::cos(w / 26.9) + 1.5 * std::sin(w / 26.9) + ((i * 37) % 11) * 0.1;
+      char row[64];
+      std::snprintf(row, sizeof row, "%d %.6g Ok\r\n", i, y);
+      text += row;
+    }
+    return Write("cycles.txt", text);
+  }
+  static constexpr const char* kCycles =
+      "b1+b2*cos(0.523598775598299*x)+b3*sin(0.523598775598299*x)+b5*cos(6.28318530717959*x/b4)+"
+      "b6*sin(6.28318530717959*x/b4)+b8*cos(6.28318530717959*x/b7)+b9*sin(6.28318530717959*x/b7)";
+
+  fs::path dir_;
+  std::string line_;
+};
+
+TEST_F(FitCommandTest, PrintsTheReportAsTheMemoReceivesIt) {
+  const Result r = RunProgram({"fit", line_, "--formula", "a * x + b"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> lines = r.OutLines();
+  ASSERT_EQ(lines.size(), 17u) << r.out;
+  for (const int timed : {2, 8, 9})
+    lines[timed] = lines[timed].substr(0, lines[timed].find('=') + 1);
+  const std::vector<std::string> expected = {"",
+                                             "Calculation - Please Wait.",
+                                             "TimeStart=",
+                                             "Start Values:",
+                                             "a = 2.32333330999609",
+                                             "b = 1",
+                                             "Function: a*x+b",
+                                             "Calculation Accomplished",
+                                             "Time  End=",
+                                             "Elipsed time=",
+                                             "    S= 9.54521404189563E-0002",
+                                             "    R^2=90.455%",
+                                             "    Iterations = 23",
+                                             "    Uses function \"Sum\" =  2.07000000000000E+0002",
+                                             "Parameters:",
+                                             "a =  1.94000032002441E+0000",
+                                             "b =  1.14999898989299E+0000"};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(FitCommandTest, VerboseShowsTheStatusTextsOnStderr) {
+  const Result r = RunProgram({"fit", line_, "--formula", "a*x+b", "--verbose"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find("Calculation - Please Wait\nPreparing for calculation starting values...\n"
+                       "Analising function:a*x+0\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Calculation Accomplished\nEntering parameters\n"), std::string::npos);
+}
+
+TEST_F(FitCommandTest, SettingsReachTheRun) {
+  const Result constant = RunProgram(
+      {"fit", line_, "--formula", "a*x+b", "--criterion", "6", "--exactness", "1e-13", "--msum"});
+  EXPECT_EQ(constant.exitCode, 0) << constant.err;
+  const Result custom = RunProgram({"fit", line_, "--formula", "a*x+b", "--start", "A=2"});
+  EXPECT_EQ(custom.exitCode, 0) << custom.err;
+  const std::vector<std::string> lines = custom.OutLines();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[4], "a = 2");
+  EXPECT_EQ(lines[5], "b = 1");
+  const Result pairs =
+      RunProgram({"fit", line_, "--formula", "a*x+b", "--start", "b=0.5", "a=3", "--msum"});
+  EXPECT_EQ(pairs.OutLines().at(4), "a = 3");
+  EXPECT_EQ(pairs.OutLines().at(5), "b = 0.5");
+}
+
+TEST_F(FitCommandTest, RefusalsAndTheirExitCodes) {
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;  // the start of stderr
+  } cases[] = {
+      {{"fit", line_, "--formula", "a*x^2"}, 2, "Impermissible symbol in function\n"},
+      {{"fit", line_, "--formula", "x"}, 2, "Number of parameters in your function < 1 !\n"},
+      {{"fit", line_, "--formula", "a*x", "--exactness", "1e-14"},
+       2,
+       "Exectness interval is 1e-13..0.1 !\n"},
+      {{"fit", line_, "--formula", "a*x", "--exactness", "0.1"},
+       2,
+       "Exectness interval is 1e-13..0.1 !\n"},
+      {{"fit", line_, "--formula", "a*x", "--exactness", "1e"},
+       2,
+       "Exectness interval is 1e-13..0.1 !\n"},
+      {{"fit", line_, "--formula", "a*x", "--criterion", "7"}, 2, "orvelle-fit: --criterion"},
+      {{"fit", line_, "--formula", "a*x", "--start", "q=1"},
+       2,
+       "orvelle-fit: \"q\" is not a parameter"},
+      {{"fit", line_, "--formula", "a*x", "--start", "a=x"}, 2, "orvelle-fit: --start"},
+      {{"fit", line_, "--formula", "a*x", "--picture", "out.gif"}, 2, "orvelle-fit: --picture"},
+      {{"fit", line_}, 2, "orvelle-fit: --formula is missing"},
+      {{"fit", (dir_ / "missing.txt").string(), "--formula", "a*x"}, 2, "Cannot open file"},
+      {{"fit", line_, "--formula", "ln(x-a)", "--start", "a=5"},
+       1,
+       "Invalid floating point operation\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunProgram(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << ": " << r.err;
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args.back();
+  }
+}
+
+TEST_F(FitCommandTest, FaultKeepsTheReportSoFar) {
+  const Result r = RunProgram({"fit", line_, "--formula", "ln(x-a)", "--start", "a=5"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.OutLines().back(), "Function: ln(x-a)");
+}
+
+TEST_F(FitCommandTest, PictureIsTheWindowsDiagram) {
+  const std::string bmp = (dir_ / "fit.bmp").string();
+  const std::string png = (dir_ / "fit.PNG").string();
+  EXPECT_EQ(RunProgram({"fit", line_, "--formula", "a*x+b", "--picture", bmp}).exitCode, 0);
+  EXPECT_EQ(RunProgram({"fit", line_, "--formula", "a*x+b", "--picture", png}).exitCode, 0);
+  std::ifstream in(bmp, std::ios::binary);
+  std::string header(26, '\0');
+  in.read(header.data(), 26);
+  ASSERT_EQ(header.substr(0, 2), "BM");
+  const auto int32At = [&](int at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(header[at + i]);
+    return static_cast<std::int32_t>(v);
+  };
+  EXPECT_EQ(int32At(18), 447);
+  EXPECT_EQ(std::abs(int32At(22)), 311);  // negative for rows stored top-down
+  std::ifstream pngIn(png, std::ios::binary);
+  std::string signature(8, '\0');
+  pngIn.read(signature.data(), 8);
+  EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
+}
+
+TEST_F(FitCommandTest, TimeLimitStopsTheSearchAtItsBestPoint) {
+  const Result r =
+      RunProgram({"fit", LongSearchFile(), "--formula", kCycles, "--max-seconds", "0.5"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\nCalculation Stopped\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Calculation Accomplished"), std::string::npos);
+  EXPECT_NE(r.out.find("\nb9 = "), r.out.rfind("\nb9 = "));  // start values and parameters
+}
+
+TEST_F(FitCommandTest, CtrlCStopsTheSearchAndPrintsTheReport) {
+  const Result r =
+      RunProgram({"fit", LongSearchFile(), "--formula", kCycles}, "Calculation - Please Wait.");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\nCalculation Stopped\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Parameters:\n"), std::string::npos);
+}
+
+}  // namespace
