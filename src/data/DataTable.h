@@ -122,7 +122,7 @@ class DataTable {
 
  private:
   std::string& MutableCell(int column, int row);
-  // The rows that StringGridToVals converts, in order: row i holds point i.
+  // The rows that StringGridToVals converts, in order: entry i - 1 is the row of point i.
   std::vector<int> UsedBlockRows() const;
   // The checks every sorting command starts with, ending with StringGridToVals. Returns false
   // with `ending` set when the command ends here.
