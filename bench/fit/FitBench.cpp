@@ -14,6 +14,7 @@
 #include "diagram/DiagramImage.h"
 #include "fit/ApproximationRun.h"
 #include "fit/DirectSearch.h"
+#include "fit/NullCanvas.h"
 #include "fit/RunMessages.h"
 #include "formula/FormulaEngine.h"
 
@@ -79,16 +80,6 @@ Problem Cycles9() {
   }
   return p;
 }
-
-class NullCanvas : public diagram::Canvas {
- public:
-  using Canvas::Canvas;
-
- protected:
-  void DoLineTo(int, int, int, int) override {}
-  void DoRectangle(int, int, int, int) override {}
-  void DoTextOut(int, int, const std::string&) override {}
-};
 
 // Says nothing; adds up the calls of Sum of every search phase as each one reports its end.
 class CountingUi : public RunUi {

@@ -21,6 +21,7 @@
 #include "fit/ApproximationRun.h"
 #include "fit/CalcSettings.h"
 #include "fit/FitState.h"
+#include "fit/NullCanvas.h"
 #include "fit/RunUi.h"
 #include "formula/FormulaCheck.h"
 #include "formula/FormulaEngine.h"
@@ -161,17 +162,6 @@ std::optional<std::string> EnterStartValues(const FitOptions& o, formula::Formul
   return std::nullopt;
 }
 
-// A canvas that paints nothing, for runs without a picture.
-class NullCanvas : public diagram::Canvas {
- public:
-  using Canvas::Canvas;
-
- protected:
-  void DoLineTo(int, int, int, int) override {}
-  void DoRectangle(int, int, int, int) override {}
-  void DoTextOut(int, int, const std::string&) override {}
-};
-
 // The run's interface on the command line: the report to stdout, messages to stderr, status
 // texts to stderr with --verbose, no sound; Ctrl-C or the time limit stop the search.
 class CommandLineUi : public fit::RunUi {
@@ -257,8 +247,8 @@ int RunFit(const std::vector<std::string>& args) {
     raster = r.get();
     canvas = std::move(r);
   } else {
-    canvas =
-        std::make_unique<NullCanvas>(diagram::kDiagramImage1Width, diagram::kDiagramImage1Height);
+    canvas = std::make_unique<fit::NullCanvas>(diagram::kDiagramImage1Width,
+                                               diagram::kDiagramImage1Height);
   }
   diagram::TDiagramImage image(*canvas);
   image.SetProperties(diagram::DiagramImage1Properties());
