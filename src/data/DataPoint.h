@@ -4,15 +4,12 @@
 #include <cstddef>
 #include <span>
 
-#include "common/Real6.h"
+#include "common/DataPoint.h"
 
 namespace orvelle::data {
 
-// One data pair as the calculations see it.
-struct DataPoint {
-  Real6 x;
-  Real6 y;
-};
+// The program's one point type, shared with the diagram.
+using DataPoint = orvelle::DataPoint;
 
 // The program's point array: positions 1 to kCapacity, as the tables number them. Only positions
 // 1 to the table's PointCount() hold points of the current data.
