@@ -38,11 +38,9 @@ void FormulaEngine::LoadCache(std::string_view text, bool resetNames) {
     // same text is compiled again next time instead of running a half-written list.
     CompileFormula(RewriteUnaryMinus(text), Compiled, count);
     CompiledItemCount = count;
-    if (NamesLost) {
-      CacheRefusal = kNamesDoNotFit;
-    } else {
-      Program.Build(Compiled, count);
-    }
+    // Whether the names fit depends on the table, not on the text: not kept in the cache.
+    if (NamesLost) throw FormulaRefused(kNamesDoNotFit);
+    Program.Build(Compiled, count);
   }
   CompiledText.assign(text);
   CacheValid = true;

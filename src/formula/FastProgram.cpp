@@ -45,7 +45,7 @@ void FastProgram::Clear() {
   InstructionCount = 0;
   ParamLoadCount = 0;
   ResultRegister = 0;
-  Registers[0] = 0.0L;
+  Registers[0] = {};
 }
 
 void FastProgram::Build(const ItemList& items, std::int32_t count) {
@@ -60,7 +60,7 @@ void FastProgram::Build(const ItemList& items, std::int32_t count) {
     cell.code = item.code;
     if (item.kind == ikNumber) {
       cell.reg = static_cast<std::uint16_t>(next);
-      Registers[next++] = item.value;
+      Registers[next++] = ToParts(item.value);
     } else if (item.kind == ikParameter) {
       // One register per slot: parameters are substituted before the reduction starts.
       cell.kind = ikNumber;
@@ -76,33 +76,54 @@ void FastProgram::Build(const ItemList& items, std::int32_t count) {
   ResultRegister = reduction::EvaluateItems(cells, 1, count, recorder);
 }
 
+namespace {
+
+// A function or "^" on the extended unit, for operands and result in parts.
+Real6Parts OnExtended(long double value) { return ToParts(Real6(value)); }
+
+}  // namespace
+
 long double FastProgram::Run(const NameTable& table) {
-  long double* const r = Registers.data();
+  Real6Parts* const r = Registers.data();
   for (int i = 0; i < ParamLoadCount; ++i) {
-    r[ParamLoads[i].target] = table.Slots[ParamLoads[i].slot].value;
+    r[ParamLoads[i].target] = ToParts(table.Slots[ParamLoads[i].slot].value);
   }
+  // "+", "-", "*", "/" and the functions whose extended result is exact or one product run in
+  // integer arithmetic; "^" and the other functions need the extended unit.
   for (int i = 0; i < InstructionCount; ++i) {
     const Instruction& in = Instructions[i];
+    const Real6Parts& left = r[in.left];
+    Real6Parts& target = r[in.target];
     switch (in.op) {
       case opAdd:
-        r[in.target] = RoundToReal6(r[in.left] + r[in.right]);
+        target = Real6Sum(left, r[in.right]);
         break;
       case opSubtract:
-        r[in.target] = RoundToReal6(r[in.left] - r[in.right]);
+        target = Real6Difference(left, r[in.right]);
         break;
       case opMultiply:
-        r[in.target] = RoundToReal6(r[in.left] * r[in.right]);
+        target = Real6Product(left, r[in.right]);
         break;
       case opDivide:
+        target = Real6Quotient(left, r[in.right]);
+        break;
       case opPower:
-        r[in.target] = ApplyOperator(in.op, r[in.left], r[in.right]);
+        target = OnExtended(ApplyOperator(opPower, ToExtended(left), ToExtended(r[in.right])));
+        break;
+      case kFunctionBase + 1:  // SQR
+        target = Real6Product(left, left);
+        break;
+      case kFunctionBase + 7:  // ABS
+        target = left;
+        target.Negative = 0;
         break;
       default:
-        r[in.target] = ApplyFunction(static_cast<std::uint8_t>(in.op - kFunctionBase), r[in.left]);
+        target = OnExtended(
+            ApplyFunction(static_cast<std::uint8_t>(in.op - kFunctionBase), ToExtended(left)));
         break;
     }
   }
-  return r[ResultRegister];
+  return ToExtended(r[ResultRegister]);
 }
 
 }  // namespace orvelle::formula

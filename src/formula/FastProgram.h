@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/Real6Arithmetic.h"
 #include "formula/FormulaItem.h"
 
 namespace orvelle::formula {
@@ -41,7 +42,7 @@ class FastProgram {
   };
   static constexpr int kMaxRegisters = 2 * MaxItems + 1;
 
-  std::array<long double, kMaxRegisters> Registers{};
+  std::array<Real6Parts, kMaxRegisters> Registers{};
   std::array<Instruction, MaxItems> Instructions{};
   std::array<ParamLoad, MaxNames> ParamLoads{};
   int InstructionCount = 0;

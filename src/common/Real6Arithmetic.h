@@ -1,0 +1,169 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "common/FloatFault.h"
+#include "common/Real6.h"
+
+namespace orvelle {
+
+// The four operators on Real6 values as the program computes them, in extended precision with
+// the result rounded to Real6, but in integer arithmetic on unpacked values: the x87 unit's
+// latency, and packing and unpacking at every step, would dominate a formula evaluation. Each
+// result equals RoundToReal6(L op R) on long doubles bit for bit, faults included: FloatFault
+// overflow for a result of 2^127 or more; for the quotient, division by zero for L / 0 with
+// L != 0 and invalid operation for 0 / 0. Inline, since an evaluation is a handful of them.
+
+// A Real6 value unpacked: (-1)^Negative * Mantissa * 2^Exponent with 2^39 <= Mantissa < 2^40,
+// or Mantissa 0 for the value 0.
+struct Real6Parts {
+  std::uint64_t Mantissa = 0;
+  std::int32_t Exponent = 0;
+  // 0 or 1. A full word leaves no padding, so a copy writes whole words and the next read of a
+  // field is served from the store at once.
+  std::uint32_t Negative = 0;
+};
+
+// The parts of r (exact).
+inline Real6Parts ToParts(const Real6& r);
+// The value of parts (exact).
+inline long double ToExtended(const Real6Parts& parts);
+
+inline Real6Parts Real6Sum(Real6Parts left, Real6Parts right);
+inline Real6Parts Real6Difference(Real6Parts left, Real6Parts right);
+inline Real6Parts Real6Product(const Real6Parts& left, const Real6Parts& right);
+Real6Parts Real6Quotient(const Real6Parts& left, const Real6Parts& right);
+
+namespace real6_arithmetic {
+
+__extension__ typedef unsigned __int128 Wide;
+
+// The parts of ±mantissa * 2^exponent for a mantissa of 40 bits, or 41 bits after rounding up,
+// with the range checks of a Real6.
+inline Real6Parts Finish(std::uint32_t negative, std::uint64_t mantissa, int exponent) {
+  if ((mantissa >> 40) != 0) {
+    mantissa >>= 1;
+    ++exponent;
+  }
+  const int power = exponent + 39;  // the value is 1.fraction * 2^power
+  if (power >= 127) RaiseFault(FaultKind::Overflow);
+  if (power < -128) return {};
+  return {mantissa, exponent, negative};
+}
+
+inline int TopBit(Wide value) {
+  const auto high = static_cast<std::uint64_t>(value >> 64);
+  if (high != 0) return 127 - __builtin_clzll(high);
+  return 63 - __builtin_clzll(static_cast<std::uint64_t>(value));
+}
+
+// Rounds (magnitude + s) * 2^exponent, with 0 < s < 1 when sticky and s = 0 otherwise, first to
+// the 64 bits of an extended result (to nearest, ties to even), then to the 40 bits of a Real6
+// on the first dropped bit. sticky is only set with magnitudes of more than 64 bits.
+inline Real6Parts Round(std::uint32_t negative, Wide magnitude, int exponent, bool sticky) {
+  if (magnitude == 0) return {};
+  const int top = TopBit(magnitude);
+  std::uint64_t kept;
+  if (top > 63) {
+    const int shift = top - 63;
+    kept = static_cast<std::uint64_t>(magnitude >> shift);
+    const Wide rest = magnitude & ((Wide{1} << shift) - 1);
+    const Wide half = Wide{1} << (shift - 1);
+    exponent += shift;
+    if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) {
+      if (++kept == 0) {
+        kept = std::uint64_t{1} << 63;
+        ++exponent;
+      }
+    }
+  } else {
+    kept = static_cast<std::uint64_t>(magnitude) << (63 - top);
+    exponent -= 63 - top;
+  }
+  return Finish(negative, (kept >> 24) + ((kept >> 23) & 1), exponent + 24);
+}
+
+}  // namespace real6_arithmetic
+
+inline Real6Parts ToParts(const Real6& r) {
+  const Real6::Bytes& bytes = r.RawBytes();
+  if (bytes[0] == 0) return {};
+  std::uint64_t fraction = 0;
+  for (int i = 0; i < 5; ++i) fraction |= std::uint64_t{bytes[1 + i]} << (8 * i);
+  return {(fraction & ((std::uint64_t{1} << 39) - 1)) | (std::uint64_t{1} << 39),
+          bytes[0] - 129 - 39, static_cast<std::uint32_t>(fraction >> 39)};
+}
+
+inline long double ToExtended(const Real6Parts& parts) {
+  if (parts.Mantissa == 0) return 0.0L;
+  // Through a double, which holds every Real6 value, to stay off the x87 unit until the end.
+  const std::uint64_t bits = (parts.Negative ? std::uint64_t{1} << 63 : 0) |
+                             (static_cast<std::uint64_t>(parts.Exponent + 39 + 1023) << 52) |
+                             ((parts.Mantissa & ((std::uint64_t{1} << 39) - 1)) << 13);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+inline Real6Parts Real6Sum(Real6Parts a, Real6Parts b) {
+  using namespace real6_arithmetic;
+  if (b.Mantissa == 0) return a;
+  if (a.Mantissa == 0) return b;
+  if (b.Exponent > a.Exponent || (b.Exponent == a.Exponent && b.Mantissa > a.Mantissa)) {
+    std::swap(a, b);
+  }
+  const bool same = a.Negative == b.Negative;
+  const int distance = a.Exponent - b.Exponent;
+  if (distance <= 23) {
+    // The exact result has at most 64 bits, so extended precision holds it unrounded: only the
+    // Real6 rounding on the first dropped bit remains.
+    const std::uint64_t wideA = a.Mantissa << distance;
+    const std::uint64_t sum = same ? wideA + b.Mantissa : wideA - b.Mantissa;
+    if (sum == 0) return {};
+    const int top = 63 - __builtin_clzll(sum);
+    if (top <= 39) return Finish(a.Negative, sum << (39 - top), b.Exponent - (39 - top));
+    const int shift = top - 39;
+    return Finish(a.Negative, (sum >> shift) + ((sum >> (shift - 1)) & 1), b.Exponent + shift);
+  }
+  // a's mantissa goes to bits 87 to 126, which leaves the carry a bit and b 87 exact bits.
+  const Wide wideA = Wide{a.Mantissa} << 87;
+  Wide wideB = 0;
+  bool sticky = false;
+  if (distance <= 87) {
+    wideB = Wide{b.Mantissa} << (87 - distance);
+  } else if (distance - 87 < 64) {
+    const int lost = distance - 87;
+    wideB = b.Mantissa >> lost;
+    sticky = (b.Mantissa & ((std::uint64_t{1} << lost) - 1)) != 0;
+  } else {
+    sticky = true;
+  }
+  const int exponent = a.Exponent - 87;
+  if (same) return Round(a.Negative, wideA + wideB, exponent, sticky);
+  // |a| > |b|: the lost bits of b make the difference a little smaller than wideA - wideB.
+  return Round(a.Negative, wideA - wideB - (sticky ? 1 : 0), exponent, sticky);
+}
+
+inline Real6Parts Real6Difference(Real6Parts a, Real6Parts b) {
+  b.Negative ^= 1;
+  return Real6Sum(a, b);
+}
+
+inline Real6Parts Real6Product(const Real6Parts& a, const Real6Parts& b) {
+  using namespace real6_arithmetic;
+  if (a.Mantissa == 0 || b.Mantissa == 0) return {};
+  // The exact product has 79 or 80 bits, of which the Real6 keeps 40 and the k below them go.
+  // Rounding to the 64 bits of extended precision first carries into the first dropped bit
+  // exactly when the k bits reach 2^(k-1) - 2^(k-25); that, or the first dropped bit itself,
+  // rounds the Real6 up.
+  const Wide product = Wide{a.Mantissa} * b.Mantissa;
+  const int k = (product >> 79) != 0 ? 40 : 39;
+  std::uint64_t mantissa = static_cast<std::uint64_t>(product >> k);
+  const std::uint64_t dropped = static_cast<std::uint64_t>(product) & ((std::uint64_t{1} << k) - 1);
+  if (dropped >= (std::uint64_t{1} << (k - 1)) - (std::uint64_t{1} << (k - 25))) ++mantissa;
+  return Finish(a.Negative ^ b.Negative, mantissa, a.Exponent + b.Exponent + k);
+}
+
+}  // namespace orvelle

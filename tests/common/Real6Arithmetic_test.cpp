@@ -1,0 +1,131 @@
+#include "common/Real6Arithmetic.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <random>
+
+#include "common/FloatFault.h"
+
+namespace orvelle {
+namespace {
+
+struct Result {
+  std::optional<FaultKind> fault;
+  long double value = 0;
+  bool operator==(const Result& other) const {
+    return fault == other.fault && value == other.value;
+  }
+};
+
+template <class F>
+Result Catch(F f) {
+  try {
+    return {std::nullopt, f()};
+  } catch (const FloatFault& fault) {
+    return {fault.Kind(), 0};
+  }
+}
+
+// A Real6 with a mantissa that often ends in zeros, so that results land on exact halves.
+Real6 RandomReal6(std::mt19937_64& rng, int exponentByte) {
+  if (rng() % 50 == 0) return Real6();
+  std::uint64_t fraction = rng() & ((std::uint64_t{1} << 39) - 1);
+  const int zeros = static_cast<int>(rng() % 40);
+  if (rng() % 2) fraction &= ~((std::uint64_t{1} << zeros) - 1);
+  if (rng() % 2) fraction |= std::uint64_t{1} << 39;  // the sign
+  Real6::Bytes bytes{};
+  bytes[0] = static_cast<std::uint8_t>(exponentByte);
+  for (int i = 0; i < 5; ++i) bytes[1 + i] = static_cast<std::uint8_t>(fraction >> (8 * i));
+  return Real6::FromBytes(bytes);
+}
+
+// Each operator must give what RoundToReal6 gives for the operation in extended precision.
+TEST(Real6ArithmeticTest, MatchesExtendedPrecisionRoundedToReal6) {
+  std::mt19937_64 rng(40);
+  for (int n = 0; n < 300000; ++n) {
+    const int e1 = 1 + static_cast<int>(rng() % 255);
+    // Mostly near exponents (where additions cancel and round), sometimes anything.
+    int e2 =
+        n % 4 == 0 ? 1 + static_cast<int>(rng() % 255) : e1 + static_cast<int>(rng() % 90) - 45;
+    e2 = std::clamp(e2, 1, 255);
+    const Real6 a = RandomReal6(rng, e1);
+    const Real6 b = RandomReal6(rng, e2);
+    const long double l = a;
+    const long double r = b;
+    const Real6Parts dl = ToParts(a);
+    const Real6Parts dr = ToParts(b);
+    ASSERT_EQ(ToExtended(dl), l);
+    ASSERT_EQ(Catch([&] { return ToExtended(Real6Sum(dl, dr)); }),
+              Catch([&] { return RoundToReal6(l + r); }))
+        << std::hexfloat << l << " + " << r;
+    ASSERT_EQ(Catch([&] { return ToExtended(Real6Difference(dl, dr)); }),
+              Catch([&] { return RoundToReal6(l - r); }))
+        << std::hexfloat << l << " - " << r;
+    ASSERT_EQ(Catch([&] { return ToExtended(Real6Product(dl, dr)); }),
+              Catch([&] { return RoundToReal6(l * r); }))
+        << std::hexfloat << l << " * " << r;
+    if (r != 0) {
+      ASSERT_EQ(Catch([&] { return ToExtended(Real6Quotient(dl, dr)); }),
+                Catch([&] { return RoundToReal6(l / r); }))
+          << std::hexfloat << l << " / " << r;
+    }
+  }
+}
+
+Real6 FromMantissa(std::uint64_t mantissa, int exponentByte) {
+  Real6::Bytes bytes{};
+  bytes[0] = static_cast<std::uint8_t>(exponentByte);
+  for (int i = 0; i < 5; ++i) bytes[1 + i] = static_cast<std::uint8_t>(mantissa >> (8 * i));
+  bytes[5] &= 0x7f;
+  return Real6::FromBytes(bytes);
+}
+
+// Products whose 80 bits read, below the 40 kept, 0, then 23 ones, then more than a half: the
+// rounding to 64 bits carries into the first dropped bit, which then rounds the Real6 up. Only
+// the double rounding through extended precision gives that.
+TEST(Real6ArithmeticTest, ProductsThatRoundTwice) {
+  std::mt19937_64 rng(41);
+  constexpr std::uint64_t kMask = (std::uint64_t{1} << 40) - 1;
+  const std::uint64_t low = (((std::uint64_t{1} << 23) - 1) << 16) | 0x8001;
+  int found = 0;
+  while (found < 200) {
+    const std::uint64_t b = (rng() & kMask) | (std::uint64_t{1} << 39) | 1;
+    std::uint64_t inverse = 1;  // b^-1 mod 2^64 by Newton's iteration
+    for (int i = 0; i < 6; ++i) inverse *= 2 - b * inverse;
+    const std::uint64_t a = (low * inverse) & kMask;
+    if (a < (std::uint64_t{1} << 39)) continue;
+    __extension__ const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    if ((product >> 79) == 0) continue;
+    ++found;
+    const Real6 ra = FromMantissa(a, 129);
+    const Real6 rb = FromMantissa(b, 129);
+    const long double l = ra;
+    const long double r = rb;
+    ASSERT_EQ(ToExtended(Real6Product(ToParts(ra), ToParts(rb))), RoundToReal6(l * r))
+        << std::hexfloat << l << " * " << r;
+  }
+}
+
+Real6Parts Parts(long double value) { return ToParts(Real6(value)); }
+
+TEST(Real6ArithmeticTest, DivisionFaultsAndEdges) {
+  EXPECT_EQ(Catch([] { return ToExtended(Real6Quotient(Parts(1), Parts(0))); }).fault,
+            FaultKind::DivisionByZero);
+  EXPECT_EQ(Catch([] { return ToExtended(Real6Quotient(Parts(0), Parts(0))); }).fault,
+            FaultKind::InvalidOperation);
+  EXPECT_EQ(ToExtended(Real6Quotient(Parts(0), Parts(3))), 0);
+  EXPECT_EQ(ToExtended(Real6Sum(Parts(2), Parts(-2))), 0);
+  EXPECT_EQ(Catch([] { return ToExtended(Real6Product(Parts(0x1p100L), Parts(0x1p27L))); }).fault,
+            FaultKind::Overflow);
+  EXPECT_EQ(ToExtended(Real6Product(Parts(0x1p-100L), Parts(0x1p-29L))), 0);
+  EXPECT_EQ(ToExtended(Real6Product(Parts(0x1p-100L), Parts(0x1p-28L))), 0x1p-128L);
+  EXPECT_EQ(ToExtended(Parts(-2.5L)), -2.5L);
+  EXPECT_EQ(ToExtended(Parts(0)), 0);
+}
+
+}  // namespace
+}  // namespace orvelle

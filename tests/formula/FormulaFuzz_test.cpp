@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "EvalHelpers.h"
+#include "RandomFormula.h"
+
+namespace orvelle::formula {
+namespace {
+
+using testing::Evaluate;
+
+// Feeds one text to every entry of the engine. Nothing may crash, hang or run out of bounds
+// (the sanitizer build checks the last), and the check must agree with the evaluator.
+void Exercise(const std::string& text, std::mt19937& rng) {
+  const std::optional<std::string> refusal = CheckFormula(text);
+  FormulaEngine engine;
+  try {
+    engine.DiscoveryCompile(text);
+  } catch (const FloatFault&) {
+  }
+  EXPECT_LE(engine.ParamTable.NameCount, MaxNames);
+  engine.ItemsToText(engine.WorkItems(), 1, MaxItems);
+  for (int k = 1; k <= MaxNames; ++k) {
+    engine.ParamTable.Slots[k].value = Real6(testing::RandomValue(rng));
+  }
+  bool refused = false;
+  try {
+    engine.EvaluateFormula(text);
+  } catch (const FloatFault&) {
+  } catch (const FormulaRefused& e) {
+    refused = true;
+    EXPECT_EQ(refusal, std::string(e.what()));
+  }
+  EXPECT_EQ(refused, refusal.has_value()) << "text: " << text;
+  if (!refusal) {
+    EXPECT_EQ(Evaluate(engine, text, false), Evaluate(engine, text, true)) << text;
+  }
+  try {
+    engine.MakeOneParamFormula(text, static_cast<std::uint8_t>(rng() % 12));
+  } catch (const FloatFault&) {
+  } catch (const FormulaRefused&) {
+  }
+}
+
+TEST(FormulaFuzzTest, ArbitraryBytes) {
+  std::mt19937 rng(1);
+  for (int n = 0; n < 3000; ++n) {
+    std::string text(rng() % 301, '\0');
+    for (char& c : text) c = static_cast<char>(rng() % 256);
+    Exercise(text, rng);
+  }
+}
+
+TEST(FormulaFuzzTest, FormulaAlphabet) {
+  static constexpr char kAlphabet[] = "()()+-*/^..eE0123456789xXabsinqrtlgcoh ;,\t";
+  std::mt19937 rng(2);
+  for (int n = 0; n < 6000; ++n) {
+    std::string text(rng() % 301, ' ');
+    for (char& c : text) c = kAlphabet[rng() % (sizeof kAlphabet - 1)];
+    if (n % 2) text.resize(rng() % 20);  // short texts reach the deeper paths more often
+    Exercise(text, rng);
+  }
+}
+
+TEST(FormulaFuzzTest, MutatedFormulas) {
+  static constexpr char kAlphabet[] = "()+-*/^.eE019xa ;";
+  std::mt19937 rng(3);
+  for (int n = 0; n < 6000; ++n) {
+    std::string text = testing::RandomFormula(rng);
+    const int edits = 1 + static_cast<int>(rng() % 3);
+    for (int i = 0; i < edits && !text.empty(); ++i) {
+      const std::size_t at = rng() % text.size();
+      switch (rng() % 3) {
+        case 0:
+          text.erase(at, 1);
+          break;
+        case 1:
+          text.insert(at, 1, kAlphabet[rng() % (sizeof kAlphabet - 1)]);
+          break;
+        default:
+          text[at] = kAlphabet[rng() % (sizeof kAlphabet - 1)];
+          break;
+      }
+    }
+    Exercise(text, rng);
+  }
+}
+
+}  // namespace
+}  // namespace orvelle::formula
