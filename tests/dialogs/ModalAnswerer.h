@@ -6,8 +6,19 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <ostream>
 
 class QWidget;
+
+// Readable QString values in the messages of failed expectations.
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* os) {
+  *os << '{';
+  for (const QString& text : texts) *os << " \"" << text.toStdString() << '"';
+  *os << " }";
+}
 
 namespace orvelle::testing {
 

@@ -1,0 +1,45 @@
+#include "app/AppSettings.h"
+
+#include <QSettings>
+#include <QStringList>
+#include <stdexcept>
+
+#include "common/NumberText.h"
+
+namespace orvelle::app {
+
+namespace {
+
+// A hand-edited value with a comma reads back as a list; it is still the text that was stored.
+QString TextValue(const QSettings& store, const char* key, const char* fallback) {
+  const QVariant value = store.value(key, QString(fallback));
+  if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(',');
+  return value.toString();
+}
+
+}  // namespace
+
+QString ReadFunction(const QSettings& store) {
+  return TextValue(store, kFunctionKey, kDefaultFunction);
+}
+
+void ReadCalcSettings(const QSettings& store, fit::CalcSettings& settings) {
+  const NumberRead exactness =
+      ReadNumberText(TextValue(store, kExectnessKey, kDefaultExectness).toStdString());
+  settings.Exectness = Real6(exactness.ok ? exactness.value : exactness.partial);
+  bool ok = false;
+  const qlonglong flag = TextValue(store, kMSumFlagKey, kDefaultMSumFlag).toLongLong(&ok);
+  settings.MSumFlag = ok ? static_cast<std::uint8_t>(flag & 0xFF) : 0;
+}
+
+void WriteSettings(QSettings& store, const QString& function, const fit::CalcSettings& settings) {
+  store.setValue(kFunctionKey, function);
+  store.setValue(kExectnessKey, QString::fromStdString(FormatScientific(settings.Exectness, 6)));
+  store.setValue(kMSumFlagKey, QString::fromStdString(FormatInteger(settings.MSumFlag)));
+  store.sync();
+  if (store.status() != QSettings::NoError) {
+    throw std::runtime_error("Cannot write the settings to " + store.fileName().toStdString());
+  }
+}
+
+}  // namespace orvelle::app

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include "fit/CalcSettings.h"
+
+class QSettings;
+
+namespace orvelle::app {
+
+// The three lasting settings, string values under the organisation "Tarnwick_Programs" and the
+// application "Orvelle": the formula, the exactness in its 10-character layout and the
+// "minimizing sum" flag.
+inline constexpr const char* kOrganisation = "Tarnwick_Programs";
+inline constexpr const char* kApplication = "Orvelle";
+inline constexpr const char* kFunctionKey = "Function";
+inline constexpr const char* kExectnessKey = "Exectness";
+inline constexpr const char* kMSumFlagKey = "MSumFlag";
+
+inline constexpr const char* kDefaultFunction = "a*sqr(x)+b*x+c";
+inline constexpr const char* kDefaultExectness = "1e-12";
+inline constexpr const char* kDefaultMSumFlag = "0";
+
+// The stored formula, or the default when there is none (an empty stored formula stays empty).
+QString ReadFunction(const QSettings& store);
+
+// Reads Exectness and MSumFlag, each with its default when missing. A malformed number keeps
+// what its conversion read; MSumFlag keeps the low 8 bits of its integer. Throws FloatFault
+// when the exactness is beyond the Real6 range; MSumFlag is then not read.
+void ReadCalcSettings(const QSettings& store, fit::CalcSettings& settings);
+
+// Writes the formula unchanged, Exectness as ' 1.0E-0012' and MSumFlag in decimal digits, and
+// flushes them. Throws std::runtime_error when the settings cannot be written.
+void WriteSettings(QSettings& store, const QString& function, const fit::CalcSettings& settings);
+
+}  // namespace orvelle::app

@@ -1,0 +1,80 @@
+// The approximation run from the window, and the starting values command that shares its
+// discovery of the formula's parameters.
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "app/MainUnit204.h"
+#include "app/StringGridView.h"
+#include "app/WindowRunUi.h"
+#include "dialogs/DialogParameters.h"
+#include "fit/ApproximationRun.h"
+#include "formula/Scanner.h"
+
+namespace orvelle::app {
+
+void TForm1::StartApproximation1Click() {
+  if (!running_) RunApproximation();
+}
+
+void TForm1::Button1Click() {
+  if (running_) {
+    stopRequested_ = true;
+    return;
+  }
+  RunApproximation();
+}
+
+void TForm1::RunApproximation() {
+  WindowRunUi ui(*this);
+  fit::RunParts parts{*Formula, Table, *diagram_, Settings, Fit, ui};
+  SetRunning(true);
+  try {
+    fit::UpDateDiagram(Edit1->text().toStdString(), parts);
+  } catch (...) {
+    SetRunning(false);
+    throw;
+  }
+  SetRunning(false);
+}
+
+void TForm1::SetRunning(bool running) {
+  running_ = running;
+  stopRequested_ = false;
+  BitBtn1->setText(running ? "Stop" : "Start");
+  stopShortcut_->setEnabled(running);
+  menuBar()->setEnabled(!running);
+  Panel1->setEnabled(!running);
+  Edit1->setReadOnly(running);
+  StringGrid1->setEnabled(!running);
+  RefreshDiagram();
+  if (!running && closePending_) {
+    closePending_ = false;
+    // Leave the command first; the window closes from the event loop.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  }
+}
+
+void TForm1::SetParameters1Click() {
+  Fit.FormulaText = formula::RemoveSpaces(Edit1->text().toStdString());
+  Formula->DiscoveryCompile(Fit.FormulaText);
+  // Every name but x is a parameter and gets a row, in the order of the name table.
+  std::array<QString, fit::kMaxFitParams> names;
+  int count = 0;
+  const formula::NameTable& table = Formula->ParamTable;
+  for (int k = 1; k <= table.NameCount && count < fit::kMaxFitParams; ++k) {
+    if (formula::IsVariableName(table.Slots[k].name)) continue;
+    Fit.ParamSlotIndex[count] = k;
+    names[count] = QString::fromStdString(table.Slots[k].name);
+    ++count;
+  }
+  Param1C->LoadValues(count, Fit.CustomStartValues, names);
+  if (!Param1C->RunModal()) return;
+  Param1C->StoreValues(count, Fit.CustomStartValues);
+  Settings.StartValuesEntered = true;
+}
+
+}  // namespace orvelle::app

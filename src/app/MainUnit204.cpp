@@ -1,0 +1,327 @@
+#include "app/MainUnit204.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QToolButton>
+#include <stdexcept>
+
+#include "app/AppSettings.h"
+#include "app/DiagramView.h"
+#include "app/SoundPlayer.h"
+#include "app/StringGridView.h"
+#include "app/ToolIcons.h"
+#include "app/help/HelpLink.h"
+#include "common/FloatFault.h"
+#include "dialogs/About.h"
+#include "dialogs/DialogEps.h"
+#include "dialogs/DialogFont.h"
+#include "dialogs/DialogParameters.h"
+#include "dialogs/MessageBoxes.h"
+
+namespace orvelle::app {
+
+namespace {
+
+constexpr int kClientWidth = 794;
+constexpr int kClientHeight = 529;
+constexpr const char* kPrintFileName = "TempBitmap for Printing.bmp";
+
+struct ToolButtonPlace {
+  int left;
+  const char* hint;
+  ToolIcon icon;
+};
+
+constexpr ToolButtonPlace kToolButtons[11] = {
+    {8, "New", ToolIcon::New},
+    {32, "Open data", ToolIcon::Open},
+    {64, "Save data", ToolIcon::SaveData},
+    {88, "Save picture", ToolIcon::SavePicture},
+    {112, "Save Report", ToolIcon::SaveReport},
+    {144, "Print Picture", ToolIcon::Print},
+    {176, "Start Approximation", ToolIcon::Start},
+    {200, "Options", ToolIcon::Options},
+    {224, "Set Parameters", ToolIcon::SetParameters},
+    {408, "Help", ToolIcon::Help},
+    {432, "About", ToolIcon::About},
+};
+
+// A stand-in face may be wider than the form's own: narrow the label's font until its longest
+// word fits the label's width.
+void FitLabelWidth(QLabel& label, const QString& longestWord) {
+  QFont font = label.font();
+  for (int stretch = 100; stretch >= 70; stretch -= 5) {
+    font.setStretch(stretch);
+    if (QFontMetrics(font).horizontalAdvance(longestWord) <= label.width()) break;
+  }
+  label.setFont(font);
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      canvas_(std::make_unique<diagram::RasterCanvas>(diagram::kDiagramImage1Width,
+                                                      diagram::kDiagramImage1Height)),
+      diagram_(std::make_unique<diagram::TDiagramImage>(*canvas_)),
+      sound_(std::make_unique<SoundPlayer>()) {
+  setWindowTitle("Orvelle");
+  setWindowIcon(MakeProgramIcon());
+  setFont(dialogs::SansFont(11));
+  diagram_->SetProperties(diagram::DiagramImage1Properties());
+  BuildControls();
+  BuildMenu();
+  BuildToolBar();
+  ConnectCommands();
+  // The client area keeps its size; the menu bar comes on top of it.
+  setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildControls() {
+  Client = new QWidget(this);
+  Client->setFixedSize(kClientWidth, kClientHeight);
+  setCentralWidget(Client);
+
+  DiagramImage1 = new DiagramView(*canvas_, Client);
+  DiagramImage1->setGeometry(8, 32, diagram::kDiagramImage1Width, diagram::kDiagramImage1Height);
+  DiagramImage1->setToolTip("Diagram");
+
+  Label8 = new QLabel("Function:", Client);
+  Label8->setGeometry(19, 354, 44, 13);
+  Edit1 = new QLineEdit("a*x+b", Client);
+  Edit1->setGeometry(80, 352, 375, 21);
+  Edit1->setToolTip("Approximation function");
+
+  Label1 = new QLabel("Report Of Calculations:", Client);
+  Label1->setGeometry(8, 390, 60, 26);
+  Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  Label1->setWordWrap(true);
+  FitLabelWidth(*Label1, "Calculations:");
+
+  Memo1 = new QPlainTextEdit(Client);
+  Memo1->setGeometry(80, 384, 375, 116);
+  Memo1->setReadOnly(true);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Memo1->setToolTip("Report Of Calculations");
+  Memo1->setPlainText("\nWelcome!");
+
+  BitBtn1 = new QToolButton(Client);
+  BitBtn1->setGeometry(11, 440, 57, 49);
+  BitBtn1->setText("Start");
+  BitBtn1->setToolTip("Start Approximation");
+  BitBtn1->setIcon(MakeToolIcon(ToolIcon::Start));
+  BitBtn1->setIconSize(QSize(18, 18));
+  BitBtn1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+
+  StringGrid1 = new StringGridView(Table, Client);
+  StringGrid1->setGeometry(464, 3, 323, 497);
+  StringGrid1->setToolTip("Data table");
+
+  StatusBar1 = new QStatusBar(Client);
+  StatusBar1->setGeometry(0, 510, kClientWidth, 19);
+  StatusBar1->setSizeGripEnabled(false);
+  StatusPanel = new QLabel("Entering parameters");
+  StatusPanel->setFixedWidth(800);
+  StatusBar1->addWidget(StatusPanel);
+
+  OpenDialog1 = new QFileDialog(this);
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+  SaveDialog1 = new QFileDialog(this);
+  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog1->setFileMode(QFileDialog::AnyFile);
+  // The save commands ask their own "File exist!" question after their extension rule.
+  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+}
+
+void TForm1::BuildMenu() {
+  QMenuBar* bar = menuBar();
+  File1 = bar->addMenu("File");
+  NewProject1 = File1->addAction("New");
+  OpenTextDataFile1 = File1->addAction("Open Text Data File");
+  SaveTextDataFile1 = File1->addAction("Save Text Data File");
+  SavePicture1 = File1->addAction("Save Picture");
+  SaveReport1 = File1->addAction("Save Report");
+  Print1 = File1->addAction("Print");
+  File1->addSeparator();
+  Exit1 = File1->addAction("Exit");
+
+  Options1 = bar->addMenu("Options");
+  StartApproximation1 = Options1->addAction("Start Approximation");
+  Epsilonvalue1 = Options1->addAction("Options");
+  SetParameters1 = Options1->addAction("Set Parameters");
+  SetParameters1->setEnabled(false);
+  Sort1 = Options1->addMenu("Sort");
+  ByX1 = Sort1->addAction("By X related with Y");
+  ByY1 = Sort1->addAction("By Y related with X");
+  ByXY1 = Sort1->addAction("By X and Y not related");
+
+  Help1 = bar->addMenu("Help");
+  Help2 = Help1->addAction("Help");
+  Readme1 = Help1->addAction("Readme");
+  FunctionsforMinimization1 = Help1->addAction("Standard Functions");
+  Runtimeserrors1 = Help1->addAction("Run time errors");
+  About1 = Help1->addAction("About");
+}
+
+void TForm1::BuildToolBar() {
+  Panel1 = new QWidget(Client);
+  Panel1->setGeometry(0, 0, 465, 25);
+  for (int i = 0; i < 11; ++i) {
+    auto* button = new QToolButton(Panel1);
+    button->setGeometry(kToolButtons[i].left, 0, 25, 25);
+    button->setToolTip(kToolButtons[i].hint);
+    button->setIcon(MakeToolIcon(kToolButtons[i].icon));
+    button->setIconSize(QSize(18, 18));
+    button->setAutoRaise(true);
+    SpeedButtons[i] = button;
+  }
+  SpeedButtons[8]->setEnabled(false);  // SpeedButton9 follows "Set Parameters"
+}
+
+void TForm1::ConnectCommands() {
+  const auto command = [this](QAction* action, void (TForm1::*handler)()) {
+    connect(action, &QAction::triggered, this,
+            [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+  };
+  command(NewProject1, &TForm1::NewProject1Click);
+  command(OpenTextDataFile1, &TForm1::OpenTextDataFile1Click);
+  command(SaveTextDataFile1, &TForm1::SaveTextDataFile1Click);
+  command(SavePicture1, &TForm1::SavePicture1Click);
+  command(SaveReport1, &TForm1::SaveReport1Click);
+  command(Print1, &TForm1::Print1Click);
+  command(Exit1, &TForm1::Exit1Click);
+  command(StartApproximation1, &TForm1::StartApproximation1Click);
+  command(Epsilonvalue1, &TForm1::Epsilonvalue1Click);
+  command(SetParameters1, &TForm1::SetParameters1Click);
+  command(ByX1, &TForm1::ByX1Click);
+  command(ByY1, &TForm1::ByY1Click);
+  command(ByXY1, &TForm1::ByXY1Click);
+  command(About1, &TForm1::About1Click);
+
+  // Each tool bar button calls the handler of its menu item.
+  QAction* const buttonCommands[11] = {
+      NewProject1,         OpenTextDataFile1, SaveTextDataFile1, SavePicture1, SaveReport1, Print1,
+      StartApproximation1, Epsilonvalue1,     SetParameters1,    Help2,        About1};
+  for (int i = 0; i < 11; ++i) {
+    if (i == 9) continue;  // SpeedButton10 keeps working while the help items are disabled
+    QAction* action = buttonCommands[i];
+    connect(SpeedButtons[i], &QToolButton::clicked, action, [action] { action->trigger(); });
+  }
+  connect(BitBtn1, &QToolButton::clicked, this, [this] { RunCommand([this] { Button1Click(); }); });
+
+  helpMenu_ = std::make_unique<helplink::HelpMenuActions>(Help2, Readme1, FunctionsforMinimization1,
+                                                          Runtimeserrors1);
+  connect(Help2, &QAction::triggered, this, [this] {
+    if (help_) help_->Help2Click();
+  });
+  connect(Readme1, &QAction::triggered, this, [this] {
+    if (help_) help_->Readme1Click();
+  });
+  connect(FunctionsforMinimization1, &QAction::triggered, this, [this] {
+    if (help_) help_->FunctionsforMinimization1Click();
+  });
+  connect(Runtimeserrors1, &QAction::triggered, this, [this] {
+    if (help_) help_->Runtimeserrors1Click();
+  });
+  connect(SpeedButtons[9], &QToolButton::clicked, this, [this] {
+    if (help_) help_->SpeedButton10Click();
+  });
+
+  connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+  StringGrid1->SetEnterAction([this] { RunCommand([this] { StringGrid1Enter(); }); });
+
+  stopShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  stopShortcut_->setContext(Qt::ApplicationShortcut);
+  stopShortcut_->setEnabled(false);
+  connect(stopShortcut_, &QShortcut::activated, this, [this] { stopRequested_ = true; });
+}
+
+void TForm1::FormCreate() {
+  move(0, 0);
+  diagram_->BrushColor = diagram::clWhite;
+  StartDir = QDir::currentPath();
+  Fit.CustomStartValues.fill(Real6(1.0L));
+  Table.SetCell(data::kColumnX, 0, data::kHeaderX);
+  Table.SetCell(data::kColumnY, 0, data::kHeaderY);
+  Table.SetCell(data::kColumnUses, 0, data::kHeaderUses);
+  StringGrid1->Model().Refresh();
+  help_ = std::make_unique<helplink::HelpLink>(*helpMenu_, StartDir,
+                                               QCoreApplication::applicationDirPath());
+  RunCommand([this] {
+    QSettings store(kOrganisation, kApplication);
+    Edit1->setText(ReadFunction(store));
+    ReadCalcSettings(store, Settings);
+  });
+}
+
+void TForm1::FormClose() {
+  RunCommand([this] {
+    QSettings store(kOrganisation, kApplication);
+    WriteSettings(store, Edit1->text(), Settings);
+  });
+  QFile::remove(QDir::current().filePath(kPrintFileName));
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A run in progress sits below us on the stack: let it stop first, then close.
+  if (running_) {
+    stopRequested_ = true;
+    closePending_ = true;
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+void TForm1::CreateDialogs() {
+  OKRightDlg = std::make_unique<dialogs::TOKRightDlg>(this);
+  OKBottomDlg1 = std::make_unique<dialogs::TOKBottomDlg1>(this);
+  Param1C = std::make_unique<dialogs::TParam1C>(this);
+}
+
+void TForm1::Edit1Change() { Settings.StartValuesEntered = false; }
+
+void TForm1::RunCommand(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const FloatFault& fault) {
+    dialogs::ShowErrorBox(this, fault.what());
+  } catch (const std::exception& error) {
+    dialogs::ShowErrorBox(this, QString::fromLocal8Bit(error.what()));
+  }
+  RefreshGrid();
+  RefreshDiagram();
+}
+
+void TForm1::ShowMessage(const std::string& text) {
+  dialogs::ShowMessage(this, QString::fromStdString(text));
+}
+
+QStringList TForm1::MemoLines() const { return Memo1->toPlainText().split('\n'); }
+
+QString TForm1::StatusText() const { return StatusPanel->text(); }
+
+void TForm1::RefreshGrid() { StringGrid1->Model().Refresh(); }
+
+void TForm1::RefreshDiagram() { DiagramImage1->update(); }
+
+}  // namespace orvelle::app

@@ -1,0 +1,202 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "common/DataPoint.h"
+#include "data/DataTable.h"
+#include "diagram/DiagramImage.h"
+#include "diagram/RasterCanvas.h"
+#include "fit/CalcSettings.h"
+#include "fit/FitState.h"
+#include "formula/FormulaEngine.h"
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QShortcut;
+class QStatusBar;
+class QToolButton;
+class QWidget;
+
+namespace orvelle::dialogs {
+class TOKBottomDlg1;
+class TOKRightDlg;
+class TParam1C;
+}  // namespace orvelle::dialogs
+namespace orvelle::helplink {
+class HelpLink;
+class HelpMenuActions;
+}  // namespace orvelle::helplink
+
+namespace orvelle::app {
+
+// The used points of the table (after StringGridToVals) as the diagram takes them.
+std::vector<DataPoint> DiagramPoints(const data::DataTable& table);
+
+class DiagramView;
+class StringGridView;
+class SoundPlayer;
+
+// The main window "Orvelle": the formula, the data table, the report, the diagram, the menu and
+// the tool bar, with a handler for every command. It owns the program's state: the data table,
+// the diagram, the calculation settings, the fit state and the formula engine.
+//
+// Every command runs to its end on the GUI thread; a floating-point fault or a file error that
+// ends one is shown in the error box and the program goes on. While an approximation runs, the
+// window keeps painting, the Start button reads "Stop", and every other command is unavailable.
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Builds the window at the top left corner and runs FormCreate (the saved settings). The three
+  // dialogs come later, from CreateDialogs, while the splash window shows.
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Creates the about box, the calculation parameters dialog and the starting values dialog.
+  void CreateDialogs();
+
+  // The commands of the menu (the tool bar buttons call the same handlers).
+  void NewProject1Click();
+  void OpenTextDataFile1Click();
+  void SaveTextDataFile1Click();
+  void SavePicture1Click();
+  void SaveReport1Click();
+  void Print1Click();
+  void Exit1Click();
+  void StartApproximation1Click();
+  void Epsilonvalue1Click();
+  void SetParameters1Click();
+  void ByX1Click();
+  void ByY1Click();
+  void ByXY1Click();
+  void About1Click();
+  // The "Start" button: starts a run, or asks the run in progress to stop.
+  void Button1Click();
+  // Enter in the data table: check it, then show its points.
+  void StringGrid1Enter();
+
+  // What the file commands do once the name is chosen. Each throws std::runtime_error with the
+  // reason when the file cannot be read or written; a file that cannot be read leaves the table
+  // as it was, and a report or picture that cannot be written leaves the old file whole.
+  void OpenDataFile(const QString& fileName);
+  void WriteDataFileTo(const QString& fileName);
+  void WritePictureTo(const QString& fileName);
+  void WriteReportTo(const QString& fileName);
+
+  // Clears the diagram and shows the current data points (after StringGridToVals).
+  void PlotPoints();
+
+  // Runs one command: a floating-point fault or a file error that ends it goes to the error box.
+  void RunCommand(const std::function<void()>& command);
+
+  // The report's lines, as Save Report writes them.
+  QStringList MemoLines() const;
+  QString StatusText() const;
+  bool RunInProgress() const { return running_; }
+
+  // Program state, open to the commands and the tests.
+  data::DataTable Table;
+  fit::CalcSettings Settings;
+  fit::FitState Fit;
+  // Held apart: the engine's tables are large.
+  std::unique_ptr<formula::FormulaEngine> Formula = std::make_unique<formula::FormulaEngine>();
+  QString StartDir;
+
+  // Controls, named as on the form.
+  QWidget* Client = nullptr;
+  QWidget* Panel1 = nullptr;
+  std::array<QToolButton*, 11> SpeedButtons{};  // SpeedButton1 to SpeedButton11
+  DiagramView* DiagramImage1 = nullptr;
+  QLabel* Label8 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QToolButton* BitBtn1 = nullptr;
+  StringGridView* StringGrid1 = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  QLabel* StatusPanel = nullptr;
+  QFileDialog* OpenDialog1 = nullptr;
+  QFileDialog* SaveDialog1 = nullptr;
+
+  QMenu* File1 = nullptr;
+  QMenu* Options1 = nullptr;
+  QMenu* Sort1 = nullptr;
+  QMenu* Help1 = nullptr;
+  QAction* NewProject1 = nullptr;
+  QAction* OpenTextDataFile1 = nullptr;
+  QAction* SaveTextDataFile1 = nullptr;
+  QAction* SavePicture1 = nullptr;
+  QAction* SaveReport1 = nullptr;
+  QAction* Print1 = nullptr;
+  QAction* Exit1 = nullptr;
+  QAction* StartApproximation1 = nullptr;
+  QAction* Epsilonvalue1 = nullptr;
+  QAction* SetParameters1 = nullptr;
+  QAction* ByX1 = nullptr;
+  QAction* ByY1 = nullptr;
+  QAction* ByXY1 = nullptr;
+  QAction* Help2 = nullptr;
+  QAction* Readme1 = nullptr;
+  QAction* FunctionsforMinimization1 = nullptr;
+  QAction* Runtimeserrors1 = nullptr;
+  QAction* About1 = nullptr;
+
+  std::unique_ptr<dialogs::TOKRightDlg> OKRightDlg;
+  std::unique_ptr<dialogs::TOKBottomDlg1> OKBottomDlg1;
+  std::unique_ptr<dialogs::TParam1C> Param1C;
+
+  diagram::RasterCanvas& DiagramCanvas() { return *canvas_; }
+  diagram::TDiagramImage& Diagram() { return *diagram_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  friend class WindowRunUi;
+
+  void BuildControls();
+  void BuildMenu();
+  void BuildToolBar();
+  void ConnectCommands();
+  void FormCreate();
+  void FormClose();
+  void Edit1Change();
+
+  // Shows the message of a failed check or command in a simple message box.
+  void ShowMessage(const std::string& text);
+  // The Save commands' choice of a file name: the dialog, the default extension rule and the
+  // "File exist!" question. Empty when the user cancelled.
+  std::optional<QString> ChooseSaveName(const QString& filter, const QString& defaultExtension);
+  // Runs `command` on the chosen name when the user chose one.
+  void SaveWith(const QString& filter, const QString& defaultExtension,
+                const std::function<void(const QString&)>& write);
+  void ShowSortResult(const data::SortResult& result);
+  void RefreshGrid();
+  void RefreshDiagram();
+
+  // The approximation run with the window as its user interface.
+  void RunApproximation();
+  void SetRunning(bool running);
+
+  std::unique_ptr<diagram::RasterCanvas> canvas_;
+  std::unique_ptr<diagram::TDiagramImage> diagram_;
+  std::unique_ptr<SoundPlayer> sound_;
+  std::unique_ptr<helplink::HelpMenuActions> helpMenu_;
+  std::unique_ptr<helplink::HelpLink> help_;
+  QShortcut* stopShortcut_ = nullptr;
+  bool running_ = false;
+  bool stopRequested_ = false;
+  bool closePending_ = false;
+  QString lastStatusText_;
+};
+
+}  // namespace orvelle::app

@@ -1,0 +1,144 @@
+#include "app/StringGridView.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "data/KeyFilters.h"
+#include "dialogs/KeyFilter.h"
+
+namespace orvelle::app {
+
+namespace {
+
+constexpr int kColumnWidths[data::kColumnCount] = {133, 134, 32};
+constexpr int kRowHeight = 16;
+
+}  // namespace
+
+DataTableModel::DataTableModel(data::DataTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table) {}
+
+int DataTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : data::kLastDataRow;
+}
+
+int DataTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : data::kColumnCount;
+}
+
+QVariant DataTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+  return QString::fromStdString(table_.Cell(index.column(), index.row() + 1));
+}
+
+bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole) return false;
+  const std::string text = value.toString().toStdString();
+  if (table_.Cell(index.column(), index.row() + 1) == text) return true;
+  table_.SetCell(index.column(), index.row() + 1, text);
+  emit dataChanged(index, index);
+  return true;
+}
+
+QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  if (section < 0 || section >= data::kColumnCount) return {};
+  return QString::fromStdString(table_.Cell(section, 0));
+}
+
+Qt::ItemFlags DataTableModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+void DataTableModel::Refresh() {
+  emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+// The cell editor: a line edit that writes every change into the table and whose typed
+// characters go through the grid's key handling before the delegate's own (which would take
+// Enter to close the editor).
+class StringGridView::CellDelegate : public QStyledItemDelegate {
+ public:
+  CellDelegate(StringGridView& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+      line->setFrame(false);
+      connect(line, &QLineEdit::textEdited, this,
+              [this, line] { emit const_cast<CellDelegate*>(this)->commitData(line); });
+    }
+    return editor;
+  }
+
+ protected:
+  bool eventFilter(QObject* editor, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && grid_.keyFilter_->Apply(editor, event)) return true;
+    // A message box of the Enter action takes the focus for a while; the cell stays in edit.
+    if (event->type() == QEvent::FocusOut) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
+  }
+
+ private:
+  StringGridView& grid_;
+};
+
+StringGridView::StringGridView(data::DataTable& table, QWidget* parent)
+    : QTableView(parent), table_(table), model_(table, this) {
+  setModel(&model_);
+  setItemDelegate(new CellDelegate(*this));
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(kRowHeight);
+  verticalHeader()->setMinimumSectionSize(kRowHeight);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  horizontalHeader()->setFixedHeight(kRowHeight + 1);
+  horizontalHeader()->setHighlightSections(false);
+  for (int column = 0; column < data::kColumnCount; ++column) {
+    setColumnWidth(column, kColumnWidths[column]);
+  }
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed);
+  setShowGrid(true);
+  setWordWrap(false);
+  setTabKeyNavigation(true);
+  keyFilter_ =
+      dialogs::KeyFilter::Install(this, [this](char key) { return StringGrid1KeyPress(key); });
+  setCurrentIndex(model_.index(0, 0));
+}
+
+char StringGridView::StringGrid1KeyPress(char key) {
+  if (key == data::kEnterKey && enterAction_) enterAction_();
+  const QModelIndex cell = currentIndex();
+  if (!cell.isValid()) return 0;
+  const int row = cell.row() + 1;
+  auto* editor = qobject_cast<QLineEdit*>(indexWidget(cell));
+  if (!editor && IsEditing()) {
+    editor = qobject_cast<QLineEdit*>(focusWidget());
+  }
+  const std::string text = editor ? editor->text().toStdString() : table_.Cell(cell.column(), row);
+  const data::KeyFilterResult result = data::FilterTableKey(cell.column(), text, key);
+  if (result.cellText) {
+    model_.setData(cell, QString::fromStdString(*result.cellText), Qt::EditRole);
+    if (editor) {
+      editor->setText(QString::fromStdString(*result.cellText));
+      editor->selectAll();
+    }
+  }
+  return result.key;
+}
+
+}  // namespace orvelle::app

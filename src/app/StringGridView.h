@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <functional>
+
+#include "data/DataTable.h"
+
+namespace orvelle::dialogs {
+class KeyFilter;
+}
+
+namespace orvelle::app {
+
+// The data table's cells as a Qt model: model row r is data row r + 1, and the header row
+// (row 0 of the table) is the horizontal header. Edits write straight into the table.
+class DataTableModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit DataTableModel(data::DataTable& table, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  // Tells the views that the table changed behind the model's back (read, sorted, emptied).
+  void Refresh();
+
+ private:
+  data::DataTable& table_;
+};
+
+// StringGrid1: the view of the data table. 3 columns of 133, 134 and 32 pixels, 16-pixel rows
+// under the header row, in-place editing of every data cell, range selection. Every typed
+// character goes through the table's key filter of the cell's column; Enter first runs the
+// Enter action and never reaches the grid's own handling. The cell editor writes each change
+// into the table at once, so a check sees what has been typed.
+class StringGridView : public QTableView {
+  Q_OBJECT
+ public:
+  StringGridView(data::DataTable& table, QWidget* parent);
+
+  // The action of Enter (check the table, then show its points).
+  void SetEnterAction(std::function<void()> action) { enterAction_ = std::move(action); }
+
+  DataTableModel& Model() { return model_; }
+  // True while a cell editor is open.
+  bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
+  // The table's key-press handling for one typed character; returns the character that goes
+  // on to the cell, or 0.
+  char StringGrid1KeyPress(char key);
+
+ private:
+  class CellDelegate;
+
+  data::DataTable& table_;
+  DataTableModel model_;
+  std::function<void()> enterAction_;
+  dialogs::KeyFilter* keyFilter_ = nullptr;
+};
+
+}  // namespace orvelle::app

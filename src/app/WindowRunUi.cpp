@@ -1,0 +1,75 @@
+#include "app/WindowRunUi.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTime>
+
+#include "app/MainUnit204.h"
+#include "app/SoundPlayer.h"
+#include "common/NumberText.h"
+#include "dialogs/MessageBoxes.h"
+
+namespace orvelle::app {
+
+namespace {
+
+constexpr int kMillisecondsPerDay = 24 * 60 * 60 * 1000;
+
+}  // namespace
+
+WindowRunUi::WindowRunUi(TForm1& form) : form_(form) {}
+
+void WindowRunUi::ShowMessage(const std::string& text) {
+  dialogs::ShowMessage(&form_, QString::fromStdString(text));
+}
+
+bool WindowRunUi::AskNoOrOk(const std::string& question) {
+  return dialogs::AskNoOk(&form_, QString::fromStdString(question));
+}
+
+void WindowRunUi::AppendMemoLine(const std::string& line) {
+  form_.Memo1->appendPlainText(QString::fromStdString(line));
+}
+
+void WindowRunUi::SetStatusText(const std::string& text) {
+  statusText_ = QString::fromStdString(text);
+  form_.StatusPanel->setText(statusText_);
+}
+
+void WindowRunUi::PlaySound(const std::string& fileName) {
+  form_.sound_->Play(QString::fromStdString(fileName));
+}
+
+fit::TimeOfDay WindowRunUi::CurrentTime() {
+  return fit::TimeOfDay(QTime::currentTime().msecsSinceStartOfDay());
+}
+
+std::string WindowRunUi::FormatTime(fit::TimeOfDay time) {
+  // A difference across midnight comes out negative; the clock face wraps it.
+  const int ms = static_cast<int>(((time.count() % kMillisecondsPerDay) + kMillisecondsPerDay) %
+                                  kMillisecondsPerDay);
+  const QTime clock = QTime::fromMSecsSinceStartOfDay(ms);
+  // The long format without its time zone, which a time difference has not got.
+  const QLocale locale;
+  const QString format = locale.timeFormat(QLocale::LongFormat).remove('t').trimmed();
+  return locale.toString(clock, format).toStdString();
+}
+
+char WindowRunUi::DecimalSeparator() {
+  const QString separator = QLocale().decimalPoint();
+  return separator.size() == 1 && separator[0].unicode() < 0x80 ? separator[0].toLatin1() : '.';
+}
+
+void WindowRunUi::ReportProgress(double sumCallCount, long double bestValue) {
+  form_.StatusPanel->setText(
+      statusText_ + "   Sum calls: " +
+      QString::fromStdString(FormatInteger(static_cast<long long>(sumCallCount))) +
+      "   best: " + QString::fromStdString(FormatGeneral(bestValue, DecimalSeparator())));
+  QCoreApplication::processEvents();
+}
+
+bool WindowRunUi::StopRequested() { return form_.stopRequested_; }
+
+}  // namespace orvelle::app

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include "fit/RunUi.h"
+
+namespace orvelle::app {
+
+class TForm1;
+
+// The approximation run's user interface in the window: message boxes, the report memo, the
+// status bar, the sound and the clock. While a search runs, its progress reports keep the
+// window alive: the status bar shows the calls of Sum and the best value, pending events
+// (painting, the Stop button, Esc) are processed, and a stop request ends the search.
+class WindowRunUi : public fit::RunUi {
+ public:
+  explicit WindowRunUi(TForm1& form);
+
+  void ShowMessage(const std::string& text) override;
+  bool AskNoOrOk(const std::string& question) override;
+  void AppendMemoLine(const std::string& line) override;
+  void SetStatusText(const std::string& text) override;
+  void PlaySound(const std::string& fileName) override;
+  fit::TimeOfDay CurrentTime() override;
+  std::string FormatTime(fit::TimeOfDay time) override;
+  char DecimalSeparator() override;
+  void ReportProgress(double sumCallCount, long double bestValue) override;
+  bool StopRequested() override;
+
+ private:
+  TForm1& form_;
+  QString statusText_;
+};
+
+}  // namespace orvelle::app

@@ -1,0 +1,15 @@
+#include <QApplication>
+#include <chrono>
+
+#include "app/MainUnit204.h"
+#include "app/StartUp.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Orvelle");
+  QApplication::setOrganizationName("Tarnwick_Programs");
+  std::unique_ptr<orvelle::app::TForm1> form =
+      orvelle::app::StartUp(std::chrono::milliseconds(2000));
+  form->show();
+  return QApplication::exec();
+}

@@ -1,0 +1,58 @@
+#include "AppFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+namespace orvelle::testing {
+
+void AppFixture::SetUp() {
+  ASSERT_TRUE(dir_.isValid());
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.filePath("settings"));
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.filePath("settings"));
+  previousDir_ = QDir::currentPath();
+  QDir::setCurrent(dir_.path());
+  StartWindow();
+}
+
+void AppFixture::TearDown() {
+  CloseWindow();
+  QDir::setCurrent(previousDir_);
+}
+
+void AppFixture::StartWindow() {
+  CloseWindow();
+  form_ = std::make_unique<app::TForm1>();
+  form_->CreateDialogs();
+}
+
+void AppFixture::CloseWindow() {
+  if (!form_) return;
+  form_->close();
+  form_.reset();
+}
+
+QString AppFixture::PathOf(const QString& name) const { return dir_.filePath(name); }
+
+QString AppFixture::WriteFile(const QString& name, const QByteArray& bytes) const {
+  QFile file(PathOf(name));
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+  return file.fileName();
+}
+
+QByteArray AppFixture::ReadFile(const QString& path) const {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+void AppFixture::FillTable(std::initializer_list<std::array<const char*, 3>> rows) {
+  int row = 1;
+  for (const auto& cells : rows) {
+    for (int column = 0; column < 3; ++column) form_->Table.SetCell(column, row, cells[column]);
+    ++row;
+  }
+}
+
+}  // namespace orvelle::testing

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/MainUnit204.h"
+
+namespace orvelle::testing {
+
+// A main window as the program starts it (settings read, dialogs created), with its settings
+// and its working directory in a fresh temporary folder.
+class AppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts (or restarts) the window; the previous one is closed first, storing its settings.
+  void StartWindow();
+  // Closes the window as the user does, which stores the settings.
+  void CloseWindow();
+
+  // A path in the temporary folder.
+  QString PathOf(const QString& name) const;
+  // Writes bytes to a file in the temporary folder and returns its path.
+  QString WriteFile(const QString& name, const QByteArray& bytes) const;
+  QByteArray ReadFile(const QString& path) const;
+
+  // Fills the data table with rows of (x, y, uses) from row 1 on.
+  void FillTable(std::initializer_list<std::array<const char*, 3>> rows);
+
+  QTemporaryDir dir_;
+  QString previousDir_;
+  std::unique_ptr<app::TForm1> form_;
+};
+
+}  // namespace orvelle::testing

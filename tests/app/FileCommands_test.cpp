@@ -1,0 +1,199 @@
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStringList>
+
+#include "AppFixture.h"
+#include "ModalAnswerer.h"
+
+namespace orvelle::testing {
+namespace {
+
+// Answers the window's file dialogs in turn: a name accepts the dialog with that file, an empty
+// name cancels it. Message boxes get the given answers.
+class FileDialogScript {
+ public:
+  FileDialogScript(QStringList names, QStringList boxAnswers = {})
+      : answerer_(std::move(boxAnswers)), names_(std::move(names)) {
+    answerer_.SetDialogHandler([this](QWidget* window) {
+      auto* dialog = qobject_cast<QFileDialog*>(window);
+      ASSERT_NE(dialog, nullptr);
+      filters_ << dialog->nameFilters().join(";;");
+      const QString name = names_.isEmpty() ? QString() : names_.takeFirst();
+      ++shown_;
+      if (name.isEmpty()) {
+        dialog->reject();
+        return;
+      }
+      // Typed into the name field, as a user does; the dialog's own lists load later.
+      dialog->setDirectory(QFileInfo(name).absolutePath());
+      auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(nameField, nullptr);
+      nameField->setText(QFileInfo(name).fileName());
+      static_cast<QDialog*>(dialog)->accept();
+      EXPECT_FALSE(dialog->isVisible()) << name.toStdString();
+    });
+  }
+
+  int Shown() const { return shown_; }
+  QStringList Filters() const { return filters_; }
+  const ModalAnswerer& Boxes() const { return answerer_; }
+
+ private:
+  ModalAnswerer answerer_;
+  QStringList names_;
+  QStringList filters_;
+  int shown_ = 0;
+};
+
+using FileCommandsTest = AppFixture;
+
+TEST_F(FileCommandsTest, NewEmptiesTableAndDiagramButKeepsTheReport) {
+  FillTable({{"1", "1", "+"}, {"2", "3", "+"}});
+  form_->StringGrid1Enter();
+  form_->Memo1->appendPlainText("a report line");
+  form_->Settings.StartValuesEntered = true;
+  form_->NewProject1Click();
+  EXPECT_EQ(form_->Table.Cell(0, 1), "");
+  EXPECT_EQ(form_->Table.Cell(2, 2), "");
+  EXPECT_EQ(form_->Table.Cell(0, 0), " x ");
+  EXPECT_EQ(form_->Table.PointCount(), 0);
+  EXPECT_FALSE(form_->Table.DataLoaded());
+  EXPECT_FALSE(form_->Settings.StartValuesEntered);
+  EXPECT_EQ(form_->DiagramCanvas().Image().pixelColor(200, 150), QColor(Qt::white));
+  EXPECT_EQ(form_->MemoLines().last(), "a report line");
+}
+
+TEST_F(FileCommandsTest, SavedDataComesBackThroughOpen) {
+  FillTable({{"1", "2.5", "+"}, {"2", "3.5", "-"}, {"3", "4.5", "+"}});
+  {
+    FileDialogScript script({PathOf("points.pas")});
+    form_->SaveTextDataFile1Click();
+    EXPECT_EQ(script.Filters(), QStringList{"Text files (*.txt *.pas *.*)"});
+  }
+  EXPECT_EQ(ReadFile(PathOf("points.pas")), "1 2.5 Ok\r\n2 3.5 No\r\n3 4.5 Ok\r\n");
+  form_->NewProject1Click();
+  {
+    FileDialogScript script({PathOf("points.pas")});
+    form_->OpenTextDataFile1Click();
+    EXPECT_TRUE(script.Boxes().Seen().isEmpty());
+  }
+  EXPECT_EQ(form_->Table.Cell(1, 2), "3.5");
+  EXPECT_EQ(form_->Table.Cell(2, 2), "-");
+  EXPECT_EQ(form_->Table.Cell(2, 3), "+");
+  EXPECT_TRUE(form_->Table.DataLoaded());
+  EXPECT_EQ(form_->Table.PointCount(), 2);
+  EXPECT_TRUE(form_->DiagramCanvas().HasPicture());
+}
+
+TEST_F(FileCommandsTest, OpeningOneLineShowsTheCheckAndLeavesTheDiagram) {
+  const QString file = WriteFile("one.txt", "1 2 Ok\r\n");
+  FileDialogScript script({file});
+  form_->OpenTextDataFile1Click();
+  EXPECT_EQ(script.Boxes().Texts(),
+            QStringList{"For the one point I can DRIVE infinity assemblage of curves!"});
+  EXPECT_EQ(form_->Table.Cell(0, 1), "1");
+  EXPECT_TRUE(form_->Table.DataLoaded());
+  EXPECT_FALSE(form_->DiagramCanvas().HasPicture());
+}
+
+TEST_F(FileCommandsTest, CancelledDialogsChangeNothing) {
+  FillTable({{"1", "1", "+"}});
+  FileDialogScript script({"", "", "", ""});
+  form_->OpenTextDataFile1Click();
+  form_->SaveTextDataFile1Click();
+  form_->SaveReport1Click();
+  form_->SavePicture1Click();
+  EXPECT_EQ(script.Shown(), 4);
+  EXPECT_EQ(form_->Table.Cell(0, 1), "1");
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{});
+}
+
+TEST_F(FileCommandsTest, SaveReportAddsTheExtensionAndAsksBeforeRewriting) {
+  {
+    FileDialogScript script({PathOf("report")});
+    form_->SaveReport1Click();
+    EXPECT_TRUE(script.Boxes().Seen().isEmpty());
+  }
+  EXPECT_EQ(ReadFile(PathOf("report.txt")), "\r\nWelcome!\r\n");
+  form_->Memo1->appendPlainText("second");
+  {
+    FileDialogScript script({PathOf("report")}, {"OK"});
+    form_->SaveReport1Click();
+    ASSERT_EQ(script.Boxes().Seen().size(), 1);
+    EXPECT_EQ(script.Boxes().Seen()[0].title, "File exist!");
+    EXPECT_EQ(script.Boxes().Seen()[0].text, "Do you really want to rewrite file report.txt ?");
+  }
+  EXPECT_EQ(ReadFile(PathOf("report.txt")), "\r\nWelcome!\r\nsecond\r\n");
+}
+
+TEST_F(FileCommandsTest, CancelAtTheQuestionShowsTheDialogAgain) {
+  FillTable({{"1", "1", "+"}, {"2", "3", "+"}});
+  form_->StringGrid1Enter();
+  WriteFile("graph.bmp", "old");
+  FileDialogScript script({PathOf("graph.bmp"), ""}, {"Cancel"});
+  form_->SavePicture1Click();
+  EXPECT_EQ(script.Shown(), 2);
+  EXPECT_EQ(script.Filters().first(), "Bitmap files (*.bmp)");
+  EXPECT_EQ(ReadFile(PathOf("graph.bmp")), "old");
+}
+
+TEST_F(FileCommandsTest, PictureIsABitmapOnlyOnceSomethingIsDrawn) {
+  {
+    FileDialogScript script({PathOf("empty")});
+    form_->SavePicture1Click();
+    EXPECT_TRUE(script.Boxes().Seen().isEmpty());
+  }
+  EXPECT_FALSE(QFileInfo::exists(PathOf("empty.bmp")));
+  FillTable({{"1", "1", "+"}, {"2", "3", "+"}});
+  form_->StringGrid1Enter();
+  {
+    FileDialogScript script({PathOf("graph")});
+    form_->SavePicture1Click();
+  }
+  QImage saved(PathOf("graph.bmp"), "BMP");
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_EQ(saved.size(), QSize(447, 311));
+  EXPECT_EQ(saved.pixelColor(0, 0), QColor(Qt::blue));
+}
+
+TEST_F(FileCommandsTest, PrintWritesTheTemporaryBitmapAndExitDeletesIt) {
+  QStringList printed;
+  form_->Diagram().PrintCommand = [&](const std::string& name) {
+    printed << QString::fromStdString(name);
+  };
+  const QString temp = PathOf("TempBitmap for Printing.bmp");
+  form_->Print1Click();
+  EXPECT_FALSE(QFileInfo::exists(temp));  // nothing drawn yet
+  FillTable({{"1", "1", "+"}, {"2", "3", "+"}});
+  form_->StringGrid1Enter();
+  form_->Print1Click();
+  form_->Print1Click();
+  EXPECT_EQ(printed.size(), 3);
+  EXPECT_EQ(QFileInfo(printed.last()).fileName(), "TempBitmap for Printing.bmp");
+  EXPECT_TRUE(QFileInfo::exists(temp));
+  form_->Exit1Click();
+  EXPECT_FALSE(QFileInfo::exists(temp));
+}
+
+TEST_F(FileCommandsTest, FileErrorsGoToTheErrorBoxAndTheProgramGoesOn) {
+  FillTable({{"1", "1", "+"}, {"2", "3", "+"}});
+  ModalAnswerer answerer;
+  form_->RunCommand([&] { form_->OpenDataFile(PathOf("missing/nothing.txt")); });
+  form_->RunCommand([&] { form_->WriteReportTo(PathOf("missing/report.txt")); });
+  form_->RunCommand([&] { form_->WriteDataFileTo(PathOf("missing/data.txt")); });
+  ASSERT_EQ(answerer.Seen().size(), 3);
+  for (const SeenBox& box : answerer.Seen()) {
+    EXPECT_EQ(box.title, "Orvelle");
+    EXPECT_TRUE(box.text.contains("missing")) << box.text.toStdString();
+  }
+  // The table was not emptied by the open that failed.
+  EXPECT_EQ(form_->Table.Cell(1, 2), "3");
+  form_->StringGrid1Enter();
+  EXPECT_TRUE(form_->DiagramCanvas().HasPicture());
+}
+
+}  // namespace
+}  // namespace orvelle::testing

@@ -1,0 +1,129 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "AppFixture.h"
+#include "ModalAnswerer.h"
+#include "dialogs/DialogEps.h"
+#include "dialogs/DialogParameters.h"
+
+namespace orvelle::testing {
+namespace {
+
+class OptionsTest : public AppFixture {
+ protected:
+  // Runs the Options command; `edit` changes the dialog before OK (or Cancel) is pressed.
+  void RunOptions(const std::function<void(dialogs::TOKBottomDlg1&)>& edit, bool ok,
+                  QStringList boxAnswers = {}) {
+    ModalAnswerer answerer(std::move(boxAnswers));
+    answerer.SetDialogHandler([&](QWidget* window) {
+      auto& dialog = dynamic_cast<dialogs::TOKBottomDlg1&>(*window);
+      edit(dialog);
+      (ok ? dialog.OKBtn : dialog.CancelBtn)->click();
+    });
+    form_->Epsilonvalue1->trigger();
+    boxes_ = answerer.Texts();
+  }
+
+  QStringList boxes_;
+};
+
+TEST_F(OptionsTest, CustomParametersEnableSetParametersInMenuAndToolBar) {
+  RunOptions([](dialogs::TOKBottomDlg1& d) { d.CheckBox2->setChecked(true); }, true);
+  EXPECT_TRUE(form_->Settings.CustomParams);
+  EXPECT_TRUE(form_->SetParameters1->isEnabled());
+  EXPECT_TRUE(form_->SpeedButtons[8]->isEnabled());
+  form_->Settings.StartValuesEntered = true;
+  RunOptions([](dialogs::TOKBottomDlg1& d) { d.CheckBox2->setChecked(false); }, true);
+  EXPECT_FALSE(form_->SetParameters1->isEnabled());
+  EXPECT_FALSE(form_->SpeedButtons[8]->isEnabled());
+  EXPECT_FALSE(form_->Settings.StartValuesEntered);
+}
+
+TEST_F(OptionsTest, OutOfRangeExactnessKeepsTheOldValueAndTakesTheRest) {
+  RunOptions(
+      [](dialogs::TOKBottomDlg1& d) {
+        d.Edit1->setText("1e-14");
+        d.CheckBox1->setChecked(true);
+        d.ComboBox1->setCurrentIndex(3);
+      },
+      true);
+  EXPECT_EQ(boxes_, QStringList{"Exectness interval is 1e-13..0.1 !"});
+  EXPECT_EQ(form_->Settings.Exectness, Real6(1e-12L));
+  EXPECT_EQ(form_->Settings.MSumFlag, 1);
+  EXPECT_EQ(form_->Settings.CriterionIndex, 3);
+  RunOptions([](dialogs::TOKBottomDlg1& d) { d.Edit1->setText("0.00123"); }, true);
+  EXPECT_TRUE(boxes_.isEmpty());
+  EXPECT_EQ(form_->Settings.Exectness, Real6(0.00123L));
+}
+
+TEST_F(OptionsTest, CancelLeavesTheSettings) {
+  RunOptions(
+      [](dialogs::TOKBottomDlg1& d) {
+        d.Edit1->setText("0.01");
+        d.CheckBox2->setChecked(true);
+      },
+      false);
+  EXPECT_EQ(form_->Settings.Exectness, Real6(1e-12L));
+  EXPECT_FALSE(form_->Settings.CustomParams);
+  EXPECT_FALSE(form_->SetParameters1->isEnabled());
+}
+
+class StartValuesTest : public AppFixture {
+ protected:
+  // Runs Set Parameters; `act` reads the dialog and closes it.
+  void RunSetParameters(const std::function<void(dialogs::TParam1C&)>& act) {
+    ModalAnswerer answerer;
+    answerer.SetDialogHandler(
+        [&](QWidget* window) { act(dynamic_cast<dialogs::TParam1C&>(*window)); });
+    form_->SetParameters1Click();
+  }
+};
+
+TEST_F(StartValuesTest, OneRowPerParameterAndOkStoresThem) {
+  form_->Edit1->setText("X*c + d*sin(x)");
+  QStringList captions;
+  RunSetParameters([&](dialogs::TParam1C& d) {
+    for (QLabel* label : d.Labels) captions << label->text();
+    EXPECT_EQ(d.Edits[0]->text(), "1");
+    EXPECT_TRUE(d.Edits[1]->isEnabled());
+    EXPECT_FALSE(d.Edits[2]->isEnabled());
+    d.Edits[1]->setText("2.5e-3");
+    d.OKBtn->click();
+  });
+  EXPECT_EQ(captions.mid(0, 3),
+            (QStringList{"Enter parameter: c", "Enter parameter: d", "Enter parameter: "}));
+  EXPECT_EQ(form_->Fit.CustomStartValues[0], Real6(1.0L));
+  EXPECT_EQ(form_->Fit.CustomStartValues[1], Real6(0.0025L));
+  EXPECT_TRUE(form_->Settings.StartValuesEntered);
+  // Typing in the formula asks for the values again.
+  form_->Edit1->setText("X*c + d*cos(x)");
+  EXPECT_FALSE(form_->Settings.StartValuesEntered);
+}
+
+TEST_F(StartValuesTest, CancelKeepsValuesAndFlag) {
+  form_->Edit1->setText("a*x+b");
+  RunSetParameters([](dialogs::TParam1C& d) {
+    d.Edits[0]->setText("42");
+    d.CancelBtn->click();
+  });
+  EXPECT_EQ(form_->Fit.CustomStartValues[0], Real6(1.0L));
+  EXPECT_FALSE(form_->Settings.StartValuesEntered);
+}
+
+TEST_F(StartValuesTest, AFormulaWithoutNamesGetsNoRows) {
+  form_->Edit1->setText("2+3");
+  bool anyEnabled = true;
+  RunSetParameters([&](dialogs::TParam1C& d) {
+    anyEnabled = false;
+    for (QLineEdit* edit : d.Edits) anyEnabled |= edit->isEnabled();
+    d.OKBtn->click();
+  });
+  EXPECT_FALSE(anyEnabled);
+}
+
+}  // namespace
+}  // namespace orvelle::testing

@@ -1,0 +1,88 @@
+#include <QLineEdit>
+#include <QSettings>
+
+#include "AppFixture.h"
+#include "ModalAnswerer.h"
+#include "app/AppSettings.h"
+
+namespace orvelle::testing {
+namespace {
+
+using SettingsTest = AppFixture;
+
+TEST_F(SettingsTest, FirstStartTakesTheDefaultsAndExitStoresThem) {
+  EXPECT_EQ(form_->Edit1->text(), "a*sqr(x)+b*x+c");
+  EXPECT_EQ(form_->Settings.Exectness, Real6(1e-12L));
+  EXPECT_EQ(form_->Settings.MSumFlag, 0);
+  CloseWindow();
+  QSettings store(app::kOrganisation, app::kApplication);
+  EXPECT_EQ(store.value("Function").toString(), "a*sqr(x)+b*x+c");
+  EXPECT_EQ(store.value("Exectness").toString(), " 1.0E-0012");
+  EXPECT_EQ(store.value("MSumFlag").toString(), "0");
+}
+
+TEST_F(SettingsTest, ValuesComeBackAtTheNextStart) {
+  form_->Edit1->setText(" a * x + b ");
+  form_->Settings.Exectness = 0.00123L;
+  form_->Settings.MSumFlag = 1;
+  CloseWindow();
+  {
+    QSettings store(app::kOrganisation, app::kApplication);
+    EXPECT_EQ(store.value("Exectness").toString(), " 1.2E-0003");
+    EXPECT_EQ(store.value("MSumFlag").toString(), "1");
+  }
+  StartWindow();
+  EXPECT_EQ(form_->Edit1->text(), " a * x + b ");
+  EXPECT_EQ(form_->Settings.Exectness, Real6(0.0012L));
+  EXPECT_EQ(form_->Settings.MSumFlag, 1);
+}
+
+TEST_F(SettingsTest, AnEmptyFormulaStaysEmpty) {
+  form_->Edit1->clear();
+  StartWindow();
+  EXPECT_EQ(form_->Edit1->text(), "");
+}
+
+struct StoredCase {
+  const char* exectness;
+  const char* mSumFlag;
+  long double exactness;
+  int flag;
+};
+
+TEST_F(SettingsTest, MalformedStoredNumbersKeepWhatTheyRead) {
+  const StoredCase cases[] = {
+      {"1e-5", "1", 1e-5L, 1},
+      {"1.5e", "257", 15.0L, 1},
+      {"abc", "x", 0.0L, 0},
+      {" 2.0E-0004", " 0 ", 2e-4L, 0},
+  };
+  for (const StoredCase& c : cases) {
+    CloseWindow();
+    {
+      QSettings store(app::kOrganisation, app::kApplication);
+      store.setValue("Exectness", c.exectness);
+      store.setValue("MSumFlag", c.mSumFlag);
+    }
+    StartWindow();
+    EXPECT_EQ(form_->Settings.Exectness, Real6(c.exactness)) << c.exectness;
+    EXPECT_EQ(form_->Settings.MSumFlag, c.flag) << c.mSumFlag;
+  }
+}
+
+TEST_F(SettingsTest, AnExactnessBeyondTheRealRangeIsShownAndTheWindowStillStarts) {
+  CloseWindow();
+  {
+    QSettings store(app::kOrganisation, app::kApplication);
+    store.setValue("Exectness", "1e99");
+    store.setValue("Function", "a*x");
+  }
+  ModalAnswerer answerer;
+  StartWindow();
+  EXPECT_EQ(answerer.Texts(), QStringList{"Floating point overflow"});
+  EXPECT_EQ(answerer.Seen()[0].title, "Orvelle");
+  EXPECT_EQ(form_->Edit1->text(), "a*x");
+}
+
+}  // namespace
+}  // namespace orvelle::testing
