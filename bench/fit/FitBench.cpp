@@ -15,6 +15,7 @@
 #include "fit/ApproximationRun.h"
 #include "fit/DirectSearch.h"
 #include "fit/NullCanvas.h"
+#include "fit/Objective.h"
 #include "fit/RunMessages.h"
 #include "formula/FormulaEngine.h"
 
@@ -197,9 +198,37 @@ void BM_SearchCostPerCall(benchmark::State& bench) {
       benchmark::Counter(calls, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// One call of Sum over all points at fixed parameters: the objective's cost per evaluation,
+// against which both the bare evaluations and the whole run compare.
+void OneSum(benchmark::State& bench, const Problem& p) {
+  data::DataTable table;
+  FillTable(table, p);
+  table.StringGridToVals();
+  formula::FormulaEngine engine;
+  CalcSettings settings;
+  FitState state;
+  state.FormulaText = p.formula;
+  engine.DiscoveryCompile(p.formula);
+  for (int k = 1; k <= engine.ParamTable.NameCount; ++k) {
+    if (!formula::IsVariableName(engine.ParamTable.Slots[k].name)) {
+      state.ParamSlotIndex[state.FitParamCount++] = k;
+    }
+  }
+  ParamVector params;
+  params.fill(Real6(1.0L));
+  state.SumNorm = 100.0L;
+  Objective objective(engine, state, settings, table);
+  for (auto _ : bench) benchmark::DoNotOptimize(objective.Sum(params.data()));
+  bench.counters["evals_per_s"] = benchmark::Counter(static_cast<double>(p.points.size()),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_RunQuadratic299(benchmark::State& s) { WholeRun(s, Quadratic()); }
 void BM_RunPolynomial9On168(benchmark::State& s) { WholeRun(s, Polynomial9()); }
 void BM_RunCycles9On168(benchmark::State& s) { WholeRun(s, Cycles9()); }
+void BM_SumQuadratic299(benchmark::State& s) { OneSum(s, Quadratic()); }
+void BM_SumPolynomial9On168(benchmark::State& s) { OneSum(s, Polynomial9()); }
+void BM_SumCycles9On168(benchmark::State& s) { OneSum(s, Cycles9()); }
 void BM_EvaluateQuadratic299(benchmark::State& s) { BareEvaluations(s, Quadratic()); }
 void BM_EvaluatePolynomial9On168(benchmark::State& s) { BareEvaluations(s, Polynomial9()); }
 void BM_EvaluateCycles9On168(benchmark::State& s) { BareEvaluations(s, Cycles9()); }
@@ -208,6 +237,9 @@ BENCHMARK(BM_SearchCostPerCall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RunQuadratic299)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunPolynomial9On168)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunCycles9On168)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SumQuadratic299)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SumPolynomial9On168)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SumCycles9On168)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EvaluateQuadratic299)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EvaluatePolynomial9On168)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EvaluateCycles9On168)->Unit(benchmark::kMicrosecond);

@@ -119,7 +119,7 @@ class ApproximationRun {
       if (!formula::IsVariableName(names.Slots[k].name)) state_.ParamSlotIndex[j++] = k;
     }
     state_.FitParamCount = static_cast<std::uint8_t>(j);
-    objective_.BindNames();
+    objective_.Bind();
   }
 
   void StartReport() {

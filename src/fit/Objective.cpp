@@ -10,10 +10,12 @@ namespace orvelle::fit {
 Objective::Objective(formula::FormulaEngine& engine, FitState& state, const CalcSettings& settings,
                      const data::DataTable& table)
     : engine_(engine), state_(state), settings_(settings), table_(table) {
-  BindNames();
+  Bind();
 }
 
-void Objective::BindNames() {
+void Objective::Bind() {
+  const data::PointArray& points = table_.Points();
+  for (int i = 1; i <= table_.PointCount(); ++i) pointY_[i - 1] = points[i].y;
   // The names are distinct without regard to case, so at most one slot is x.
   variableSlot_ = 0;
   const formula::NameTable& names = engine_.ParamTable;
@@ -46,11 +48,15 @@ long double Objective::Sum(const Real6* p) {
   // parameter's slot, so this is ModelValue point by point.
   SetParameters(p);
   Real6* x = variableSlot_ != 0 ? &engine_.ParamTable.Slots[variableSlot_].value : nullptr;
+  // Without the normalisation the divisor is exactly 1 (100 * 0.01 rounds to 1), and dividing
+  // by 1 changes nothing, so the division is left out.
+  const bool divide = divisor != 1.0L;
   long double s = 0.0L;  // always a Real6 value: each partial sum is rounded
   for (int i = 1; i <= n; ++i) {
     if (x != nullptr) *x = points[i].x;
-    const long double d = engine_.EvaluateFormula(state_.FormulaText) - points[i].y;
-    s = RoundToReal6(s + CriterionTerm(criterion, d) / divisor);
+    const long double d = engine_.EvaluateFormula(state_.FormulaText) - pointY_[i - 1];
+    const long double term = CriterionTerm(criterion, d);
+    s = RoundToReal6(s + (divide ? term / divisor : term));
   }
   return s;
 }

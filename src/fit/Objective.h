@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "common/Real6.h"
@@ -19,9 +20,10 @@ class Objective {
   Objective(formula::FormulaEngine& engine, FitState& state, const CalcSettings& settings,
             const data::DataTable& table);
 
-  // Finds the slot of the variable x again; call it after every compile that rebuilt the
-  // ParamTable names (the run does so after each discovery compile).
-  void BindNames();
+  // Finds the slot of the variable x and takes the table's points again; call it after every
+  // compile that rebuilt the ParamTable names and after the points changed (the run does so
+  // after each discovery compile, all of which follow its conversion of the table).
+  void Bind();
 
   // The formula's value at x with the parameter values p[0..FitParamCount-1], rounded to Real6.
   long double ModelValue(const Real6* p, Real6 x);
@@ -48,6 +50,8 @@ class Objective {
   const CalcSettings& settings_;
   const data::DataTable& table_;
   int variableSlot_ = 0;  // 0 when the formula has no x
+  // The points' y values in extended precision, so that Sum does not convert them every call.
+  std::array<long double, data::PointArray::kCapacity> pointY_{};
 };
 
 }  // namespace orvelle::fit
