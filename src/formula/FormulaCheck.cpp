@@ -10,7 +10,16 @@
 namespace orvelle::formula {
 namespace {
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// A message with the token in double quotes. Built by appending: GCC 12 warns falsely about
+// chains of operator+ on temporaries.
+std::string Message(std::string_view before, std::string_view token, std::string_view after) {
+  std::string message(before);
+  message += '"';
+  message += token;
+  message += '"';
+  message += after;
+  return message;
+}
 
 // What a token becomes in the item list, as the compiler sees it.
 enum class Part { Operand, Function, Open, Close, Operator, Dropped };
@@ -89,7 +98,7 @@ class Checker {
         return std::nullopt;
       case Part::Operator:
         if (expect_ == Expect::Operand) {
-          return "The operator " + Quoted(token.text) + " has no left operand.";
+          return Message("The operator ", token.text, " has no left operand.");
         }
         expect_ = Expect::Operand;
         return std::nullopt;
@@ -102,11 +111,11 @@ class Checker {
   std::optional<std::string> CheckOperand(const Token& token) {
     if (token.kind == tkNumber) {
       if (!ReadNumberToken(token.text).ok)
-        return "The number " + Quoted(token.text) + " is malformed.";
+        return Message("The number ", token.text, " is malformed.");
       return std::nullopt;
     }
     if (token.text.size() > MaxNameLength) {
-      return "The name " + Quoted(token.text) + " is longer than 10 characters.";
+      return Message("The name ", token.text, " is longer than 10 characters.");
     }
     const std::string upper = UpperCaseText(token.text);
     if (std::find(names_.begin(), names_.begin() + nameCount_, upper) ==
@@ -129,13 +138,13 @@ class Checker {
   }
 
   std::string NeedsArgument() const {
-    return "The function " + Quoted(lastText_) + " needs a bracketed argument.";
+    return Message("The function ", lastText_, " needs a bracketed argument.");
   }
   std::string NoRightOperand() const {
-    return "The operator " + Quoted(lastText_) + " has no right operand.";
+    return Message("The operator ", lastText_, " has no right operand.");
   }
   static std::string MissingOperator(std::string_view before) {
-    return "An operator is missing before " + Quoted(before) + ".";
+    return Message("An operator is missing before ", before, ".");
   }
 
   Expect expect_ = Expect::Operand;
