@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds Orvelle and starts it.
+# Installs what is needed, builds Orvelle and starts its window. The window runs in share/, where
+# it finds its sound, its help library and its help documents.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD_DIR=build bash scripts/build.sh
-exec ./build/src/cli/orvelle-fit --help
+cd share && exec ../build/src/app/orvelle

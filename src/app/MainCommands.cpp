@@ -55,15 +55,6 @@ void WriteReport(const QString& fileName, const QStringList& lines) {
 
 }  // namespace
 
-std::vector<DataPoint> DiagramPoints(const data::DataTable& table) {
-  std::vector<DataPoint> points;
-  points.reserve(table.PointCount());
-  for (const auto& point : table.Points().First(table.PointCount())) {
-    points.push_back({point.x, point.y});
-  }
-  return points;
-}
-
 void TForm1::NewProject1Click() {
   Table.NewTable();
   diagram_->ClearDiagram();
@@ -194,8 +185,7 @@ void TForm1::PlotPoints() {
   image.YMax = static_cast<double>(static_cast<long double>(Table.DataYMax()));
   image.PenColor = diagram::clRed;
   image.PenWidth = 4;
-  const std::vector<DataPoint> points = DiagramPoints(Table);
-  image.GraphPlot(points, static_cast<std::int32_t>(points.size()));
+  image.GraphPlot(Table.Points().First(Table.PointCount()), Table.PointCount());
   image.PenWidth = 1;
   RefreshDiagram();
 }

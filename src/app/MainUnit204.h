@@ -6,9 +6,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
-
-#include "common/DataPoint.h"
 #include "data/DataTable.h"
 #include "diagram/DiagramImage.h"
 #include "diagram/RasterCanvas.h"
@@ -38,9 +35,6 @@ class HelpMenuActions;
 }  // namespace orvelle::helplink
 
 namespace orvelle::app {
-
-// The used points of the table (after StringGridToVals) as the diagram takes them.
-std::vector<DataPoint> DiagramPoints(const data::DataTable& table);
 
 class DiagramView;
 class StringGridView;
