@@ -53,10 +53,26 @@ struct FitOptions {
 // Set by SIGINT; the run's interface turns it into a stop request.
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void OnInterrupt(int) {
-  interrupted = 1;
-  std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
-}
+extern "C" void OnInterrupt(int) { interrupted = 1; }
+
+// Catches Ctrl-C while it lives; a second Ctrl-C ends the program as usual.
+class InterruptGuard {
+ public:
+  InterruptGuard() {
+    interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previous_);
+  }
+  ~InterruptGuard() { sigaction(SIGINT, &previous_, nullptr); }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
   if (text.size() < suffix.size()) return false;
@@ -267,20 +283,8 @@ int RunFit(const std::vector<std::string>& args) {
       return kExitError;
     }
     fit::RunParts parts{engine, table, image, o.settings, state, ui};
-    interrupted = 0;
-    struct sigaction action {
-    }, previous{};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous);
-    fit::RunOutcome outcome;
-    try {
-      outcome = fit::UpDateDiagram(*o.formula, parts);
-    } catch (...) {
-      sigaction(SIGINT, &previous, nullptr);
-      throw;
-    }
-    sigaction(SIGINT, &previous, nullptr);
+    const InterruptGuard interruptGuard;
+    const fit::RunOutcome outcome = fit::UpDateDiagram(*o.formula, parts);
     exitCode = (outcome == fit::RunOutcome::Completed || outcome == fit::RunOutcome::Stopped)
                    ? kExitOk
                    : kExitError;
