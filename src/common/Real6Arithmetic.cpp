@@ -1,6 +1,64 @@
 #include "common/Real6Arithmetic.h"
 
 namespace orvelle {
+namespace real6_arithmetic {
+namespace {
+
+int TopBit(Wide value) {
+  const auto high = static_cast<std::uint64_t>(value >> 64);
+  if (high != 0) return 127 - __builtin_clzll(high);
+  return 63 - __builtin_clzll(static_cast<std::uint64_t>(value));
+}
+
+// Rounds (magnitude + s) * 2^exponent, with 0 < s < 1 when sticky and s = 0 otherwise, first to
+// the 64 bits of an extended result (to nearest, ties to even), then to the 40 bits of a Real6
+// on the first dropped bit. sticky is only set with magnitudes of more than 64 bits.
+Real6Parts Round(std::uint32_t negative, Wide magnitude, int exponent, bool sticky) {
+  if (magnitude == 0) return {};
+  const int top = TopBit(magnitude);
+  std::uint64_t kept;
+  if (top > 63) {
+    const int shift = top - 63;
+    kept = static_cast<std::uint64_t>(magnitude >> shift);
+    const Wide rest = magnitude & ((Wide{1} << shift) - 1);
+    const Wide half = Wide{1} << (shift - 1);
+    exponent += shift;
+    if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) {
+      if (++kept == 0) {
+        kept = std::uint64_t{1} << 63;
+        ++exponent;
+      }
+    }
+  } else {
+    kept = static_cast<std::uint64_t>(magnitude) << (63 - top);
+    exponent -= 63 - top;
+  }
+  return Finish(negative, (kept >> 24) + ((kept >> 23) & 1), exponent + 24);
+}
+
+}  // namespace
+
+Real6Parts SumOfDistant(const Real6Parts& a, const Real6Parts& b, int distance) {
+  // a's mantissa goes to bits 87 to 126, which leaves the carry a bit and b 87 exact bits.
+  const Wide wideA = Wide{a.Mantissa} << 87;
+  Wide wideB = 0;
+  bool sticky = false;
+  if (distance <= 87) {
+    wideB = Wide{b.Mantissa} << (87 - distance);
+  } else if (distance - 87 < 64) {
+    const int lost = distance - 87;
+    wideB = b.Mantissa >> lost;
+    sticky = (b.Mantissa & ((std::uint64_t{1} << lost) - 1)) != 0;
+  } else {
+    sticky = true;
+  }
+  const int exponent = a.Exponent - 87;
+  if (a.Negative == b.Negative) return Round(a.Negative, wideA + wideB, exponent, sticky);
+  // |a| > |b|: the lost bits of b make the difference a little smaller than wideA - wideB.
+  return Round(a.Negative, wideA - wideB - (sticky ? 1 : 0), exponent, sticky);
+}
+
+}  // namespace real6_arithmetic
 
 Real6Parts Real6Quotient(const Real6Parts& a, const Real6Parts& b) {
   using namespace real6_arithmetic;

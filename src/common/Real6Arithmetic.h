@@ -14,7 +14,8 @@ namespace orvelle {
 // latency, and packing and unpacking at every step, would dominate a formula evaluation. Each
 // result equals RoundToReal6(L op R) on long doubles bit for bit, faults included: FloatFault
 // overflow for a result of 2^127 or more; for the quotient, division by zero for L / 0 with
-// L != 0 and invalid operation for 0 / 0. Inline, since an evaluation is a handful of them.
+// L != 0 and invalid operation for 0 / 0. The common cases are inline, since an evaluation is a
+// handful of them.
 
 // A Real6 value unpacked: (-1)^Negative * Mantissa * 2^Exponent with 2^39 <= Mantissa < 2^40,
 // or Mantissa 0 for the value 0.
@@ -53,37 +54,8 @@ inline Real6Parts Finish(std::uint32_t negative, std::uint64_t mantissa, int exp
   return {mantissa, exponent, negative};
 }
 
-inline int TopBit(Wide value) {
-  const auto high = static_cast<std::uint64_t>(value >> 64);
-  if (high != 0) return 127 - __builtin_clzll(high);
-  return 63 - __builtin_clzll(static_cast<std::uint64_t>(value));
-}
-
-// Rounds (magnitude + s) * 2^exponent, with 0 < s < 1 when sticky and s = 0 otherwise, first to
-// the 64 bits of an extended result (to nearest, ties to even), then to the 40 bits of a Real6
-// on the first dropped bit. sticky is only set with magnitudes of more than 64 bits.
-inline Real6Parts Round(std::uint32_t negative, Wide magnitude, int exponent, bool sticky) {
-  if (magnitude == 0) return {};
-  const int top = TopBit(magnitude);
-  std::uint64_t kept;
-  if (top > 63) {
-    const int shift = top - 63;
-    kept = static_cast<std::uint64_t>(magnitude >> shift);
-    const Wide rest = magnitude & ((Wide{1} << shift) - 1);
-    const Wide half = Wide{1} << (shift - 1);
-    exponent += shift;
-    if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) {
-      if (++kept == 0) {
-        kept = std::uint64_t{1} << 63;
-        ++exponent;
-      }
-    }
-  } else {
-    kept = static_cast<std::uint64_t>(magnitude) << (63 - top);
-    exponent -= 63 - top;
-  }
-  return Finish(negative, (kept >> 24) + ((kept >> 23) & 1), exponent + 24);
-}
+// The sum when b lies more than 23 bits below a, so that the exact sum has more than 64 bits.
+Real6Parts SumOfDistant(const Real6Parts& a, const Real6Parts& b, int distance);
 
 }  // namespace real6_arithmetic
 
@@ -108,42 +80,23 @@ inline long double ToExtended(const Real6Parts& parts) {
 }
 
 inline Real6Parts Real6Sum(Real6Parts a, Real6Parts b) {
-  using namespace real6_arithmetic;
+  using real6_arithmetic::Finish;
   if (b.Mantissa == 0) return a;
   if (a.Mantissa == 0) return b;
   if (b.Exponent > a.Exponent || (b.Exponent == a.Exponent && b.Mantissa > a.Mantissa)) {
     std::swap(a, b);
   }
-  const bool same = a.Negative == b.Negative;
   const int distance = a.Exponent - b.Exponent;
-  if (distance <= 23) {
-    // The exact result has at most 64 bits, so extended precision holds it unrounded: only the
-    // Real6 rounding on the first dropped bit remains.
-    const std::uint64_t wideA = a.Mantissa << distance;
-    const std::uint64_t sum = same ? wideA + b.Mantissa : wideA - b.Mantissa;
-    if (sum == 0) return {};
-    const int top = 63 - __builtin_clzll(sum);
-    if (top <= 39) return Finish(a.Negative, sum << (39 - top), b.Exponent - (39 - top));
-    const int shift = top - 39;
-    return Finish(a.Negative, (sum >> shift) + ((sum >> (shift - 1)) & 1), b.Exponent + shift);
-  }
-  // a's mantissa goes to bits 87 to 126, which leaves the carry a bit and b 87 exact bits.
-  const Wide wideA = Wide{a.Mantissa} << 87;
-  Wide wideB = 0;
-  bool sticky = false;
-  if (distance <= 87) {
-    wideB = Wide{b.Mantissa} << (87 - distance);
-  } else if (distance - 87 < 64) {
-    const int lost = distance - 87;
-    wideB = b.Mantissa >> lost;
-    sticky = (b.Mantissa & ((std::uint64_t{1} << lost) - 1)) != 0;
-  } else {
-    sticky = true;
-  }
-  const int exponent = a.Exponent - 87;
-  if (same) return Round(a.Negative, wideA + wideB, exponent, sticky);
-  // |a| > |b|: the lost bits of b make the difference a little smaller than wideA - wideB.
-  return Round(a.Negative, wideA - wideB - (sticky ? 1 : 0), exponent, sticky);
+  if (distance > 23) return real6_arithmetic::SumOfDistant(a, b, distance);
+  // The exact result has at most 64 bits, so extended precision holds it unrounded: only the
+  // Real6 rounding on the first dropped bit remains.
+  const std::uint64_t wideA = a.Mantissa << distance;
+  const std::uint64_t sum = a.Negative == b.Negative ? wideA + b.Mantissa : wideA - b.Mantissa;
+  if (sum == 0) return {};
+  const int top = 63 - __builtin_clzll(sum);
+  if (top <= 39) return Finish(a.Negative, sum << (39 - top), b.Exponent - (39 - top));
+  const int shift = top - 39;
+  return Finish(a.Negative, (sum >> shift) + ((sum >> (shift - 1)) & 1), b.Exponent + shift);
 }
 
 inline Real6Parts Real6Difference(Real6Parts a, Real6Parts b) {
@@ -152,7 +105,7 @@ inline Real6Parts Real6Difference(Real6Parts a, Real6Parts b) {
 }
 
 inline Real6Parts Real6Product(const Real6Parts& a, const Real6Parts& b) {
-  using namespace real6_arithmetic;
+  using real6_arithmetic::Wide;
   if (a.Mantissa == 0 || b.Mantissa == 0) return {};
   // The exact product has 79 or 80 bits, of which the Real6 keeps 40 and the k below them go.
   // Rounding to the 64 bits of extended precision first carries into the first dropped bit
@@ -163,7 +116,7 @@ inline Real6Parts Real6Product(const Real6Parts& a, const Real6Parts& b) {
   std::uint64_t mantissa = static_cast<std::uint64_t>(product >> k);
   const std::uint64_t dropped = static_cast<std::uint64_t>(product) & ((std::uint64_t{1} << k) - 1);
   if (dropped >= (std::uint64_t{1} << (k - 1)) - (std::uint64_t{1} << (k - 25))) ++mantissa;
-  return Finish(a.Negative ^ b.Negative, mantissa, a.Exponent + b.Exponent + k);
+  return real6_arithmetic::Finish(a.Negative ^ b.Negative, mantissa, a.Exponent + b.Exponent + k);
 }
 
 }  // namespace orvelle
