@@ -17,49 +17,49 @@
 #include <string>
 #include <vector>
 
+#include "ToolRunner.h"
+
+namespace orvelle::cli {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int exitCode = -1;
-  std::string out, err;
-  std::vector<std::string> OutLines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-};
+using testing::RunTool;
+using testing::ToolResult;
 
-// Runs the program with args; when interruptAfter is not empty, sends SIGINT once stdout holds
-// that text (the run is then under way, its Ctrl-C handler in place).
-Result RunProgram(const std::vector<std::string>& args, const std::string& interruptAfter = "") {
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Runs the program and sends it SIGINT once its stdout holds `when` (the run is then under way,
+// its Ctrl-C handler in place). Reads both streams as they come, so neither pipe fills up.
+ToolResult RunAndInterrupt(const std::vector<std::string>& args, const std::string& when) {
   int outPipe[2], errPipe[2];
   EXPECT_EQ(pipe(outPipe), 0);
   EXPECT_EQ(pipe(errPipe), 0);
+  std::vector<std::string> argv{ORVELLE_FIT_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (std::string& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     close(outPipe[0]);
     close(errPipe[0]);
-    std::vector<char*> argv;
-    static std::string exe = ORVELLE_FIT_EXE;
-    argv.push_back(exe.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
+    execv(pointers[0], pointers.data());
     _exit(127);
   }
   close(outPipe[1]);
   close(errPipe[1]);
-  Result r;
-  bool interrupted = interruptAfter.empty();
+  ToolResult r;
+  bool sent = false;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-  int open = 2;
-  while (open > 0) {
+  for (int open = 2; open > 0;) {
     poll(fds, 2, -1);
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
@@ -73,10 +73,10 @@ Result RunProgram(const std::vector<std::string>& args, const std::string& inter
       }
       (i == 0 ? r.out : r.err).append(buffer, static_cast<std::size_t>(n));
     }
-    if (!interrupted && r.out.find(interruptAfter) != std::string::npos) {
+    if (!sent && r.out.find(when) != std::string::npos) {
       usleep(200000);
       kill(pid, SIGINT);
-      interrupted = true;
+      sent = true;
     }
   }
   int status = 0;
@@ -126,10 +126,10 @@ class FitCommandTest : public ::testing::Test {
 };
 
 TEST_F(FitCommandTest, PrintsTheReportAsTheMemoReceivesIt) {
-  const Result r = RunProgram({"fit", line_, "--formula", "a * x + b"});
+  const ToolResult r = RunTool({"fit", line_, "--formula", "a * x + b"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  std::vector<std::string> lines = r.OutLines();
+  std::vector<std::string> lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 17u) << r.out;
   for (const int timed : {2, 8, 9})
     lines[timed] = lines[timed].substr(0, lines[timed].find('=') + 1);
@@ -154,7 +154,7 @@ TEST_F(FitCommandTest, PrintsTheReportAsTheMemoReceivesIt) {
 }
 
 TEST_F(FitCommandTest, VerboseShowsTheStatusTextsOnStderr) {
-  const Result r = RunProgram({"fit", line_, "--formula", "a*x+b", "--verbose"});
+  const ToolResult r = RunTool({"fit", line_, "--formula", "a*x+b", "--verbose"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.err.find("Calculation - Please Wait\nPreparing for calculation starting values...\n"
                        "Analising function:a*x+0\n"),
@@ -164,19 +164,19 @@ TEST_F(FitCommandTest, VerboseShowsTheStatusTextsOnStderr) {
 }
 
 TEST_F(FitCommandTest, SettingsReachTheRun) {
-  const Result constant = RunProgram(
+  const ToolResult constant = RunTool(
       {"fit", line_, "--formula", "a*x+b", "--criterion", "6", "--exactness", "1e-13", "--msum"});
   EXPECT_EQ(constant.exitCode, 0) << constant.err;
-  const Result custom = RunProgram({"fit", line_, "--formula", "a*x+b", "--start", "A=2"});
+  const ToolResult custom = RunTool({"fit", line_, "--formula", "a*x+b", "--start", "A=2"});
   EXPECT_EQ(custom.exitCode, 0) << custom.err;
-  const std::vector<std::string> lines = custom.OutLines();
+  const std::vector<std::string> lines = Lines(custom.out);
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(lines[4], "a = 2");
   EXPECT_EQ(lines[5], "b = 1");
-  const Result pairs =
-      RunProgram({"fit", line_, "--formula", "a*x+b", "--start", "b=0.5", "a=3", "--msum"});
-  EXPECT_EQ(pairs.OutLines().at(4), "a = 3");
-  EXPECT_EQ(pairs.OutLines().at(5), "b = 0.5");
+  const ToolResult pairs =
+      RunTool({"fit", line_, "--formula", "a*x+b", "--start", "b=0.5", "a=3", "--msum"});
+  EXPECT_EQ(Lines(pairs.out).at(4), "a = 3");
+  EXPECT_EQ(Lines(pairs.out).at(5), "b = 0.5");
 }
 
 TEST_F(FitCommandTest, RefusalsAndTheirExitCodes) {
@@ -209,23 +209,23 @@ TEST_F(FitCommandTest, RefusalsAndTheirExitCodes) {
        "Invalid floating point operation\n"},
   };
   for (const auto& c : cases) {
-    const Result r = RunProgram(c.args);
+    const ToolResult r = RunTool(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << ": " << r.err;
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args.back();
   }
 }
 
 TEST_F(FitCommandTest, FaultKeepsTheReportSoFar) {
-  const Result r = RunProgram({"fit", line_, "--formula", "ln(x-a)", "--start", "a=5"});
+  const ToolResult r = RunTool({"fit", line_, "--formula", "ln(x-a)", "--start", "a=5"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.OutLines().back(), "Function: ln(x-a)");
+  EXPECT_EQ(Lines(r.out).back(), "Function: ln(x-a)");
 }
 
 TEST_F(FitCommandTest, PictureIsTheWindowsDiagram) {
   const std::string bmp = (dir_ / "fit.bmp").string();
   const std::string png = (dir_ / "fit.PNG").string();
-  EXPECT_EQ(RunProgram({"fit", line_, "--formula", "a*x+b", "--picture", bmp}).exitCode, 0);
-  EXPECT_EQ(RunProgram({"fit", line_, "--formula", "a*x+b", "--picture", png}).exitCode, 0);
+  EXPECT_EQ(RunTool({"fit", line_, "--formula", "a*x+b", "--picture", bmp}).exitCode, 0);
+  EXPECT_EQ(RunTool({"fit", line_, "--formula", "a*x+b", "--picture", png}).exitCode, 0);
   std::ifstream in(bmp, std::ios::binary);
   std::string header(26, '\0');
   in.read(header.data(), 26);
@@ -244,8 +244,8 @@ TEST_F(FitCommandTest, PictureIsTheWindowsDiagram) {
 }
 
 TEST_F(FitCommandTest, TimeLimitStopsTheSearchAtItsBestPoint) {
-  const Result r =
-      RunProgram({"fit", LongSearchFile(), "--formula", kCycles, "--max-seconds", "0.5"});
+  const ToolResult r =
+      RunTool({"fit", LongSearchFile(), "--formula", kCycles, "--max-seconds", "0.5"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("\nCalculation Stopped\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Calculation Accomplished"), std::string::npos);
@@ -253,11 +253,12 @@ TEST_F(FitCommandTest, TimeLimitStopsTheSearchAtItsBestPoint) {
 }
 
 TEST_F(FitCommandTest, CtrlCStopsTheSearchAndPrintsTheReport) {
-  const Result r =
-      RunProgram({"fit", LongSearchFile(), "--formula", kCycles}, "Calculation - Please Wait.");
+  const ToolResult r = RunAndInterrupt({"fit", LongSearchFile(), "--formula", kCycles},
+                                       "Calculation - Please Wait.");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("\nCalculation Stopped\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Parameters:\n"), std::string::npos);
 }
 
 }  // namespace
+}  // namespace orvelle::cli
