@@ -51,38 +51,20 @@ void FormulaEngine::CompileToken(const Token& token, ItemList& list, std::int32_
       item.kind = ikNumber;
       break;
     }
-    default:
-      switch (token.text[0]) {
-        case '(':
-          item.kind = ikOpenBracket;
-          break;
-        case ')':
-          item.kind = ikCloseBracket;
-          break;
-        case '+':
-          item.kind = ikOperator;
-          item.code = opAdd;
-          break;
-        case '-':
-          item.kind = ikOperator;
-          item.code = opSubtract;
-          break;
-        case '*':
-          item.kind = ikOperator;
-          item.code = opMultiply;
-          break;
-        case '/':
-          item.kind = ikOperator;
-          item.code = opDivide;
-          break;
-        case '^':
-          item.kind = ikOperator;
-          item.code = opPower;
-          break;
-        default:
-          return;  // an unknown symbol is dropped
+    default: {
+      const char symbol = token.text[0];
+      if (symbol == '(') {
+        item.kind = ikOpenBracket;
+      } else if (symbol == ')') {
+        item.kind = ikCloseBracket;
+      } else if (const int code = OperatorCode(symbol)) {
+        item.kind = ikOperator;
+        item.code = static_cast<std::uint8_t>(code);
+      } else {
+        return;  // an unknown symbol is dropped
       }
       break;
+    }
   }
   ++count;
 }

@@ -31,20 +31,9 @@ Part PartOf(const Token& token) {
     case tkNumber:
       return Part::Operand;
     case tkSymbol:
-      switch (token.text[0]) {
-        case '(':
-          return Part::Open;
-        case ')':
-          return Part::Close;
-        case '+':
-        case '-':
-        case '*':
-        case '/':
-        case '^':
-          return Part::Operator;
-        default:
-          return Part::Dropped;
-      }
+      if (token.text[0] == '(') return Part::Open;
+      if (token.text[0] == ')') return Part::Close;
+      return OperatorCode(token.text[0]) != 0 ? Part::Operator : Part::Dropped;
     default:
       return Part::Dropped;
   }

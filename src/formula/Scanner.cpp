@@ -69,6 +69,12 @@ int FunctionCode(std::string_view name) {
   return 0;
 }
 
+int OperatorCode(char c) {
+  static constexpr std::string_view kOperators = "+-*/^";
+  const std::size_t position = kOperators.find(c);
+  return position == std::string_view::npos ? 0 : static_cast<int>(position) + 1;
+}
+
 std::string UpperCaseText(std::string_view s) {
   std::string result(s);
   for (char& c : result) c = UpperCaseChar(c);

@@ -41,6 +41,9 @@ extern const std::array<std::string_view, kFunctionCount + 1> FunctionNames;
 // The code of a standard function name in any letter case (1 to 25), 0 for a formula name.
 int FunctionCode(std::string_view name);
 
+// The code of an operator character: 1 to 5 for "+", "-", "*", "/", "^"; 0 for any other.
+int OperatorCode(char c);
+
 // "a".."z" become "A".."Z"; every other byte is unchanged (no locale).
 std::string UpperCaseText(std::string_view s);
 

@@ -85,6 +85,17 @@ TEST(ScannerTest, TextRoutines) {
   EXPECT_EQ(RemoveSpaces("a\tb"), "a\tb");
 }
 
+TEST(ScannerTest, OperatorCodes) {
+  EXPECT_EQ(OperatorCode('+'), 1);
+  EXPECT_EQ(OperatorCode('-'), 2);
+  EXPECT_EQ(OperatorCode('*'), 3);
+  EXPECT_EQ(OperatorCode('/'), 4);
+  EXPECT_EQ(OperatorCode('^'), 5);
+  EXPECT_EQ(OperatorCode('\0'), 0);
+  EXPECT_EQ(OperatorCode(','), 0);
+  EXPECT_EQ(OperatorCode('('), 0);
+}
+
 TEST(ScannerTest, FunctionCodesFollowTheTable) {
   EXPECT_EQ(FunctionCode("sqr"), 1);
   EXPECT_EQ(FunctionCode("Sqrt"), 2);
