@@ -80,23 +80,38 @@ inline long double ToExtended(const Real6Parts& parts) {
 }
 
 inline Real6Parts Real6Sum(Real6Parts a, Real6Parts b) {
-  using real6_arithmetic::Finish;
   if (b.Mantissa == 0) return a;
   if (a.Mantissa == 0) return b;
-  if (b.Exponent > a.Exponent || (b.Exponent == a.Exponent && b.Mantissa > a.Mantissa)) {
-    std::swap(a, b);
+  // Scalars rather than the structs, so that the compiler keeps them in registers.
+  std::uint64_t bigMantissa = a.Mantissa;
+  std::uint64_t smallMantissa = b.Mantissa;
+  int bigExponent = a.Exponent;
+  int smallExponent = b.Exponent;
+  std::uint32_t negative = a.Negative;
+  if (smallExponent > bigExponent ||
+      (smallExponent == bigExponent && smallMantissa > bigMantissa)) {
+    std::swap(bigMantissa, smallMantissa);
+    std::swap(bigExponent, smallExponent);
+    negative = b.Negative;
   }
-  const int distance = a.Exponent - b.Exponent;
-  if (distance > 23) return real6_arithmetic::SumOfDistant(a, b, distance);
+  const int distance = bigExponent - smallExponent;
+  if (distance > 23) {
+    return real6_arithmetic::SumOfDistant(
+        {bigMantissa, bigExponent, negative},
+        {smallMantissa, smallExponent, a.Negative ^ b.Negative ^ negative}, distance);
+  }
   // The exact result has at most 64 bits, so extended precision holds it unrounded: only the
   // Real6 rounding on the first dropped bit remains.
-  const std::uint64_t wideA = a.Mantissa << distance;
-  const std::uint64_t sum = a.Negative == b.Negative ? wideA + b.Mantissa : wideA - b.Mantissa;
+  const std::uint64_t wide = bigMantissa << distance;
+  const std::uint64_t sum = a.Negative == b.Negative ? wide + smallMantissa : wide - smallMantissa;
   if (sum == 0) return {};
   const int top = 63 - __builtin_clzll(sum);
-  if (top <= 39) return Finish(a.Negative, sum << (39 - top), b.Exponent - (39 - top));
+  if (top <= 39) {
+    return real6_arithmetic::Finish(negative, sum << (39 - top), smallExponent - (39 - top));
+  }
   const int shift = top - 39;
-  return Finish(a.Negative, (sum >> shift) + ((sum >> (shift - 1)) & 1), b.Exponent + shift);
+  return real6_arithmetic::Finish(negative, (sum >> shift) + ((sum >> (shift - 1)) & 1),
+                                  smallExponent + shift);
 }
 
 inline Real6Parts Real6Difference(Real6Parts a, Real6Parts b) {
