@@ -31,6 +31,9 @@ struct Real6Parts {
 inline Real6Parts ToParts(const Real6& r);
 // The value of parts (exact).
 inline long double ToExtended(const Real6Parts& parts);
+// The parts of value, which must be a Real6 value already (a result of RoundToReal6): exact,
+// with no second rounding.
+inline Real6Parts FromRounded(long double value);
 
 inline Real6Parts Real6Sum(Real6Parts left, Real6Parts right);
 inline Real6Parts Real6Difference(Real6Parts left, Real6Parts right);
@@ -77,6 +80,16 @@ inline long double ToExtended(const Real6Parts& parts) {
   double value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
+}
+
+inline Real6Parts FromRounded(long double value) {
+  const double exact = static_cast<double>(value);
+  std::uint64_t bits;
+  std::memcpy(&bits, &exact, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased == 0) return {};
+  return {(((bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) >> 13),
+          biased - 1023 - 39, static_cast<std::uint32_t>(bits >> 63)};
 }
 
 inline Real6Parts Real6Sum(Real6Parts a, Real6Parts b) {

@@ -78,8 +78,8 @@ void FastProgram::Build(const ItemList& items, std::int32_t count) {
 
 namespace {
 
-// A function or "^" on the extended unit, for operands and result in parts.
-Real6Parts OnExtended(long double value) { return ToParts(Real6(value)); }
+// The result of a function or "^", which the extended unit has rounded to Real6 already.
+Real6Parts OnExtended(long double value) { return FromRounded(value); }
 
 }  // namespace
 

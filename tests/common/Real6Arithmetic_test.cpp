@@ -59,6 +59,10 @@ TEST(Real6ArithmeticTest, MatchesExtendedPrecisionRoundedToReal6) {
     const Real6Parts dl = ToParts(a);
     const Real6Parts dr = ToParts(b);
     ASSERT_EQ(ToExtended(dl), l);
+    const Real6Parts back = FromRounded(l);
+    ASSERT_EQ(back.Mantissa, dl.Mantissa);
+    ASSERT_EQ(back.Exponent, dl.Exponent);
+    ASSERT_EQ(back.Negative, dl.Negative);
     ASSERT_EQ(Catch([&] { return ToExtended(Real6Sum(dl, dr)); }),
               Catch([&] { return RoundToReal6(l + r); }))
         << std::hexfloat << l << " + " << r;
