@@ -50,9 +50,9 @@ class FormulaEngine {
 
   // The value of text for the current slot values, rounded to Real6. Compiles text (after
   // RewriteUnaryMinus, without resetting NameCount) only when it differs from the text compiled
-  // last; repeated calls with the same text allocate nothing. Throws FloatFault for a fault of
-  // the arithmetic, FormulaRefused for a text CheckFormula refuses or whose new names do not fit
-  // the ParamTable.
+  // last; repeated calls with the same text allocate nothing. Runs the text's precompiled
+  // program, so WorkItems is left alone. Throws FloatFault for a fault of the arithmetic,
+  // FormulaRefused for a text CheckFormula refuses or whose new names do not fit the ParamTable.
   long double EvaluateFormula(std::string_view text);
 
   // The same value computed literally: CompiledItems copied into WorkItems, SubstituteParams,
