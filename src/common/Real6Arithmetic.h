@@ -63,12 +63,19 @@ Real6Parts SumOfDistant(const Real6Parts& a, const Real6Parts& b, int distance);
 }  // namespace real6_arithmetic
 
 inline Real6Parts ToParts(const Real6& r) {
+  // Read as the 4 and 2 bytes a copy of a Real6 writes, so that reading a value just stored
+  // (x before each evaluation) is served from the store buffer.
   const Real6::Bytes& bytes = r.RawBytes();
-  if (bytes[0] == 0) return {};
-  std::uint64_t fraction = 0;
-  for (int i = 0; i < 5; ++i) fraction |= std::uint64_t{bytes[1 + i]} << (8 * i);
+  std::uint32_t low;
+  std::uint16_t high;
+  std::memcpy(&low, bytes.data(), sizeof low);
+  std::memcpy(&high, bytes.data() + 4, sizeof high);
+  const std::uint32_t exponentByte = low & 0xff;
+  if (exponentByte == 0) return {};
+  const std::uint64_t fraction = (low >> 8) | (std::uint64_t{high} << 24);
   return {(fraction & ((std::uint64_t{1} << 39) - 1)) | (std::uint64_t{1} << 39),
-          bytes[0] - 129 - 39, static_cast<std::uint32_t>(fraction >> 39)};
+          static_cast<std::int32_t>(exponentByte) - 129 - 39,
+          static_cast<std::uint32_t>(fraction >> 39)};
 }
 
 inline long double ToExtended(const Real6Parts& parts) {
