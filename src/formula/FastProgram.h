@@ -44,7 +44,7 @@ class FastProgram {
 
   std::array<Real6Parts, kMaxRegisters> Registers{};
   std::array<Instruction, MaxItems> Instructions{};
-  std::array<ParamLoad, MaxNames> ParamLoads{};
+  std::array<ParamLoad, MaxNames + 1> ParamLoads{};  // slot 0 included
   int InstructionCount = 0;
   int ParamLoadCount = 0;
   std::uint16_t ResultRegister = 0;
