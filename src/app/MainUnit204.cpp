@@ -27,6 +27,7 @@
 #include "dialogs/DialogEps.h"
 #include "dialogs/DialogFont.h"
 #include "dialogs/DialogParameters.h"
+#include "dialogs/LabelSize.h"
 #include "dialogs/MessageBoxes.h"
 
 namespace orvelle::app {
@@ -59,7 +60,7 @@ constexpr ToolButtonPlace kToolButtons[11] = {
 
 // A stand-in face may be wider than the form's own: narrow the label's font until its longest
 // word fits the label's width.
-void FitLabelWidth(QLabel& label, const QString& longestWord) {
+void NarrowFontToFit(QLabel& label, const QString& longestWord) {
   QFont font = label.font();
   for (int stretch = 100; stretch >= 70; stretch -= 5) {
     font.setStretch(stretch);
@@ -104,6 +105,7 @@ void TForm1::BuildControls() {
 
   Label8 = new QLabel("Function:", Client);
   Label8->setGeometry(19, 354, 44, 13);
+  dialogs::FitLabelToText(*Label8, 44);
   Edit1 = new QLineEdit("a*x+b", Client);
   Edit1->setGeometry(80, 352, 375, 21);
   Edit1->setToolTip("Approximation function");
@@ -112,7 +114,7 @@ void TForm1::BuildControls() {
   Label1->setGeometry(8, 390, 60, 26);
   Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label1->setWordWrap(true);
-  FitLabelWidth(*Label1, "Calculations:");
+  NarrowFontToFit(*Label1, "Calculations:");
 
   Memo1 = new QPlainTextEdit(Client);
   Memo1->setGeometry(80, 384, 375, 116);

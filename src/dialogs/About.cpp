@@ -19,34 +19,41 @@ namespace {
 constexpr int kClientWidth = 447;
 constexpr int kClientHeight = 309;
 
-// The background: a dark blue field with a faint grid, a few data dots and the curve fitted
-// through them, the program's subject in one picture.
+// The background: a night-blue sky over a pale field, a faint grid, and a curve fitted through a
+// few data dots, the program's subject in one picture. The title sits on the dark part, the
+// version, the date and "Loading ..." on the pale one.
+double CurveY(double t, int height) {
+  return height * (0.62 - 0.25 * std::exp(-2.5 * t) * std::cos(9.0 * t) - 0.12 * t);
+}
+
 QPixmap BackgroundPicture(int width, int height) {
   QPixmap picture(width, height);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient sky(0, 0, 0, height);
-  sky.setColorAt(0.0, QColor(10, 30, 80));
-  sky.setColorAt(1.0, QColor(0, 90, 110));
-  painter.fillRect(picture.rect(), sky);
-  painter.setPen(QPen(QColor(255, 255, 255, 40), 1, Qt::DotLine));
+  const int horizon = 154;
+  QLinearGradient sky(0, 0, 0, horizon);
+  sky.setColorAt(0.0, QColor(8, 24, 70));
+  sky.setColorAt(1.0, QColor(20, 70, 120));
+  painter.fillRect(0, 0, width, horizon, sky);
+  QLinearGradient field(0, horizon, 0, height);
+  field.setColorAt(0.0, QColor(235, 240, 225));
+  field.setColorAt(1.0, QColor(205, 220, 200));
+  painter.fillRect(0, horizon, width, height - horizon, field);
+  painter.setPen(QPen(QColor(128, 128, 128, 60), 1, Qt::DotLine));
   for (int x = 20; x < width; x += 40) painter.drawLine(x, 0, x, height);
   for (int y = 20; y < height; y += 40) painter.drawLine(0, y, width, y);
   QPainterPath curve;
   for (int x = 0; x <= width; x += 3) {
-    const double t = double(x) / width;
-    const double y = height * (0.85 - 0.6 * std::exp(-3.0 * t) * std::cos(9.0 * t) * 0.6 - 0.3 * t);
+    const double y = CurveY(double(x) / width, height);
     x == 0 ? curve.moveTo(x, y) : curve.lineTo(x, y);
   }
-  painter.setPen(QPen(QColor(120, 220, 255), 2));
+  painter.setPen(QPen(QColor(40, 120, 220), 2));
   painter.drawPath(curve);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(255, 90, 70));
+  painter.setBrush(QColor(230, 60, 40));
   for (int x = 12; x < width; x += 29) {
-    const double t = double(x) / width;
-    const double y = height * (0.85 - 0.6 * std::exp(-3.0 * t) * std::cos(9.0 * t) * 0.6 - 0.3 * t);
     const double wobble = 6.0 * std::sin(x * 1.7);
-    painter.drawEllipse(QPointF(x, y + wobble), 3.0, 3.0);
+    painter.drawEllipse(QPointF(x, CurveY(double(x) / width, height) + wobble), 3.0, 3.0);
   }
   return picture;
 }
@@ -84,7 +91,8 @@ TOKRightDlg::TOKRightDlg(QWidget* parent)
   Image2 = new QLabel(this);
   Image2->setGeometry(0, 0, 449, 313);
   Image2->setPixmap(BackgroundPicture(449, 313));
-  Image2->setEnabled(false);
+  // Disabled in the sense that it takes no clicks; a disabled label would grey the picture.
+  Image2->setAttribute(Qt::WA_TransparentForMouseEvents);
 
   Label4 = MakeLabel(this, "Orvelle", {176, 120, 249, 29}, Qt::yellow, SansFont(24));
   Label5 = MakeLabel(this, "Version 2.04c", {344, 160, 80, 16}, QColor(128, 0, 0), SansFont(13));

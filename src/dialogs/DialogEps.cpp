@@ -11,6 +11,7 @@
 #include "common/NumberText.h"
 #include "dialogs/DialogFont.h"
 #include "dialogs/KeyFilter.h"
+#include "dialogs/LabelSize.h"
 #include "dialogs/MessageBoxes.h"
 
 namespace orvelle::dialogs {
@@ -80,6 +81,8 @@ TOKBottomDlg1::TOKBottomDlg1(QWidget* parent)
   KeyFilter::Install(ComboBox1->lineEdit(), [](char) { return char(0); });
   Label2 = new QLabel("Minimizing function", this);
   Label2->setGeometry(32, 128, 89, 13);
+  FitLabelToText(*Label1, 166);
+  FitLabelToText(*Label2, 89);
 
   connect(OKBtn, &QPushButton::clicked, this, &TOKBottomDlg1::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TOKBottomDlg1::reject);

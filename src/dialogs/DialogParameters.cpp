@@ -9,12 +9,14 @@
 #include "dialogs/DialogEps.h"
 #include "dialogs/DialogFont.h"
 #include "dialogs/KeyFilter.h"
+#include "dialogs/LabelSize.h"
 
 namespace orvelle::dialogs {
 
 namespace {
 
 constexpr const char* kRowCaption = "Enter parameter: ";
+constexpr int kLabelWidth = 78;
 
 }  // namespace
 
@@ -30,8 +32,8 @@ TParam1C::TParam1C(QWidget* parent)
     const int left = i < 5 ? 16 : 200;
     const int top = 16 + 48 * (i % 5);
     Labels[i] = new QLabel("Enter parameter ", this);
-    Labels[i]->setGeometry(left, top, 78, 13);
-    Labels[i]->setMinimumSize(78, 13);
+    Labels[i]->setGeometry(left, top, kLabelWidth, 13);
+    FitLabelToText(*Labels[i], kLabelWidth);
     Edits[i] = new QLineEdit(this);
     Edits[i]->setGeometry(left, top + 16, 161, 21);
     KeyFilter::Install(Edits[i], NumberKeyFilter);
@@ -61,7 +63,7 @@ void TParam1C::LoadValues(int count, std::span<const Real6> values,
     Edits[i]->setEnabled(true);
     Labels[i]->setEnabled(true);
     Labels[i]->setText(kRowCaption + names[i]);
-    Labels[i]->adjustSize();
+    FitLabelToText(*Labels[i], kLabelWidth);
   }
 }
 

@@ -29,15 +29,18 @@ TEST_F(LayoutTest, WindowAndControlsSitWhereTheFormPutsThem) {
     QRect rect;
   };
   const Place places[] = {
-      {f.Panel1, {0, 0, 465, 25}},       {f.DiagramImage1, {8, 32, 447, 311}},
-      {f.Label8, {19, 354, 44, 13}},     {f.Edit1, {80, 352, 375, 21}},
-      {f.Label1, {8, 390, 60, 26}},      {f.Memo1, {80, 384, 375, 116}},
-      {f.BitBtn1, {11, 440, 57, 49}},    {f.StringGrid1, {464, 3, 323, 497}},
-      {f.StatusBar1, {0, 510, 794, 19}},
+      {f.Panel1, {0, 0, 465, 25}},         {f.DiagramImage1, {8, 32, 447, 311}},
+      {f.Edit1, {80, 352, 375, 21}},       {f.Label1, {8, 390, 60, 26}},
+      {f.Memo1, {80, 384, 375, 116}},      {f.BitBtn1, {11, 440, 57, 49}},
+      {f.StringGrid1, {464, 3, 323, 497}}, {f.StatusBar1, {0, 510, 794, 19}},
   };
   for (const Place& place : places) {
     EXPECT_EQ(place.control->geometry(), place.rect) << place.control->metaObject()->className();
   }
+  // A label keeps its place and grows only when a stand-in face needs more room.
+  EXPECT_EQ(f.Label8->pos(), QPoint(19, 354));
+  EXPECT_EQ(f.Label8->height(), 13);
+  EXPECT_GE(f.Label8->width(), 44);
   EXPECT_EQ(f.Label8->text(), "Function:");
   EXPECT_EQ(f.Label1->text(), "Report Of Calculations:");
   EXPECT_EQ(f.BitBtn1->text(), "Start");

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -10,9 +11,12 @@
 
 class QWidget;
 
-// Readable QString values in the messages of failed expectations.
+// Readable Qt values in the messages of failed expectations.
 inline void PrintTo(const QString& text, std::ostream* os) {
   *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QRect& rect, std::ostream* os) {
+  *os << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
 }
 inline void PrintTo(const QStringList& texts, std::ostream* os) {
   *os << '{';
