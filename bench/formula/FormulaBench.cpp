@@ -38,7 +38,8 @@ std::array<double, kPoints> Abscissas() {
 
 double ParamValue(int k) { return 0.25 + 0.125 * k; }
 
-void Orvelle(benchmark::State& state, const char* text) {
+// EvaluateFormula, or with byReduction the literal in-place reduction it replaces.
+void Orvelle(benchmark::State& state, const char* text, bool byReduction) {
   FormulaEngine engine;
   engine.DiscoveryCompile(text);
   int xSlot = 0;
@@ -53,7 +54,8 @@ void Orvelle(benchmark::State& state, const char* text) {
   for (auto _ : state) {
     engine.ParamTable.Slots[xSlot].value = xs[i];
     i = (i + 1) % kPoints;
-    benchmark::DoNotOptimize(engine.EvaluateFormula(text));
+    benchmark::DoNotOptimize(byReduction ? engine.EvaluateFormulaByReduction(text)
+                                         : engine.EvaluateFormula(text));
   }
 }
 
@@ -92,13 +94,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nns per evaluation, Orvelle (Real6 rounding) vs muparser (double):\n");
+    std::printf(
+        "\nns per evaluation: EvaluateFormula (Real6 rounding), muparser (double), their ratio;"
+        " the in-place reduction EvaluateFormula replaces:\n");
     for (const Formula& f : kFormulas) {
       const double ours = times_["Orvelle/" + std::string(f.label)];
       const double theirs = times_["muparser/" + std::string(f.label)];
+      const double reduction = times_["Reduction/" + std::string(f.label)];
       if (ours == 0 || theirs == 0) continue;
-      std::printf("  %-12s %8.1f ns  %8.1f ns  ratio %.2f   %s\n", f.label, ours, theirs,
-                  ours / theirs, f.text);
+      std::printf("  %-12s %8.1f ns  %8.1f ns  ratio %.2f  reduction %8.1f ns   %s\n", f.label,
+                  ours, theirs, ours / theirs, reduction, f.text);
     }
   }
 
@@ -110,7 +115,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   for (const Formula& f : kFormulas) {
-    benchmark::RegisterBenchmark(("Orvelle/" + std::string(f.label)).c_str(), Orvelle, f.text);
+    benchmark::RegisterBenchmark(("Orvelle/" + std::string(f.label)).c_str(), Orvelle, f.text,
+                                 false);
+    benchmark::RegisterBenchmark(("Reduction/" + std::string(f.label)).c_str(), Orvelle, f.text,
+                                 true);
     benchmark::RegisterBenchmark(("muparser/" + std::string(f.label)).c_str(), MuParser, f.text);
   }
   benchmark::Initialize(&argc, argv);
