@@ -30,7 +30,7 @@ void TForm1::Button1Click() {
 
 void TForm1::RunApproximation() {
   WindowRunUi ui(*this);
-  fit::RunParts parts{*Formula, Table, *diagram_, Settings, Fit, ui};
+  fit::RunParts parts{*Formula, Table, *diagram_, Settings, Fit, ui, ProgressInterval};
   SetRunning(true);
   try {
     fit::UpDateDiagram(Edit1->text().toStdString(), parts);

@@ -3,9 +3,11 @@
 #include <QMainWindow>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+
 #include "data/DataTable.h"
 #include "diagram/DiagramImage.h"
 #include "diagram/RasterCanvas.h"
@@ -104,6 +106,8 @@ class TForm1 : public QMainWindow {
   // Held apart: the engine's tables are large.
   std::unique_ptr<formula::FormulaEngine> Formula = std::make_unique<formula::FormulaEngine>();
   QString StartDir;
+  // Least time between two progress reports of a run, and so between two looks at the events.
+  std::chrono::milliseconds ProgressInterval{100};
 
   // Controls, named as on the form.
   QWidget* Client = nullptr;

@@ -3,6 +3,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
@@ -118,7 +119,7 @@ TEST_F(RunTest, AFaultIsShownInTheErrorBoxAndTheProgramGoesOn) {
   EXPECT_EQ(form_->MemoLines().count("Calculation Accomplished"), 1);
 }
 
-// A run long enough to report its progress: many points and a formula of five parameters.
+// A run that reports its progress often: many points, a formula of five parameters.
 class LongRunTest : public RunTest {
  protected:
   void SetUp() override {
@@ -132,6 +133,7 @@ class LongRunTest : public RunTest {
     }
     form_->Table.TestStringGrid();
     form_->Edit1->setText("a*exp(b*x)*sin(c*x)+d*x+e*sqr(x)");
+    form_->ProgressInterval = std::chrono::milliseconds(1);
   }
 
   // Runs `during` once the run is in progress (from its progress report), then lets it end.
@@ -167,6 +169,16 @@ TEST_F(LongRunTest, StopEndsTheRunAndEveryOtherCommandWaits) {
   EXPECT_TRUE(form_->MemoLines().contains("Parameters:"));
   EXPECT_EQ(form_->BitBtn1->text(), "Start");
   EXPECT_TRUE(form_->menuBar()->isEnabled());
+}
+
+TEST_F(LongRunTest, EscStopsTheRun) {
+  form_->show();
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  const bool ran = RunWith([&] { QTest::keyClick(form_->Edit1, Qt::Key_Escape); });
+  if (!ran) GTEST_SKIP() << "the run ended before it reported progress";
+  EXPECT_TRUE(form_->MemoLines().contains("Calculation Stopped"));
+  EXPECT_FALSE(form_->RunInProgress());
 }
 
 TEST_F(LongRunTest, ClosingDuringARunWaitsForItsEndAndStoresTheSettings) {
