@@ -73,6 +73,15 @@ TEST_F(StringGridTest, EditsReachTheTableAtOnce) {
   EXPECT_EQ(Cell(0, 1), "42");
 }
 
+TEST_F(StringGridTest, ACommandThatEmptiesTheTableAlsoEmptiesAnOpenEditor) {
+  GoTo(0, 1);
+  Type("42");
+  form_->NewProject1->trigger();
+  EXPECT_EQ(Cell(0, 1), "");
+  CommitEdit();
+  EXPECT_EQ(Cell(0, 1), "");
+}
+
 TEST_F(StringGridTest, EnterOnAValidTableShowsThePointsAndKeepsTheCell) {
   FillTable({{"1", "1", "+"}, {"2", "3", "+"}});
   ModalAnswerer answerer;
