@@ -60,7 +60,9 @@ class TForm1 : public QMainWindow {
   // Creates the about box, the calculation parameters dialog and the starting values dialog.
   void CreateDialogs();
 
-  // The commands of the menu (the tool bar buttons call the same handlers).
+  // The commands of the menu (the tool bar buttons call the same handlers). A handler throws
+  // FloatFault or std::runtime_error for a fault or a file error that ends it; the menu, the
+  // buttons and the grid call them through RunCommand, which shows it in the error box.
   void NewProject1Click();
   void OpenTextDataFile1Click();
   void SaveTextDataFile1Click();

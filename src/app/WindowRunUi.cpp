@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTime>
 
+#include "app/DiagramView.h"
 #include "app/MainUnit204.h"
 #include "app/SoundPlayer.h"
 #include "common/NumberText.h"
@@ -67,6 +68,7 @@ void WindowRunUi::ReportProgress(double sumCallCount, long double bestValue) {
       statusText_ + "   Sum calls: " +
       QString::fromStdString(FormatInteger(static_cast<long long>(sumCallCount))) +
       "   best: " + QString::fromStdString(FormatGeneral(bestValue, DecimalSeparator())));
+  form_.DiagramImage1->update();
   QCoreApplication::processEvents();
 }
 
