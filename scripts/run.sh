@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Orvelle and starts its window. The window runs in share/, where
-# it finds its sound, its help library and its help documents.
+# it finds its sound and its help documents; the help library lies next to the executable.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
