@@ -1,5 +1,7 @@
 #include "common/Real6Arithmetic.h"
 
+#include <cmath>
+
 namespace orvelle {
 namespace real6_arithmetic {
 namespace {
@@ -56,6 +58,41 @@ Real6Parts SumOfDistant(const Real6Parts& a, const Real6Parts& b, int distance) 
   if (a.Negative == b.Negative) return Round(a.Negative, wideA + wideB, exponent, sticky);
   // |a| > |b|: the lost bits of b make the difference a little smaller than wideA - wideB.
   return Round(a.Negative, wideA - wideB - (sticky ? 1 : 0), exponent, sticky);
+}
+
+// A halfway result that is exact is the exact value, which rounds up; that is the common case
+// (a parameter of few bits times a Real6 value), and cheaper to see than to compute exactly.
+
+double SumOnHalfway(double left, double right) {
+  double sum = left + right;
+  const bool leftBigger = std::fabs(left) >= std::fabs(right);
+  const double big = leftBigger ? left : right;
+  const double small = leftBigger ? right : left;
+  // With |big| >= |small|, sum - big is exact, so the sum is exact when it gives small.
+  if (sum - big == small) {
+    RoundExactDouble(sum);
+    return sum;
+  }
+  return ToDouble(Real6Sum(FromDouble(left), FromDouble(right)));
+}
+
+double ProductOnHalfway(double left, double right) {
+  double product = left * right;
+  // Exact when the significant bits of the two factors fit the 53 of a double.
+  const auto significantBits = [](double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return 53 - __builtin_ctzll(bits | (std::uint64_t{1} << 52));
+  };
+  if (significantBits(left) + significantBits(right) <= 53) {
+    RoundExactDouble(product);
+    return product;
+  }
+  return ToDouble(Real6Product(FromDouble(left), FromDouble(right)));
+}
+
+double QuotientOnHalfway(double left, double right) {
+  return ToDouble(Real6Quotient(FromDouble(left), FromDouble(right)));
 }
 
 }  // namespace real6_arithmetic

@@ -10,12 +10,12 @@
 namespace orvelle {
 
 // The four operators on Real6 values as the program computes them, in extended precision with
-// the result rounded to Real6, but in integer arithmetic on unpacked values: the x87 unit's
-// latency, and packing and unpacking at every step, would dominate a formula evaluation. Each
-// result equals RoundToReal6(L op R) on long doubles bit for bit, faults included: FloatFault
-// overflow for a result of 2^127 or more; for the quotient, division by zero for L / 0 with
-// L != 0 and invalid operation for 0 / 0. The common cases are inline, since an evaluation is a
-// handful of them.
+// the result rounded to Real6, without the x87 unit, whose latency, and packing and unpacking at
+// every step, would dominate a formula evaluation. Each result equals RoundToReal6(L op R) on
+// long doubles bit for bit, faults included: FloatFault overflow for a result of 2^127 or more;
+// for the quotient, division by zero for L / 0 with L != 0 and invalid operation for 0 / 0.
+// Two forms: exact integer arithmetic on unpacked parts, and the operators on doubles below,
+// the fast form, which falls back on the parts in the rare case where it must.
 
 // A Real6 value unpacked: (-1)^Negative * Mantissa * 2^Exponent with 2^39 <= Mantissa < 2^40,
 // or Mantissa 0 for the value 0.
@@ -27,18 +27,29 @@ struct Real6Parts {
   std::uint32_t Negative = 0;
 };
 
-// The parts of r (exact).
-inline Real6Parts ToParts(const Real6& r);
-// The value of parts (exact).
-inline long double ToExtended(const Real6Parts& parts);
-// The parts of value, which must be a Real6 value already (a result of RoundToReal6): exact,
-// with no second rounding.
-inline Real6Parts FromRounded(long double value);
-
 inline Real6Parts Real6Sum(Real6Parts left, Real6Parts right);
 inline Real6Parts Real6Difference(Real6Parts left, Real6Parts right);
 inline Real6Parts Real6Product(const Real6Parts& left, const Real6Parts& right);
 Real6Parts Real6Quotient(const Real6Parts& left, const Real6Parts& right);
+
+// The same operators on Real6 values held as doubles, which hold every Real6 value exactly, and
+// inline, since an evaluation is a handful of them. The double operation is correctly rounded to
+// 53 bits; rounding that on to the 40 bits of a Real6 gives what rounding the exact value through
+// the 64 bits of extended precision gives, since both roundings are monotonic and every Real6
+// midpoint is a double, unless the double lies exactly on a midpoint: then the exact value
+// decides.
+
+// The value of r as a double (exact).
+inline double ToDouble(const Real6& r);
+// The parts of value, a Real6 value held as a double (exact).
+inline Real6Parts FromDouble(double value);
+// The value of parts as a double (exact).
+inline double ToDouble(const Real6Parts& parts);
+
+inline double Real6Sum(double left, double right);
+inline double Real6Difference(double left, double right);
+inline double Real6Product(double left, double right);
+inline double Real6Quotient(double left, double right);
 
 namespace real6_arithmetic {
 
@@ -60,27 +71,49 @@ inline Real6Parts Finish(std::uint32_t negative, std::uint64_t mantissa, int exp
 // The sum when b lies more than 23 bits below a, so that the exact sum has more than 64 bits.
 Real6Parts SumOfDistant(const Real6Parts& a, const Real6Parts& b, int distance);
 
-}  // namespace real6_arithmetic
+constexpr std::uint64_t kDoubleSign = std::uint64_t{1} << 63;
+constexpr std::uint64_t kDoubleDropped = (std::uint64_t{1} << 13) - 1;  // 52 - 39 fraction bits
+constexpr std::uint64_t kDoubleHalf = std::uint64_t{1} << 12;
+constexpr std::uint64_t kDoubleSmallest = std::uint64_t{1023 - 128} << 52;  // 2^-128
+constexpr std::uint64_t kDoubleTooLarge = std::uint64_t{1023 + 127} << 52;  // 2^127
 
-inline Real6Parts ToParts(const Real6& r) {
-  // Read as the 4 and 2 bytes a copy of a Real6 writes, so that reading a value just stored
-  // (x before each evaluation) is served from the store buffer.
-  const Real6::Bytes& bytes = r.RawBytes();
-  std::uint32_t low;
-  std::uint16_t high;
-  std::memcpy(&low, bytes.data(), sizeof low);
-  std::memcpy(&high, bytes.data() + 4, sizeof high);
-  const std::uint32_t exponentByte = low & 0xff;
-  if (exponentByte == 0) return {};
-  const std::uint64_t fraction = (low >> 8) | (std::uint64_t{high} << 24);
-  return {(fraction & ((std::uint64_t{1} << 39) - 1)) | (std::uint64_t{1} << 39),
-          static_cast<std::int32_t>(exponentByte) - 129 - 39,
-          static_cast<std::uint32_t>(fraction >> 39)};
+// Rounds value, a Real6 value held as a double and exact or correctly rounded to it, to Real6 on
+// the first dropped bit, halves away from zero, with the range checks of a Real6.
+[[gnu::always_inline]] inline void RoundExactDouble(double& value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  // A carry runs on into the exponent.
+  bits = (bits + kDoubleHalf) & ~kDoubleDropped;
+  const std::uint64_t magnitude = bits & ~kDoubleSign;
+  if (magnitude - kDoubleSmallest >= kDoubleTooLarge - kDoubleSmallest) [[unlikely]] {
+    if (magnitude >= kDoubleTooLarge) RaiseFault(FaultKind::Overflow);
+    bits = 0;
+  }
+  std::memcpy(&value, &bits, sizeof value);
 }
 
-inline long double ToExtended(const Real6Parts& parts) {
-  if (parts.Mantissa == 0) return 0.0L;
-  // Through a double, which holds every Real6 value, to stay off the x87 unit until the end.
+// Rounds value, the correctly rounded double result of an operation on Real6 values, to Real6
+// as the exact result rounds through extended precision. False, leaving value alone, when value
+// lies halfway between two Real6 values: the exact result may lie on either side.
+[[gnu::always_inline]] inline bool RoundDouble(double& value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  if ((bits & kDoubleDropped) == kDoubleHalf) [[unlikely]] {
+    return false;
+  }
+  RoundExactDouble(value);
+  return true;
+}
+
+// The operators for a double result that lies halfway between two Real6 values.
+double SumOnHalfway(double left, double right);
+double ProductOnHalfway(double left, double right);
+double QuotientOnHalfway(double left, double right);
+
+}  // namespace real6_arithmetic
+
+inline double ToDouble(const Real6Parts& parts) {
+  if (parts.Mantissa == 0) return 0.0;
   const std::uint64_t bits = (parts.Negative ? std::uint64_t{1} << 63 : 0) |
                              (static_cast<std::uint64_t>(parts.Exponent + 39 + 1023) << 52) |
                              ((parts.Mantissa & ((std::uint64_t{1} << 39) - 1)) << 13);
@@ -89,10 +122,9 @@ inline long double ToExtended(const Real6Parts& parts) {
   return value;
 }
 
-inline Real6Parts FromRounded(long double value) {
-  const double exact = static_cast<double>(value);
+inline Real6Parts FromDouble(double value) {
   std::uint64_t bits;
-  std::memcpy(&bits, &exact, sizeof bits);
+  std::memcpy(&bits, &value, sizeof bits);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   if (biased == 0) return {};
   return {(((bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) >> 13),
@@ -152,6 +184,45 @@ inline Real6Parts Real6Product(const Real6Parts& a, const Real6Parts& b) {
   const std::uint64_t dropped = static_cast<std::uint64_t>(product) & ((std::uint64_t{1} << k) - 1);
   if (dropped >= (std::uint64_t{1} << (k - 1)) - (std::uint64_t{1} << (k - 25))) ++mantissa;
   return real6_arithmetic::Finish(a.Negative ^ b.Negative, mantissa, a.Exponent + b.Exponent + k);
+}
+
+inline double ToDouble(const Real6& r) {
+  // Read as the 4 and 2 bytes a copy of a Real6 writes, so that reading a value just stored
+  // (x before each evaluation) is served from the store buffer.
+  const Real6::Bytes& bytes = r.RawBytes();
+  std::uint32_t low;
+  std::uint16_t high;
+  std::memcpy(&low, bytes.data(), sizeof low);
+  std::memcpy(&high, bytes.data() + 4, sizeof high);
+  const std::uint64_t all = low | (std::uint64_t{high} << 32);
+  const std::uint64_t exponentByte = all & 0xff;
+  if (exponentByte == 0) return 0.0;
+  // Byte 0 is the exponent biased by 129; the sign and the 39 fraction bits follow.
+  const std::uint64_t bits = ((all >> 47) << 63) | ((exponentByte - 129 + 1023) << 52) |
+                             (((all >> 8) & ((std::uint64_t{1} << 39) - 1)) << 13);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+inline double Real6Sum(double a, double b) {
+  double sum = a + b;
+  return real6_arithmetic::RoundDouble(sum) ? sum : real6_arithmetic::SumOnHalfway(a, b);
+}
+
+inline double Real6Difference(double a, double b) { return Real6Sum(a, -b); }
+
+inline double Real6Product(double a, double b) {
+  double product = a * b;
+  return real6_arithmetic::RoundDouble(product) ? product
+                                                : real6_arithmetic::ProductOnHalfway(a, b);
+}
+
+inline double Real6Quotient(double a, double b) {
+  if (b == 0) RaiseFault(a == 0 ? FaultKind::InvalidOperation : FaultKind::DivisionByZero);
+  double quotient = a / b;
+  return real6_arithmetic::RoundDouble(quotient) ? quotient
+                                                 : real6_arithmetic::QuotientOnHalfway(a, b);
 }
 
 }  // namespace orvelle

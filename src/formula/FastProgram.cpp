@@ -1,6 +1,9 @@
 #include "formula/FastProgram.h"
 
+#include <cmath>
+
 #include "common/Real6.h"
+#include "common/Real6Arithmetic.h"
 #include "formula/Functions.h"
 #include "formula/Reduction.h"
 
@@ -60,7 +63,7 @@ void FastProgram::Build(const ItemList& items, std::int32_t count) {
     cell.code = item.code;
     if (item.kind == ikNumber) {
       cell.reg = static_cast<std::uint16_t>(next);
-      Registers[next++] = ToParts(item.value);
+      Registers[next++] = ToDouble(item.value);
     } else if (item.kind == ikParameter) {
       // One register per slot: parameters are substituted before the reduction starts.
       cell.kind = ikNumber;
@@ -76,24 +79,20 @@ void FastProgram::Build(const ItemList& items, std::int32_t count) {
   ResultRegister = reduction::EvaluateItems(cells, 1, count, recorder);
 }
 
-namespace {
-
-// The result of a function or "^", which the extended unit has rounded to Real6 already.
-Real6Parts OnExtended(long double value) { return FromRounded(value); }
-
-}  // namespace
-
 long double FastProgram::Run(const NameTable& table) {
-  Real6Parts* const r = Registers.data();
-  for (int i = 0; i < ParamLoadCount; ++i) {
-    r[ParamLoads[i].target] = ToParts(table.Slots[ParamLoads[i].slot].value);
+  double* const r = Registers.data();
+  const ParamLoad* const loadsEnd = ParamLoads.data() + ParamLoadCount;
+  for (const ParamLoad* load = ParamLoads.data(); load != loadsEnd; ++load) {
+    r[load->target] = ToDouble(table.Slots[load->slot].value);
   }
-  // "+", "-", "*", "/" and the functions whose extended result is exact or one product run in
-  // integer arithmetic; "^" and the other functions need the extended unit.
-  for (int i = 0; i < InstructionCount; ++i) {
-    const Instruction& in = Instructions[i];
-    const Real6Parts& left = r[in.left];
-    Real6Parts& target = r[in.target];
+  // "+", "-", "*", "/" and the functions whose extended result is exact or one product run on
+  // doubles; "^" and the other functions need the extended unit, whose results are Real6 values
+  // already, so that a double holds them exactly.
+  const Instruction* const end = Instructions.data() + InstructionCount;
+  for (const Instruction* next = Instructions.data(); next != end; ++next) {
+    const Instruction& in = *next;
+    const double left = r[in.left];
+    double& target = r[in.target];
     switch (in.op) {
       case opAdd:
         target = Real6Sum(left, r[in.right]);
@@ -108,22 +107,21 @@ long double FastProgram::Run(const NameTable& table) {
         target = Real6Quotient(left, r[in.right]);
         break;
       case opPower:
-        target = OnExtended(ApplyOperator(opPower, ToExtended(left), ToExtended(r[in.right])));
+        target = static_cast<double>(ApplyOperator(opPower, left, r[in.right]));
         break;
       case kFunctionBase + 1:  // SQR
         target = Real6Product(left, left);
         break;
       case kFunctionBase + 7:  // ABS
-        target = left;
-        target.Negative = 0;
+        target = std::fabs(left);
         break;
       default:
-        target = OnExtended(
-            ApplyFunction(static_cast<std::uint8_t>(in.op - kFunctionBase), ToExtended(left)));
+        target = static_cast<double>(
+            ApplyFunction(static_cast<std::uint8_t>(in.op - kFunctionBase), left));
         break;
     }
   }
-  return ToExtended(r[ResultRegister]);
+  return r[ResultRegister];
 }
 
 }  // namespace orvelle::formula

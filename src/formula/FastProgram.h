@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 
-#include "common/Real6Arithmetic.h"
 #include "formula/FormulaItem.h"
 
 namespace orvelle::formula {
@@ -42,7 +41,8 @@ class FastProgram {
   };
   static constexpr int kMaxRegisters = 2 * MaxItems + 1;
 
-  std::array<Real6Parts, kMaxRegisters> Registers{};
+  // Real6 values, which a double holds exactly.
+  std::array<double, kMaxRegisters> Registers{};
   std::array<Instruction, MaxItems> Instructions{};
   std::array<ParamLoad, MaxNames + 1> ParamLoads{};  // slot 0 included
   int InstructionCount = 0;

@@ -30,6 +30,9 @@ Result Catch(F f) {
   }
 }
 
+Real6Parts ToParts(const Real6& r) { return FromDouble(ToDouble(r)); }
+long double ToExtended(const Real6Parts& parts) { return ToDouble(parts); }
+
 // A Real6 with a mantissa that often ends in zeros, so that results land on exact halves.
 Real6 RandomReal6(std::mt19937_64& rng, int exponentByte) {
   if (rng() % 50 == 0) return Real6();
@@ -59,7 +62,7 @@ TEST(Real6ArithmeticTest, MatchesExtendedPrecisionRoundedToReal6) {
     const Real6Parts dl = ToParts(a);
     const Real6Parts dr = ToParts(b);
     ASSERT_EQ(ToExtended(dl), l);
-    const Real6Parts back = FromRounded(l);
+    const Real6Parts back = FromDouble(static_cast<double>(l));
     ASSERT_EQ(back.Mantissa, dl.Mantissa);
     ASSERT_EQ(back.Exponent, dl.Exponent);
     ASSERT_EQ(back.Negative, dl.Negative);
@@ -77,7 +80,57 @@ TEST(Real6ArithmeticTest, MatchesExtendedPrecisionRoundedToReal6) {
                 Catch([&] { return RoundToReal6(l / r); }))
           << std::hexfloat << l << " / " << r;
     }
+    // The same on doubles.
+    const double xl = ToDouble(a);
+    const double xr = ToDouble(b);
+    ASSERT_EQ(xl, l);
+    ASSERT_EQ(FromDouble(xl).Mantissa, dl.Mantissa);
+    ASSERT_EQ(Catch([&] { return static_cast<long double>(Real6Sum(xl, xr)); }),
+              Catch([&] { return RoundToReal6(l + r); }))
+        << std::hexfloat << l << " + " << r;
+    ASSERT_EQ(Catch([&] { return static_cast<long double>(Real6Difference(xl, xr)); }),
+              Catch([&] { return RoundToReal6(l - r); }))
+        << std::hexfloat << l << " - " << r;
+    ASSERT_EQ(Catch([&] { return static_cast<long double>(Real6Product(xl, xr)); }),
+              Catch([&] { return RoundToReal6(l * r); }))
+        << std::hexfloat << l << " * " << r;
+    ASSERT_EQ(Catch([&] { return static_cast<long double>(Real6Quotient(xl, xr)); }), Catch([&] {
+                if (r == 0)
+                  RaiseFault(l == 0 ? FaultKind::InvalidOperation : FaultKind::DivisionByZero);
+                return RoundToReal6(l / r);
+              }))
+        << std::hexfloat << l << " / " << r;
   }
+}
+
+// Sums and products whose double lies exactly halfway between two Real6 values, where only the
+// exact value decides: exactly on the midpoint, just above it, and just below it by less than
+// (rounds up through extended precision) or more than (rounds down) half a unit of extended
+// precision.
+TEST(Real6ArithmeticTest, DoubleResultsHalfwayBetweenReal6Values) {
+  const struct {
+    long double left, right;
+  } sums[] = {
+      {1, 0x1p-40L},
+      {1, 0x1p-40L + 0x1p-79L},
+      {1, 0x1p-40L - 0x1p-80L},
+      {1, 0x1p-40L - 0x1p-60L},
+      {-3, -0x1p-39L + 0x1p-59L},
+      {0x1p100L, 0x1p60L - 0x1p40L},
+  };
+  for (const auto& c : sums) {
+    const double l = ToDouble(Real6(c.left));
+    const double r = ToDouble(Real6(c.right));
+    ASSERT_EQ(static_cast<long double>(r), c.right);
+    EXPECT_EQ(static_cast<long double>(Real6Sum(l, r)),
+              RoundToReal6(static_cast<long double>(l) + r))
+        << std::hexfloat << c.left << " + " << c.right;
+    EXPECT_EQ(static_cast<long double>(Real6Difference(r, -l)),
+              RoundToReal6(static_cast<long double>(r) + l))
+        << std::hexfloat << c.right << " - " << -c.left;
+  }
+  const double factor = ToDouble(Real6(1 + 0x1p-20L));  // its square is 1 + 2^-19 + 2^-40
+  EXPECT_EQ(static_cast<long double>(Real6Product(factor, factor)), 1 + 0x1p-19L + 0x1p-39L);
 }
 
 Real6 FromMantissa(std::uint64_t mantissa, int exponentByte) {
