@@ -1,16 +1,15 @@
 #include "dialogs/About.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <cmath>
 
 #include "dialogs/DialogFont.h"
+#include "dialogs/ScreenPlace.h"
 
 namespace orvelle::dialogs {
 
@@ -69,14 +68,6 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, QRect place, QColor colo
 }
 
 }  // namespace
-
-void CentreOnScreen(QWidget* window) {
-  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  QRect frame = window->frameGeometry();
-  frame.moveCenter(screen->availableGeometry().center());
-  window->move(frame.topLeft());
-}
 
 TOKRightDlg::TOKRightDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {

@@ -29,7 +29,4 @@ class TOKRightDlg : public QDialog {
   QPushButton* OKBtn;
 };
 
-// Moves `window` to the centre of the screen it is on (of the primary screen before it is shown).
-void CentreOnScreen(QWidget* window);
-
 }  // namespace orvelle::dialogs

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 #include "common/FloatFault.h"
 #include "common/NumberText.h"
@@ -13,6 +14,7 @@
 #include "dialogs/KeyFilter.h"
 #include "dialogs/LabelSize.h"
 #include "dialogs/MessageBoxes.h"
+#include "dialogs/ScreenPlace.h"
 
 namespace orvelle::dialogs {
 
@@ -25,6 +27,17 @@ const char* const kCriterionItems[] = {
     "( Fi - F ( Xi ) )^10",
 };
 constexpr int kCriterionCount = sizeof(kCriterionItems) / sizeof(kCriterionItems[0]);
+constexpr int kCriterionItemHeight = 20;
+
+// The criterion list's rows keep their height whatever the face's own line height.
+class CriterionItemDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), kCriterionItemHeight};
+  }
+};
 
 // A malformed exactness text keeps what its conversion read, as every number text does.
 long double ExactnessOf(const QString& text) {
@@ -62,7 +75,7 @@ TOKBottomDlg1::TOKBottomDlg1(QWidget* parent)
 
   Edit1 = new QLineEdit(this);
   Edit1->setGeometry(32, 40, 249, 21);
-  KeyFilter::Install(Edit1, ExactnessKeyFilter);
+  KeyFilter::Install(Edit1, BehindDialogKeys(ExactnessKeyFilter));
   Label1 = new QLabel("Enter the exactness of Calculations", this);
   Label1->setGeometry(32, 24, 166, 13);
 
@@ -76,9 +89,13 @@ TOKBottomDlg1::TOKBottomDlg1(QWidget* parent)
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);
   ComboBox1->setFont(SansFont(16, true));
   ComboBox1->setGeometry(32, 144, 249, 28);
+  ComboBox1->setItemDelegate(new CriterionItemDelegate(ComboBox1));
   for (const char* item : kCriterionItems) ComboBox1->addItem(item);
-  // The criterion comes from the list only: every typed character is dropped.
-  KeyFilter::Install(ComboBox1->lineEdit(), [](char) { return char(0); });
+  // The criterion comes from the list only: every typed character is dropped. The keyboard's
+  // events reach the box itself, which hands them to its line edit past any filter there.
+  const CharFilter dropAll = BehindDialogKeys([](char) { return char(0); });
+  KeyFilter::Install(ComboBox1, dropAll);
+  KeyFilter::Install(ComboBox1->lineEdit(), dropAll);
   Label2 = new QLabel("Minimizing function", this);
   Label2->setGeometry(32, 128, 89, 13);
   FitLabelToText(*Label1, 166);
@@ -101,7 +118,10 @@ void TOKBottomDlg1::LoadValues(std::uint8_t mSum, std::uint8_t criterion, Real6 
   SavedCriterion = criterion;
 }
 
-bool TOKBottomDlg1::RunModal() { return exec() == QDialog::Accepted; }
+bool TOKBottomDlg1::RunModal() {
+  CentreOnScreen(this);
+  return exec() == QDialog::Accepted;
+}
 
 void TOKBottomDlg1::StoreValues(Real6& exactness, std::uint8_t& mSum, std::uint8_t& criterion,
                                 std::uint8_t& custom) const {

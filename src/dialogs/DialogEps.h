@@ -33,7 +33,7 @@ class TOKBottomDlg1 : public QDialog {
   // remembers their states for Cancel. A criterion without an item leaves the list empty.
   void LoadValues(std::uint8_t mSum, std::uint8_t criterion, Real6 exactness, std::uint8_t custom);
 
-  // Shows the dialog modally; true when it was closed with OK.
+  // Shows the dialog modally, centred on the screen; true when it was closed with OK.
   bool RunModal();
 
   // Reads the controls into the four settings. The exactness text is converted as number text

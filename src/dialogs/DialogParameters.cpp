@@ -10,6 +10,7 @@
 #include "dialogs/DialogFont.h"
 #include "dialogs/KeyFilter.h"
 #include "dialogs/LabelSize.h"
+#include "dialogs/ScreenPlace.h"
 
 namespace orvelle::dialogs {
 
@@ -36,7 +37,7 @@ TParam1C::TParam1C(QWidget* parent)
     FitLabelToText(*Labels[i], kLabelWidth);
     Edits[i] = new QLineEdit(this);
     Edits[i]->setGeometry(left, top + 16, 161, 21);
-    KeyFilter::Install(Edits[i], NumberKeyFilter);
+    KeyFilter::Install(Edits[i], BehindDialogKeys(NumberKeyFilter));
   }
   OKBtn = new QPushButton("OK", this);
   OKBtn->setGeometry(79, 276, 66, 25);
@@ -67,7 +68,10 @@ void TParam1C::LoadValues(int count, std::span<const Real6> values,
   }
 }
 
-bool TParam1C::RunModal() { return exec() == QDialog::Accepted; }
+bool TParam1C::RunModal() {
+  CentreOnScreen(this);
+  return exec() == QDialog::Accepted;
+}
 
 void TParam1C::StoreValues(int count, std::span<Real6> values) const {
   count = std::clamp(count, 0, kRows);

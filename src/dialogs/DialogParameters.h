@@ -31,7 +31,7 @@ class TParam1C : public QDialog {
   // point) and enables them; the other rows are disabled and keep their edit texts.
   void LoadValues(int count, std::span<const Real6> values, std::span<const QString> names);
 
-  // Shows the dialog modally; true when it was closed with OK.
+  // Shows the dialog modally, centred on the screen; true when it was closed with OK.
   bool RunModal();
 
   // Reads rows 1 to `count` into values[0..count-1] in place, each text read as a number token

@@ -24,6 +24,10 @@ char TypedChar(const QKeyEvent& key) {
 
 }  // namespace
 
+CharFilter BehindDialogKeys(CharFilter filter) {
+  return [filter = std::move(filter)](char key) { return key == 13 ? key : filter(key); };
+}
+
 KeyFilter::KeyFilter(CharFilter filter, QObject* parent)
     : QObject(parent), filter_(std::move(filter)) {}
 

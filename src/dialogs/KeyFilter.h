@@ -9,6 +9,11 @@ namespace orvelle::dialogs {
 // (backspace and Enter included) and returns the character to pass on, or 0 to drop it.
 using CharFilter = std::function<char(char)>;
 
+// The filter of a field in a dialog: Enter belongs to the dialog, which presses its default
+// button with it before the field sees a character, so Enter passes untouched and `filter`
+// gets every other character.
+CharFilter BehindDialogKeys(CharFilter filter);
+
 // Applies a CharFilter to the key presses of the widget it is installed on. Keys that type no
 // character (arrows, Delete, function keys, Ctrl or Alt shortcuts) pass untouched. A character the
 // filter replaces by another one reaches the widget as that other character.

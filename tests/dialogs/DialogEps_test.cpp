@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -60,6 +61,7 @@ TEST(TOKBottomDlg1, LayoutAndCaptions) {
   EXPECT_EQ(dialog.ComboBox1->itemText(3), "( Abs ( Fi - F ( Xi ) ) )^(1/2)");
   EXPECT_EQ(dialog.ComboBox1->itemText(6), "( Fi - F ( Xi ) )^10");
   EXPECT_TRUE(dialog.OKBtn->isDefault());
+  EXPECT_EQ(dialog.ComboBox1->view()->sizeHintForRow(0), 20);
 }
 
 TEST(TOKBottomDlg1, LoadShowsTheTenCharacterExactness) {
@@ -150,6 +152,30 @@ TEST(TOKBottomDlg1, TypingIsFiltered) {
   const QString before = dialog.ComboBox1->currentText();
   QTest::keyClicks(dialog.ComboBox1->lineEdit(), "abc");
   EXPECT_EQ(dialog.ComboBox1->currentText(), before);
+  // The keyboard types into the box itself, which holds the focus.
+  QTest::keyClicks(dialog.ComboBox1, "abc");
+  QTest::keyClick(dialog.ComboBox1, Qt::Key_Backspace);
+  EXPECT_EQ(dialog.ComboBox1->currentText(), before);
+}
+
+// Enter in a field presses the default button, so OK runs its check.
+TEST(TOKBottomDlg1, EnterInAFieldPressesOk) {
+  for (const bool inList : {false, true}) {
+    TOKBottomDlg1 dialog;
+    dialog.LoadValues(0, 0, 1e-12L, 0);
+    ModalAnswerer answerer;
+    bool closedByEnter = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      dialog.Edit1->setText("1e-14");
+      QTest::keyClick(inList ? static_cast<QWidget*>(dialog.ComboBox1) : dialog.Edit1,
+                      Qt::Key_Return);
+      closedByEnter = !dialog.isVisible();
+      if (!closedByEnter) dialog.reject();
+    });
+    EXPECT_TRUE(dialog.RunModal()) << inList;
+    EXPECT_TRUE(closedByEnter) << inList;
+    EXPECT_EQ(answerer.Texts(), QStringList{kExactnessRangeMessage}) << inList;
+  }
 }
 
 }  // namespace

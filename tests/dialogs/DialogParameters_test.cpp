@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "common/FloatFault.h"
@@ -105,6 +106,23 @@ TEST(TParam1C, CancelRestoresTheShownTexts) {
   EXPECT_EQ(dialog.Edits[7]->text(), "");
   QTimer::singleShot(0, &dialog, [&] { dialog.OKBtn->click(); });
   EXPECT_TRUE(dialog.RunModal());
+}
+
+TEST(TParam1C, EnterInARowPressesOk) {
+  TParam1C dialog;
+  std::array<Real6, 10> values = Ones();
+  dialog.LoadValues(2, values, kNames);
+  bool closedByEnter = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    dialog.Edits[1]->setText("2.5");
+    QTest::keyClick(dialog.Edits[1], Qt::Key_Return);
+    closedByEnter = !dialog.isVisible();
+    if (!closedByEnter) dialog.reject();
+  });
+  ASSERT_TRUE(dialog.RunModal());
+  EXPECT_TRUE(closedByEnter);
+  dialog.StoreValues(2, values);
+  EXPECT_EQ(values[1], Real6(2.5L));
 }
 
 }  // namespace
