@@ -116,8 +116,7 @@ long double FastProgram::Run(const NameTable& table) {
         target = std::fabs(left);
         break;
       default:
-        target = static_cast<double>(
-            ApplyFunction(static_cast<std::uint8_t>(in.op - kFunctionBase), left));
+        target = Functions.Apply(static_cast<std::uint8_t>(in.op - kFunctionBase), left);
         break;
     }
   }

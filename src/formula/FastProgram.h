@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "formula/FormulaItem.h"
+#include "formula/FunctionMemo.h"
 
 namespace orvelle::formula {
 
@@ -45,6 +46,7 @@ class FastProgram {
   std::array<double, kMaxRegisters> Registers{};
   std::array<Instruction, MaxItems> Instructions{};
   std::array<ParamLoad, MaxNames + 1> ParamLoads{};  // slot 0 included
+  FunctionMemo Functions;  // kept across programs: the functions do not change
   int InstructionCount = 0;
   int ParamLoadCount = 0;
   std::uint16_t ResultRegister = 0;
