@@ -1,5 +1,7 @@
 // One EvaluateFormula of a formula against the same formula in muparser (double precision, no
-// rounding), side by side; the run ends with the ratio of the two for each formula.
+// rounding), side by side; the run ends with the ratio of the two for each formula. Each formula
+// runs over 64 abscissas, a small data set as a fit sees it again and again, and over 4096,
+// more function arguments than the evaluator remembers, so that every function is computed.
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
@@ -27,19 +29,24 @@ constexpr Formula kFormulas[] = {
     {"nine_params", "a*sqr(x)+b*sin(c*x+d)+e*exp(f*sqrt(abs(x)))+g*ln(h+sqr(i*x))"},
 };
 
-constexpr int kPoints = 64;
+struct Sample {
+  const char* suffix;  // of the benchmark's name
+  int points;
+};
 
-// Abscissas as a fit sees them: a new x for every evaluation.
-std::array<double, kPoints> Abscissas() {
-  std::array<double, kPoints> xs;
-  for (int i = 0; i < kPoints; ++i) xs[i] = -2.0 + 4.0 * i / (kPoints - 1);
+constexpr Sample kSamples[] = {{"", 64}, {"/4096x", 4096}};
+
+// Abscissas as a fit sees them: a new x for every evaluation, the data set over and over.
+std::vector<double> Abscissas(int points) {
+  std::vector<double> xs(points);
+  for (int i = 0; i < points; ++i) xs[i] = -2.0 + 4.0 * i / (points - 1);
   return xs;
 }
 
 double ParamValue(int k) { return 0.25 + 0.125 * k; }
 
 // EvaluateFormula, or with byReduction the literal in-place reduction it replaces.
-void Orvelle(benchmark::State& state, const char* text, bool byReduction) {
+void Orvelle(benchmark::State& state, const char* text, bool byReduction, int points) {
   FormulaEngine engine;
   engine.DiscoveryCompile(text);
   int xSlot = 0;
@@ -47,19 +54,18 @@ void Orvelle(benchmark::State& state, const char* text, bool byReduction) {
     if (orvelle::formula::IsVariableName(engine.ParamTable.Slots[k].name)) xSlot = k;
     engine.ParamTable.Slots[k].value = Real6(ParamValue(k));
   }
-  std::array<Real6, kPoints> xs;
-  const auto abscissas = Abscissas();
-  for (int i = 0; i < kPoints; ++i) xs[i] = Real6(abscissas[i]);
+  std::vector<Real6> xs;
+  for (double x : Abscissas(points)) xs.push_back(Real6(x));
   int i = 0;
   for (auto _ : state) {
     engine.ParamTable.Slots[xSlot].value = xs[i];
-    i = (i + 1) % kPoints;
+    i = (i + 1) % points;
     benchmark::DoNotOptimize(byReduction ? engine.EvaluateFormulaByReduction(text)
                                          : engine.EvaluateFormula(text));
   }
 }
 
-void MuParser(benchmark::State& state, const char* text) {
+void MuParser(benchmark::State& state, const char* text, int points) {
   mu::Parser parser;
   parser.DefineFun(
       "sqr", +[](double v) { return v * v; });
@@ -72,11 +78,11 @@ void MuParser(benchmark::State& state, const char* text) {
   double x = 0;
   parser.DefineVar("x", &x);
   parser.SetExpr(text);
-  const auto abscissas = Abscissas();
+  const auto abscissas = Abscissas(points);
   int i = 0;
   for (auto _ : state) {
     x = abscissas[i];
-    i = (i + 1) % kPoints;
+    i = (i + 1) % points;
     benchmark::DoNotOptimize(parser.Eval());
   }
 }
@@ -97,13 +103,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf(
         "\nns per evaluation: EvaluateFormula (Real6 rounding), muparser (double), their ratio;"
         " the in-place reduction EvaluateFormula replaces:\n");
-    for (const Formula& f : kFormulas) {
-      const double ours = times_["Orvelle/" + std::string(f.label)];
-      const double theirs = times_["muparser/" + std::string(f.label)];
-      const double reduction = times_["Reduction/" + std::string(f.label)];
-      if (ours == 0 || theirs == 0) continue;
-      std::printf("  %-12s %8.1f ns  %8.1f ns  ratio %.2f  reduction %8.1f ns   %s\n", f.label,
-                  ours, theirs, ours / theirs, reduction, f.text);
+    for (const Sample& sample : kSamples) {
+      for (const Formula& f : kFormulas) {
+        const std::string name = std::string(f.label) + sample.suffix;
+        const double ours = times_["Orvelle/" + name];
+        const double theirs = times_["muparser/" + name];
+        const double reduction = times_["Reduction/" + name];
+        if (ours == 0 || theirs == 0) continue;
+        std::printf("  %-19s %8.1f ns  %8.1f ns  ratio %.2f  reduction %8.1f ns   %s\n",
+                    name.c_str(), ours, theirs, ours / theirs, reduction, f.text);
+      }
     }
   }
 
@@ -114,12 +123,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const Formula& f : kFormulas) {
-    benchmark::RegisterBenchmark(("Orvelle/" + std::string(f.label)).c_str(), Orvelle, f.text,
-                                 false);
-    benchmark::RegisterBenchmark(("Reduction/" + std::string(f.label)).c_str(), Orvelle, f.text,
-                                 true);
-    benchmark::RegisterBenchmark(("muparser/" + std::string(f.label)).c_str(), MuParser, f.text);
+  for (const Sample& sample : kSamples) {
+    for (const Formula& f : kFormulas) {
+      const std::string name = std::string(f.label) + sample.suffix;
+      benchmark::RegisterBenchmark(("Orvelle/" + name).c_str(), Orvelle, f.text, false,
+                                   sample.points);
+      benchmark::RegisterBenchmark(("Reduction/" + name).c_str(), Orvelle, f.text, true,
+                                   sample.points);
+      benchmark::RegisterBenchmark(("muparser/" + name).c_str(), MuParser, f.text, sample.points);
+    }
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
