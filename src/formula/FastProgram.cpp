@@ -1,6 +1,7 @@
 #include "formula/FastProgram.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "common/Real6.h"
 #include "common/Real6Arithmetic.h"
@@ -70,7 +71,7 @@ void FastProgram::Build(const ItemList& items, std::int32_t count) {
       std::uint16_t& reg = slotRegister[item.code <= MaxNames ? item.code : 0];
       if (reg == 0) {
         reg = static_cast<std::uint16_t>(next++);
-        ParamLoads[ParamLoadCount++] = {reg, item.code};
+        ParamLoads[ParamLoadCount++] = {reg, item.code, kNoBytes};
       }
       cell.reg = reg;
     }
@@ -81,9 +82,19 @@ void FastProgram::Build(const ItemList& items, std::int32_t count) {
 
 long double FastProgram::Run(const NameTable& table) {
   double* const r = Registers.data();
-  const ParamLoad* const loadsEnd = ParamLoads.data() + ParamLoadCount;
-  for (const ParamLoad* load = ParamLoads.data(); load != loadsEnd; ++load) {
-    r[load->target] = ToDouble(table.Slots[load->slot].value);
+  ParamLoad* const loadsEnd = ParamLoads.data() + ParamLoadCount;
+  for (ParamLoad* load = ParamLoads.data(); load != loadsEnd; ++load) {
+    const Real6& value = table.Slots[load->slot].value;
+    // Read as the 4 and 2 bytes a copy of a Real6 writes, as ToDouble does.
+    std::uint32_t low;
+    std::uint16_t high;
+    std::memcpy(&low, value.RawBytes().data(), sizeof low);
+    std::memcpy(&high, value.RawBytes().data() + 4, sizeof high);
+    const std::uint64_t bytes = low | (std::uint64_t{high} << 32);
+    if (bytes != load->bytes) {
+      load->bytes = bytes;
+      r[load->target] = ToDouble(value);
+    }
   }
   // "+", "-", "*", "/" and the functions whose extended result is exact or one product run on
   // doubles; "^" and the other functions need the extended unit, whose results are Real6 values

@@ -36,10 +36,14 @@ class FastProgram {
     std::uint16_t left;   // the function's argument
     std::uint16_t right;  // unused by functions
   };
+  // Loads a slot's value into its register when the value's bytes differ from the last loaded:
+  // between two evaluations of a fit usually only x changes.
   struct ParamLoad {
     std::uint16_t target;
     std::uint8_t slot;
+    std::uint64_t bytes = kNoBytes;  // of the value loaded last
   };
+  static constexpr std::uint64_t kNoBytes = ~std::uint64_t{0};  // more than 6 bytes hold
   static constexpr int kMaxRegisters = 2 * MaxItems + 1;
 
   // Real6 values, which a double holds exactly.

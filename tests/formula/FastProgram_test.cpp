@@ -31,6 +31,10 @@ TEST(FastProgramTest, MatchesTheReductionOnRandomFormulas) {
       const Outcome reduced = Evaluate(engine, text, true);
       ASSERT_EQ(fast, reduced) << text << " round " << round;
       (fast.fault ? faults : values) += 1;
+      // As in a fit, the next evaluation changes one value only.
+      engine.ParamTable.Slots[1 + rng() % MaxNames].value = Real6(testing::RandomValue(rng));
+      ASSERT_EQ(Evaluate(engine, text, false), Evaluate(engine, text, true))
+          << text << " round " << round << ", one value changed";
     }
   }
   // Both outcomes must be well represented for the comparison to mean something.
