@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "data/DataTable.h"
 
@@ -110,16 +113,12 @@ class LineSplitter {
   bool afterCr_ = false;
 };
 
-// Reads the lines of an open file into the data rows from row 1 on, at most kLastDataRow of them.
-// Returns 0, or the system's error code of a read error (the rows read so far stay).
-int ReadRows(std::FILE* file, DataTable& table) {
-  int row = 1;
+// Reads the lines of an open file, at most kLastDataRow of them. Returns 0, or the system's error
+// code of a read error.
+int ReadLines(std::FILE* file, std::vector<DataLine>& lines) {
   LineSplitter splitter([&](std::string_view line) {
-    DataLine parsed = ParseDataLine(line);
-    table.SetCell(kColumnX, row, std::move(parsed.x));
-    table.SetCell(kColumnY, row, std::move(parsed.y));
-    table.SetCell(kColumnUses, row, parsed.mark);
-    return ++row <= kLastDataRow;
+    lines.push_back(ParseDataLine(line));
+    return lines.size() < static_cast<std::size_t>(kLastDataRow);
   });
   char buffer[1 << 16];
   for (;;) {
@@ -133,47 +132,107 @@ int ReadRows(std::FILE* file, DataTable& table) {
   }
 }
 
-}  // namespace
+// Puts the lines into the data rows from row 1 on.
+void PutRows(std::vector<DataLine>& lines, DataTable& table) {
+  int row = 1;
+  for (DataLine& line : lines) {
+    table.SetCell(kColumnX, row, std::move(line.x));
+    table.SetCell(kColumnY, row, std::move(line.y));
+    table.SetCell(kColumnUses, row, line.mark);
+    ++row;
+  }
+}
 
-FileResult DataTable::ReadDataFile(const std::string& fileName) {
+// The whole file's lines, or a failed result; the table is not touched either way.
+FileResult ReadWholeFile(const std::string& fileName, std::vector<DataLine>& lines) {
   int error = 0;
   FileHandle file = OpenForReading(fileName, error);
   if (!file) return Failure("Cannot open file", fileName, error);
-  if ((error = ReadRows(file.get(), *this)) != 0)
+  if ((error = ReadLines(file.get(), lines)) != 0) {
     return Failure("Cannot read file", fileName, error);
-  file.reset();
+  }
+  return FileResult{};
+}
+
+std::string TextOfRows(const DataTable& table) {
+  std::string text;
+  for (int row = 1; row <= kLastDataRow && !table.Cell(kColumnX, row).empty(); ++row) {
+    text += table.Cell(kColumnX, row) + " " + table.Cell(kColumnY, row) + " " +
+            (table.Cell(kColumnUses, row) == kUsedMark ? "Ok" : "No") + "\r\n";
+  }
+  return text;
+}
+
+// Writes all of text to the open descriptor and closes it; 0 or the system's error code.
+int WriteAndClose(int descriptor, std::string_view text) {
+  int error = 0;
+  while (!text.empty() && error == 0) {
+    const ssize_t written = ::write(descriptor, text.data(), text.size());
+    if (written < 0 && errno != EINTR) error = errno;
+    if (written > 0) text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (::close(descriptor) != 0 && error == 0) error = errno;
+  return error;
+}
+
+// A device or other special file is written in place; only a regular file (or a new one) is
+// replaced through a temporary file.
+bool ReplaceableTarget(const std::string& fileName, mode_t& mode) {
+  struct stat status {};
+  if (::stat(fileName.c_str(), &status) != 0) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+    return true;
+  }
+  mode = status.st_mode & 07777;
+  return S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+FileResult DataTable::ReadDataFile(const std::string& fileName) {
+  std::vector<DataLine> lines;
+  if (FileResult read = ReadWholeFile(fileName, lines); !read) return read;
+  PutRows(lines, *this);
   StringGridToVals();
   return FileResult{};
 }
 
 FileResult DataTable::OpenTextDataFile(const std::string& fileName) {
-  int error = 0;
-  FileHandle file = OpenForReading(fileName, error);
-  // Only a file that opened may replace what the user has in the table.
-  if (!file) return Failure("Cannot open file", fileName, error);
+  // Only a file read to its end may replace what the user has in the table.
+  std::vector<DataLine> lines;
+  if (FileResult read = ReadWholeFile(fileName, lines); !read) return read;
   ClearDataRows();
-  if ((error = ReadRows(file.get(), *this)) != 0)
-    return Failure("Cannot read file", fileName, error);
-  file.reset();
+  PutRows(lines, *this);
   StringGridToVals();
   dataLoaded_ = true;
   return FileResult{};
 }
 
 FileResult DataTable::WriteDataFile(const std::string& fileName) const {
-  FileHandle file(std::fopen(fileName.c_str(), "wb"));
-  if (!file) return Failure("Cannot create file", fileName, errno);
-
-  for (int row = 1; row <= kLastDataRow && !cells_[row][kColumnX].empty(); ++row) {
-    const auto& cells = cells_[row];
-    std::string line = cells[kColumnX] + " " + cells[kColumnY] + " " +
-                       (cells[kColumnUses] == kUsedMark ? "Ok" : "No") + "\r\n";
-    if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size()) {
-      return Failure("Cannot write file", fileName, errno);
+  const std::string text = TextOfRows(*this);
+  mode_t mode = 0;
+  if (!ReplaceableTarget(fileName, mode)) {
+    const int descriptor = ::open(fileName.c_str(), O_WRONLY | O_TRUNC);
+    if (descriptor < 0) return Failure("Cannot create file", fileName, errno);
+    if (const int error = WriteAndClose(descriptor, text)) {
+      return Failure("Cannot write file", fileName, error);
     }
+    return FileResult{};
   }
-  // Buffered bytes reach the disk only here; a full disk shows up at the close.
-  if (std::fclose(file.release()) != 0) return Failure("Cannot write file", fileName, errno);
+
+  // The old file stays whole until the new one is complete on disk.
+  std::string temporary = fileName + ".XXXXXX";
+  const int descriptor = ::mkstemp(temporary.data());
+  if (descriptor < 0) return Failure("Cannot create file", fileName, errno);
+  ::fchmod(descriptor, mode);
+  int error = WriteAndClose(descriptor, text);
+  if (error == 0 && ::rename(temporary.c_str(), fileName.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return Failure("Cannot write file", fileName, error);
+  }
   return FileResult{};
 }
 

@@ -94,20 +94,21 @@ class DataTable {
 
   // Reads a text data file into the data rows from row 1 on (rows after those read keep their
   // text), then runs StringGridToVals. Lines end at CR LF, CR or LF; Ctrl-Z ends the file; at
-  // most kLastDataRow non-empty lines are read. A file that cannot be opened leaves the table
-  // untouched; a read error keeps the rows read so far and skips StringGridToVals. Both give a
-  // failed result with the reason.
+  // most kLastDataRow non-empty lines are read. A file that cannot be opened or read to its end
+  // leaves the table untouched and gives a failed result with the reason.
   FileResult ReadDataFile(const std::string& fileName);
 
-  // The table's part of the Open Text Data File command: opens the file first, so that a file
-  // that cannot be opened leaves the table untouched; then empties the data rows, reads the file
-  // (as ReadDataFile), runs StringGridToVals and sets DataLoaded(). The caller then runs
-  // TestStringGrid and, when it passes, shows the points.
+  // The table's part of the Open Text Data File command: reads the whole file first, so that a
+  // file that cannot be opened or read leaves the table untouched; then empties the data rows,
+  // puts the lines in (as ReadDataFile), runs StringGridToVals and sets DataLoaded(). The caller
+  // then runs TestStringGrid and, when it passes, shows the points.
   FileResult OpenTextDataFile(const std::string& fileName);
 
   // Creates or replaces the file and writes the data block (rows 1 up to the first empty x cell)
-  // as lines "x y Ok" / "x y No" ended by CR LF. A file that cannot be created or written gives
-  // a failed result; lines already written stay in the file.
+  // as lines "x y Ok" / "x y No" ended by CR LF. A regular file is replaced only once the new
+  // text is completely written (through a temporary file beside it), so a failed save leaves the
+  // old file whole; a device is written in place. A file that cannot be created or written gives
+  // a failed result with the reason.
   FileResult WriteDataFile(const std::string& fileName) const;
 
   // The sorting commands, ascending. Each runs TestStringGrid, checks DataLoaded() and runs

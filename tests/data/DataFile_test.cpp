@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -186,6 +188,35 @@ TEST_F(DataFileTest, WriteFailuresAreReported) {
     EXPECT_FALSE(written.ok);
     EXPECT_EQ(written.message, "Cannot write file \"/dev/full\": No space left on device");
   }
+}
+
+// A save that fails part way (here the file size limit) leaves the old file as it was, keeps its
+// permissions on success, and leaves no temporary file behind.
+TEST_F(DataFileTest, AFailedSaveKeepsTheOldFile) {
+  const std::string path = WriteBytes("out.txt", "old 1 Ok\r\n");
+  std::filesystem::permissions(path, std::filesystem::perms(0640));
+  std::vector<Row> rows(kLastDataRow, Row{"123456789", "987654321", "+"});
+  FillRows(table_, rows);
+
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit oldLimit{};
+  getrlimit(RLIMIT_FSIZE, &oldLimit);
+  rlimit small = oldLimit;
+  small.rlim_cur = 100;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const FileResult failed = table_.WriteDataFile(path);
+  setrlimit(RLIMIT_FSIZE, &oldLimit);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(failed.message, "Cannot write file \"" + path + "\": File too large");
+  EXPECT_EQ(ReadBytes(path), "old 1 Ok\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathOf("")),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  ASSERT_TRUE(table_.WriteDataFile(path));
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
 }
 
 TEST_F(DataFileTest, WriteAndReadBackGiveTheSameCells) {
