@@ -59,7 +59,7 @@ void Orvelle(benchmark::State& state, const char* text, bool byReduction, int po
   int i = 0;
   for (auto _ : state) {
     engine.ParamTable.Slots[xSlot].value = xs[i];
-    i = (i + 1) % points;
+    if (++i == points) i = 0;
     benchmark::DoNotOptimize(byReduction ? engine.EvaluateFormulaByReduction(text)
                                          : engine.EvaluateFormula(text));
   }
@@ -82,7 +82,7 @@ void MuParser(benchmark::State& state, const char* text, int points) {
   int i = 0;
   for (auto _ : state) {
     x = abscissas[i];
-    i = (i + 1) % points;
+    if (++i == points) i = 0;
     benchmark::DoNotOptimize(parser.Eval());
   }
 }
