@@ -183,7 +183,10 @@ std::optional<std::string> EnterStartValues(const FitOptions& o, formula::Formul
 class CommandLineUi : public fit::RunUi {
  public:
   CommandLineUi(bool verbose, std::optional<long double> maxSeconds) : verbose_(verbose) {
-    if (maxSeconds) {
+    // A longer limit is no limit; converting it to the clock's ticks could wrap around to a
+    // deadline in the past and stop the run at once.
+    constexpr long double kLongestLimitSeconds = 100.0L * 365 * 24 * 60 * 60;
+    if (maxSeconds && *maxSeconds < kLongestLimitSeconds) {
       deadline_ = std::chrono::steady_clock::now() +
                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                       std::chrono::duration<long double>(*maxSeconds));

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -34,9 +35,11 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Runs the program and sends it SIGINT once its stdout holds `when` (the run is then under way,
-// its Ctrl-C handler in place). Reads both streams as they come, so neither pipe fills up.
-ToolResult RunAndInterrupt(const std::vector<std::string>& args, const std::string& when) {
+// Runs the program and sends it SIGINT `delay` after its stdout holds `when` (the run is then
+// under way, its Ctrl-C handler in place). Reads both streams as they come, so neither pipe fills
+// up.
+ToolResult RunAndInterrupt(const std::vector<std::string>& args, const std::string& when,
+                           std::chrono::microseconds delay = std::chrono::milliseconds(200)) {
   int outPipe[2], errPipe[2];
   EXPECT_EQ(pipe(outPipe), 0);
   EXPECT_EQ(pipe(errPipe), 0);
@@ -74,7 +77,7 @@ ToolResult RunAndInterrupt(const std::vector<std::string>& args, const std::stri
       (i == 0 ? r.out : r.err).append(buffer, static_cast<std::size_t>(n));
     }
     if (!sent && r.out.find(when) != std::string::npos) {
-      usleep(200000);
+      usleep(static_cast<useconds_t>(delay.count()));
       kill(pid, SIGINT);
       sent = true;
     }
@@ -250,6 +253,17 @@ TEST_F(FitCommandTest, TimeLimitStopsTheSearchAtItsBestPoint) {
   EXPECT_NE(r.out.find("\nCalculation Stopped\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Calculation Accomplished"), std::string::npos);
   EXPECT_NE(r.out.find("\nb9 = "), r.out.rfind("\nb9 = "));  // start values and parameters
+}
+
+// Interrupted 1.5 s into the fit: a limit taken as already passed would have stopped the run
+// within a quarter of a second of its start.
+TEST_F(FitCommandTest, TimeLimitBeyondTheClocksRangeIsNoLimit) {
+  const ToolResult r =
+      RunAndInterrupt({"fit", LongSearchFile(), "--formula", kCycles, "--max-seconds", "1e30"},
+                      "Function: ", std::chrono::milliseconds(1500));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\nCalculation Stopped\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Elipsed time=00:00:00"), std::string::npos) << r.out;
 }
 
 TEST_F(FitCommandTest, CtrlCStopsTheSearchAndPrintsTheReport) {
