@@ -158,7 +158,12 @@ std::optional<std::string> EnterStartValues(const FitOptions& o, formula::Formul
   settings.StartValuesEntered = true;
   const std::string text = formula::RemoveSpaces(*o.formula);
   if (text.empty() || formula::CheckFormula(text)) return std::nullopt;
-  engine.DiscoveryCompile(text);
+  try {
+    engine.DiscoveryCompile(text);
+  } catch (const FloatFault&) {
+    // A number beyond the Real6 range: the run's checks come first, then the same fault.
+    return std::nullopt;
+  }
   std::vector<std::string> params;
   for (int k = 1; k <= engine.ParamTable.NameCount; ++k) {
     const std::string& name = engine.ParamTable.Slots[k].name;
