@@ -43,7 +43,7 @@ class FastProgram {
     std::uint8_t slot;
     std::uint64_t bytes = kNoBytes;  // of the value loaded last
   };
-  static constexpr std::uint64_t kNoBytes = ~std::uint64_t{0};  // more than 6 bytes hold
+  static constexpr std::uint64_t kNoBytes = ~std::uint64_t{0};  // the bytes of no Real6
   static constexpr int kMaxRegisters = 2 * MaxItems + 1;
 
   // Real6 values, which a double holds exactly.
