@@ -83,8 +83,7 @@ class ApproximationRun {
     table.StringGridToVals();
     if (table.PointCount() == 1) return kOnePoint;
 
-    state_.FormulaText = formulaEditText_;
-    std::erase(state_.FormulaText, ' ');
+    state_.FormulaText = formula::RemoveSpaces(formulaEditText_);
     diagram::TDiagramImage& d = p_.DiagramImage1;
     d.XMin = static_cast<double>(static_cast<long double>(table.DataXMin()));
     d.XMax = static_cast<double>(static_cast<long double>(table.DataXMax()));
