@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <vector>
 
 #include "common/FloatFault.h"
 #include "common/NumberText.h"
@@ -241,11 +240,7 @@ class ApproximationRun {
     d.PenColor = diagram::clRed;
     d.PenWidth = 4;
     const data::DataTable& table = p_.Table;
-    std::vector<DataPoint> points(table.PointCount());
-    for (int i = 1; i <= table.PointCount(); ++i) {
-      points[i - 1] = {table.Points()[i].x, table.Points()[i].y};
-    }
-    d.GraphPlot(points, table.PointCount());
+    d.GraphPlot(table.Points().First(table.PointCount()), table.PointCount());
     d.PenWidth = 1;
   }
 
