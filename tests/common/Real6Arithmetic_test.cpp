@@ -5,30 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <random>
 
+#include "ValueOrFault.h"
 #include "common/FloatFault.h"
 
 namespace orvelle {
 namespace {
 
-struct Result {
-  std::optional<FaultKind> fault;
-  long double value = 0;
-  bool operator==(const Result& other) const {
-    return fault == other.fault && value == other.value;
-  }
-};
-
-template <class F>
-Result Catch(F f) {
-  try {
-    return {std::nullopt, f()};
-  } catch (const FloatFault& fault) {
-    return {fault.Kind(), 0};
-  }
-}
+using orvelle::testing::Catch;
 
 Real6Parts ToParts(const Real6& r) { return FromDouble(ToDouble(r)); }
 long double ToExtended(const Real6Parts& parts) { return ToDouble(parts); }

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <random>
 #include <vector>
 
+#include "ValueOrFault.h"
 #include "common/FloatFault.h"
 #include "common/Real6.h"
 #include "common/Real6Arithmetic.h"
@@ -15,20 +15,7 @@
 namespace orvelle::formula {
 namespace {
 
-struct Result {
-  std::optional<FaultKind> fault;
-  long double value = 0;
-  bool operator==(const Result&) const = default;
-};
-
-template <class F>
-Result Catch(F f) {
-  try {
-    return {std::nullopt, f()};
-  } catch (const FloatFault& fault) {
-    return {fault.Kind(), 0};
-  }
-}
+using orvelle::testing::Catch;
 
 // Every function at more arguments than the memo holds, twice over, so that answers come from
 // fresh computations, from remembered entries and after evictions; faults are never remembered.
