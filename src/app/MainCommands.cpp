@@ -170,15 +170,7 @@ void TForm1::StringGrid1Enter() {
 
 void TForm1::PlotPoints() {
   diagram::TDiagramImage& image = *diagram_;
-  image.Setka = true;
-  image.GraphAxes = true;
-  image.BrushColor = diagram::clWhite;
-  image.PenColor = diagram::clBlue;
-  image.NameFontColor = diagram::clGreen;
-  image.XYFontColor = diagram::clBlack;
-  image.ClearDiagram();
-  image.Ramka(diagram::clBlue, 1);
-  image.XYFontSize = 12;
+  diagram::StartDataDiagram(image);
   image.XMin = static_cast<double>(static_cast<long double>(Table.DataXMin()));
   image.XMax = static_cast<double>(static_cast<long double>(Table.DataXMax()));
   image.YMin = static_cast<double>(static_cast<long double>(Table.DataYMin()));

@@ -39,7 +39,7 @@ class ApproximationRun {
         progress_(parts.Ui, parts.State, parts.ProgressInterval) {}
 
   RunOutcome Run() {
-    PrepareDiagram();
+    diagram::StartDataDiagram(p_.DiagramImage1);
     if (const std::optional<std::string> message = CheckDataAndFormula()) {
       ui_.ShowMessage(*message);
       return RunOutcome::EndedByMessage;
@@ -60,19 +60,6 @@ class ApproximationRun {
   }
 
  private:
-  void PrepareDiagram() {
-    diagram::TDiagramImage& d = p_.DiagramImage1;
-    d.Setka = true;
-    d.GraphAxes = true;
-    d.BrushColor = diagram::clWhite;
-    d.PenColor = diagram::clBlue;
-    d.NameFontColor = diagram::clGreen;
-    d.XYFontColor = diagram::clBlack;
-    d.ClearDiagram();
-    d.Ramka(diagram::clBlue, 1);
-    d.XYFontSize = 12;
-  }
-
   // The checks in their order; the first failure's message, or nothing when the run may go on.
   // Leaves FormulaText, the ParamTable, ParamSlotIndex and FitParamCount set for the formula.
   std::optional<std::string> CheckDataAndFormula() {
