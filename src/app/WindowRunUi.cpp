@@ -14,12 +14,6 @@
 
 namespace orvelle::app {
 
-namespace {
-
-constexpr int kMillisecondsPerDay = 24 * 60 * 60 * 1000;
-
-}  // namespace
-
 WindowRunUi::WindowRunUi(TForm1& form) : form_(form) {}
 
 void WindowRunUi::ShowMessage(const std::string& text) {
@@ -49,8 +43,9 @@ fit::TimeOfDay WindowRunUi::CurrentTime() {
 
 std::string WindowRunUi::FormatTime(fit::TimeOfDay time) {
   // A difference across midnight comes out negative; the clock face wraps it.
-  const int ms = static_cast<int>(((time.count() % kMillisecondsPerDay) + kMillisecondsPerDay) %
-                                  kMillisecondsPerDay);
+  const int ms =
+      static_cast<int>(((time.count() % fit::kMillisecondsPerDay) + fit::kMillisecondsPerDay) %
+                       fit::kMillisecondsPerDay);
   const QTime clock = QTime::fromMSecsSinceStartOfDay(ms);
   // The long format without its time zone, which a time difference has not got.
   const QLocale locale;

@@ -17,7 +17,7 @@ bool DataTable::StartSort(SortResult& ending) {
   }
   StringGridToVals();
   if (pointCount_ == 1) {
-    ending.message = kSortOnePointMessage;
+    ending.message = kOnePointMessage;
     return false;
   }
   return true;

@@ -16,8 +16,9 @@ inline constexpr std::string_view kYConstMessage =
 inline constexpr std::string_view kXConstMessage =
     "The approximation of functton x=Const can call the many calculation and graphical errors. "
     "Please don't use this program for this investigations. Sorry.";
+// Shown by the sorting commands and the approximation run.
 inline constexpr std::string_view kDataNotLoadedMessage = "Data not loaded!";
-inline constexpr std::string_view kSortOnePointMessage =
+inline constexpr std::string_view kOnePointMessage =
     "For 1 point you can plot infinity number of functions!";
 
 }  // namespace orvelle::data

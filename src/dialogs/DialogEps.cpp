@@ -15,18 +15,13 @@
 #include "dialogs/LabelSize.h"
 #include "dialogs/MessageBoxes.h"
 #include "dialogs/ScreenPlace.h"
+#include "fit/CalcSettings.h"
+#include "fit/Criterion.h"
 
 namespace orvelle::dialogs {
 
 namespace {
 
-const char* const kCriterionItems[] = {
-    "( Fi - F ( Xi ) )^2",  "Abs ( Fi - F ( Xi ) )",
-    "( Fi - F ( Xi ) )^4",  "( Abs ( Fi - F ( Xi ) ) )^(1/2)",
-    "( Fi - F ( Xi ) )^6",  "( Fi - F ( Xi ) )^8",
-    "( Fi - F ( Xi ) )^10",
-};
-constexpr int kCriterionCount = sizeof(kCriterionItems) / sizeof(kCriterionItems[0]);
 constexpr int kCriterionItemHeight = 20;
 
 // The criterion list's rows keep their height whatever the face's own line height.
@@ -46,7 +41,7 @@ long double ExactnessOf(const QString& text) {
 }
 
 QString CriterionText(int criterion) {
-  return criterion < kCriterionCount ? kCriterionItems[criterion] : QString();
+  return criterion < fit::kCriterionCount ? fit::kCriterionNames[criterion] : QString();
 }
 
 }  // namespace
@@ -90,7 +85,7 @@ TOKBottomDlg1::TOKBottomDlg1(QWidget* parent)
   ComboBox1->setFont(SansFont(16, true));
   ComboBox1->setGeometry(32, 144, 249, 28);
   ComboBox1->setItemDelegate(new CriterionItemDelegate(ComboBox1));
-  for (const char* item : kCriterionItems) ComboBox1->addItem(item);
+  for (const char* item : fit::kCriterionNames) ComboBox1->addItem(item);
   // The criterion comes from the list only: every typed character is dropped. The keyboard's
   // events reach the box itself, which hands them to its line edit past any filter there.
   const CharFilter dropAll = BehindDialogKeys([](char) { return char(0); });
@@ -113,7 +108,7 @@ void TOKBottomDlg1::LoadValues(std::uint8_t mSum, std::uint8_t criterion, Real6 
   SavedMSum = CheckBox1->isChecked();
   CheckBox2->setChecked(custom == 1);
   SavedCustom = CheckBox2->isChecked();
-  ComboBox1->setCurrentIndex(criterion < kCriterionCount ? criterion : -1);
+  ComboBox1->setCurrentIndex(criterion < fit::kCriterionCount ? criterion : -1);
   ComboBox1->setEditText(CriterionText(criterion));
   SavedCriterion = criterion;
 }
@@ -135,12 +130,11 @@ void TOKBottomDlg1::OKBtnClick() {
   // A text beyond the Real6 range is as far outside the interval as a text can be.
   bool inRange = false;
   try {
-    const long double v = Real6(ExactnessOf(Edit1->text()));
-    inRange = v >= 1e-13L && v <= 0.1L;
+    inRange = fit::ExectnessInRange(Real6(ExactnessOf(Edit1->text())));
   } catch (const FloatFault&) {
   }
   if (!inRange) {
-    ShowMessage(this, kExactnessRangeMessage);
+    ShowMessage(this, fit::kExectnessRangeMessage);
     Edit1->setText(SavedExactnessText);
   }
   accept();

@@ -15,9 +15,6 @@ class QPushButton;
 
 namespace orvelle::dialogs {
 
-// The message of an exactness outside its interval.
-inline constexpr const char* kExactnessRangeMessage = "Exectness interval is 1e-13..0.1 !";
-
 // The typing filter of the exactness field: backspace, "-", ".", digits, "E" and "e" pass; any
 // other character becomes 0 (dropped).
 char ExactnessKeyFilter(char key);

@@ -5,6 +5,7 @@
 
 #include "common/FloatFault.h"
 #include "common/NumberText.h"
+#include "data/TableMessages.h"
 #include "fit/DirectSearch.h"
 #include "fit/Objective.h"
 #include "fit/RunMessages.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr long double kStepFactor = 0.1L;
 constexpr std::int32_t kMaxIterations = 200;
 constexpr int kMaxRunParameters = kMaxSearchDimension;
-constexpr std::int64_t kMillisecondsPerDay = 24LL * 60 * 60 * 1000;
 
 bool IsPermittedFormulaChar(char c) {
   return c == '(' || c == ')' || c == '*' || c == '+' || c == '-' || c == '.' || c == '/' ||
@@ -65,9 +65,9 @@ class ApproximationRun {
   std::optional<std::string> CheckDataAndFormula() {
     data::DataTable& table = p_.Table;
     if (const data::TableCheck check = table.TestStringGrid(); !check) return check.message;
-    if (!table.DataLoaded()) return kDataNotLoaded;
+    if (!table.DataLoaded()) return std::string(data::kDataNotLoadedMessage);
     table.StringGridToVals();
-    if (table.PointCount() == 1) return kOnePoint;
+    if (table.PointCount() == 1) return std::string(data::kOnePointMessage);
 
     state_.FormulaText = formula::RemoveSpaces(formulaEditText_);
     diagram::TDiagramImage& d = p_.DiagramImage1;

@@ -4,9 +4,7 @@ namespace orvelle::fit {
 
 // The approximation run's messages, report lines and status texts, exactly as the user sees them.
 
-// Messages that end a run.
-inline constexpr const char* kDataNotLoaded = "Data not loaded!";
-inline constexpr const char* kOnePoint = "For 1 point you can plot infinity number of functions!";
+// Messages that end a run (the data table's own messages are in data/TableMessages.h).
 inline constexpr const char* kNullString = "The null string entered.";
 inline constexpr const char* kImpermissibleSymbol = "Impermissible symbol in function";
 inline constexpr const char* kReviseBrackets = "Revise the number of brackets!";

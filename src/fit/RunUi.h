@@ -1,12 +1,16 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace orvelle::fit {
 
 // A time of day, counted from midnight.
 using TimeOfDay = std::chrono::milliseconds;
+
+// The length of a day on that clock; a time difference across midnight wraps around it.
+inline constexpr std::int64_t kMillisecondsPerDay = 24LL * 60 * 60 * 1000;
 
 // Everything the approximation run tells or asks the user goes through this interface; the
 // window implements it with its message boxes, memo, status bar and sound, the command line with

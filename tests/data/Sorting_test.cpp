@@ -129,7 +129,7 @@ TEST(Sorting, RefusalsLeaveTheTableUnchanged) {
       {"one point in the block",
        1,
        {{"5", "5", "+"}, {"4", "4", "-"}, {"", "", ""}, {"1", "1", "+"}},
-       std::string(kSortOnePointMessage)},
+       std::string(kOnePointMessage)},
   };
   for (const RefusalCase& c : cases) {
     for (const Sort sort : {Sort::ByX, Sort::ByY, Sort::ByXY}) {

@@ -12,6 +12,7 @@
 
 #include "ModalAnswerer.h"
 #include "common/NumberText.h"
+#include "fit/CalcSettings.h"
 
 namespace orvelle::dialogs {
 namespace {
@@ -101,7 +102,7 @@ TEST(TOKBottomDlg1, OkChecksTheExactnessInterval) {
       EXPECT_TRUE(answerer.Seen().isEmpty()) << c.typed;
       EXPECT_EQ(settings.exactness, Real6(ReadNumberText(c.typed).value)) << c.typed;
     } else {
-      EXPECT_EQ(answerer.Texts(), QStringList{kExactnessRangeMessage}) << c.typed;
+      EXPECT_EQ(answerer.Texts(), QStringList{fit::kExectnessRangeMessage}) << c.typed;
       EXPECT_EQ(settings.exactness, Real6(1e-12L)) << c.typed;
     }
     // The other controls are taken over either way.
@@ -174,7 +175,7 @@ TEST(TOKBottomDlg1, EnterInAFieldPressesOk) {
     });
     EXPECT_TRUE(dialog.RunModal()) << inList;
     EXPECT_TRUE(closedByEnter) << inList;
-    EXPECT_EQ(answerer.Texts(), QStringList{kExactnessRangeMessage}) << inList;
+    EXPECT_EQ(answerer.Texts(), QStringList{fit::kExectnessRangeMessage}) << inList;
   }
 }
 
