@@ -12,6 +12,7 @@
 #include "app/WindowRunUi.h"
 #include "dialogs/DialogParameters.h"
 #include "fit/ApproximationRun.h"
+#include "formula/ParamNumbering.h"
 #include "formula/Scanner.h"
 
 namespace orvelle::app {
@@ -61,15 +62,13 @@ void TForm1::SetRunning(bool running) {
 void TForm1::SetParameters1Click() {
   Fit.FormulaText = formula::RemoveSpaces(Edit1->text().toStdString());
   Formula->DiscoveryCompile(Fit.FormulaText);
-  // Every name but x is a parameter and gets a row, in the order of the name table.
+  // Each parameter gets a row, numbered as the run numbers them.
+  const formula::ParamNumbering params = formula::NumberParameters(Formula->ParamTable);
+  const int count = params.Count;
   std::array<QString, fit::kMaxFitParams> names;
-  int count = 0;
-  const formula::NameTable& table = Formula->ParamTable;
-  for (int k = 1; k <= table.NameCount && count < fit::kMaxFitParams; ++k) {
-    if (formula::IsVariableName(table.Slots[k].name)) continue;
-    Fit.ParamSlotIndex[count] = k;
-    names[count] = QString::fromStdString(table.Slots[k].name);
-    ++count;
+  for (int k = 0; k < count; ++k) {
+    Fit.ParamSlotIndex[k] = params.Slots[k];
+    names[k] = QString::fromStdString(Formula->ParamTable.Slots[params.Slots[k]].name);
   }
   Param1C->LoadValues(count, Fit.CustomStartValues, names);
   if (!Param1C->RunModal()) return;

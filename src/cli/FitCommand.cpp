@@ -25,6 +25,7 @@
 #include "fit/RunUi.h"
 #include "formula/FormulaCheck.h"
 #include "formula/FormulaEngine.h"
+#include "formula/ParamNumbering.h"
 #include "formula/Scanner.h"
 
 namespace orvelle::cli {
@@ -164,10 +165,10 @@ std::optional<std::string> EnterStartValues(const FitOptions& o, formula::Formul
     // A number beyond the Real6 range: the run's checks come first, then the same fault.
     return std::nullopt;
   }
+  const formula::ParamNumbering numbering = formula::NumberParameters(engine.ParamTable);
   std::vector<std::string> params;
-  for (int k = 1; k <= engine.ParamTable.NameCount; ++k) {
-    const std::string& name = engine.ParamTable.Slots[k].name;
-    if (!formula::IsVariableName(name)) params.push_back(formula::UpperCaseText(name));
+  for (int k = 0; k < numbering.Count; ++k) {
+    params.push_back(formula::UpperCaseText(engine.ParamTable.Slots[numbering.Slots[k]].name));
   }
   for (const StartValue& start : o.starts) {
     const std::string wanted = formula::UpperCaseText(start.name);

@@ -12,6 +12,7 @@
 #include "fit/RunProgress.h"
 #include "fit/StepScale.h"
 #include "formula/FormulaCheck.h"
+#include "formula/ParamNumbering.h"
 #include "formula/Scanner.h"
 
 namespace orvelle::fit {
@@ -35,7 +36,6 @@ class ApproximationRun {
         state_(parts.State),
         engine_(parts.Engine),
         ui_(parts.Ui),
-        objective_(parts.Engine, parts.State, parts.Settings, parts.Table),
         progress_(parts.Ui, parts.State, parts.ProgressInterval) {}
 
   RunOutcome Run() {
@@ -94,17 +94,15 @@ class ApproximationRun {
     return std::nullopt;
   }
 
-  // A discovery compile of FormulaText; every name but x is a parameter, in slot order (a
-  // formula without x keeps all its names as parameters).
+  // A discovery compile of FormulaText, the numbering of its parameters into the fit state, and
+  // the objective over them and the converted points.
   void CompileFormulaNames() {
     engine_.DiscoveryCompile(state_.FormulaText);
-    const formula::NameTable& names = engine_.ParamTable;
-    int j = 0;
-    for (int k = 1; k <= names.NameCount; ++k) {
-      if (!formula::IsVariableName(names.Slots[k].name)) state_.ParamSlotIndex[j++] = k;
-    }
-    state_.FitParamCount = static_cast<std::uint8_t>(j);
-    objective_.Bind();
+    const formula::ParamNumbering params = formula::NumberParameters(engine_.ParamTable);
+    // The slots behind the count are left as they were.
+    std::copy_n(params.Slots.begin(), params.Count, state_.ParamSlotIndex.begin());
+    state_.FitParamCount = static_cast<std::uint8_t>(params.Count);
+    objective_.emplace(engine_, state_, p_.Settings, p_.Table, params);
   }
 
   void StartReport() {
@@ -127,10 +125,11 @@ class ApproximationRun {
   void FindStartValues() {
     const int count = state_.FitParamCount;
     const std::string saved = state_.FormulaText;
+    // Each variant's compile renumbers the names; the parameters kept are the formula's own.
+    const std::array<std::int32_t, kMaxFitParams> slots = state_.ParamSlotIndex;
     for (int k = 0; k < count; ++k) {
       engine_.ParamTable.SetAllValues(0.0L);
-      state_.FormulaText =
-          engine_.MakeOneParamFormula(saved, static_cast<std::uint8_t>(state_.ParamSlotIndex[k]));
+      state_.FormulaText = engine_.MakeOneParamFormula(saved, static_cast<std::uint8_t>(slots[k]));
       ui_.SetStatusText(kStatusAnalising + state_.FormulaText);
       CompileFormulaNames();
       state_.IterationCount = 0;
@@ -171,11 +170,11 @@ class ApproximationRun {
 
   void NormaliseSum() {
     state_.SumNorm = 100.0L;
-    if (p_.Settings.MSumFlag == 1) state_.SumNorm = objective_.Sum(state_.FitParams.data());
+    if (p_.Settings.MSumFlag == 1) state_.SumNorm = objective_->Sum(state_.FitParams.data());
   }
 
   void Search(int n) {
-    const SearchFunction sum = [this](const Real6* point) { return objective_.Sum(point); };
+    const SearchFunction sum = [this](const Real6* point) { return objective_->Sum(point); };
     const MessageFunction message = [this](const std::string& text) { ui_.ShowMessage(text); };
     DirectSearch(sum, n, state_.FitParams, state_.FitSteps, kStepFactor, p_.Settings.Exectness,
                  kMaxIterations, state_.FitMinimum, state_.IterationCount, message, &progress_);
@@ -209,7 +208,7 @@ class ApproximationRun {
     if (elapsed < 0) elapsed += kMillisecondsPerDay;
     ui_.AppendMemoLine(kReportElapsed + ui_.FormatTime(TimeOfDay(elapsed)));
     ui_.SetStatusText(kStatusEntering);
-    const long double s = objective_.FitS();
+    const long double s = objective_->FitS();
     ui_.AppendMemoLine(kReportS + FormatScientific(s));
     ui_.AppendMemoLine(kReportR2 + FormatFixed(100.0L * (1.0L - s), 3, 3) + "%");
     ui_.AppendMemoLine(kReportIterations + FormatInteger(state_.IterationCount));
@@ -223,7 +222,7 @@ class ApproximationRun {
 
   void DrawDiagram() {
     diagram::TDiagramImage& d = p_.DiagramImage1;
-    d.GraphFunction([this](Real6 x) { return objective_.FittedFunction(x); });
+    d.GraphFunction([this](Real6 x) { return objective_->FittedFunction(x); });
     d.PenColor = diagram::clRed;
     d.PenWidth = 4;
     const data::DataTable& table = p_.Table;
@@ -244,7 +243,7 @@ class ApproximationRun {
   FitState& state_;
   formula::FormulaEngine& engine_;
   RunUi& ui_;
-  Objective objective_;
+  std::optional<Objective> objective_;  // from the first compile of the formula's names on
   RunProgress progress_;
   TimeOfDay startTime_{};
 };

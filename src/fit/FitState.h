@@ -5,11 +5,12 @@
 #include <string>
 
 #include "common/Real6.h"
+#include "formula/FormulaItem.h"
 
 namespace orvelle::fit {
 
 // How many parameters the fit state holds (as many as the formula engine's name table).
-inline constexpr int kMaxFitParams = 10;
+inline constexpr int kMaxFitParams = formula::MaxNames;
 
 using ParamVector = std::array<Real6, kMaxFitParams>;
 

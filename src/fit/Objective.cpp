@@ -8,31 +8,19 @@
 namespace orvelle::fit {
 
 Objective::Objective(formula::FormulaEngine& engine, FitState& state, const CalcSettings& settings,
-                     const data::DataTable& table)
-    : engine_(engine), state_(state), settings_(settings), table_(table) {
-  Bind();
-}
-
-void Objective::Bind() {
+                     const data::DataTable& table, const formula::ParamNumbering& params)
+    : engine_(engine), state_(state), settings_(settings), table_(table), params_(params) {
   const data::PointArray& points = table_.Points();
   for (int i = 1; i <= table_.PointCount(); ++i) pointY_[i - 1] = points[i].y;
-  // The names are distinct without regard to case, so at most one slot is x.
-  variableSlot_ = 0;
-  const formula::NameTable& names = engine_.ParamTable;
-  for (int k = 1; k <= names.NameCount; ++k) {
-    if (formula::IsVariableName(names.Slots[k].name)) variableSlot_ = k;
-  }
 }
 
 void Objective::SetParameters(const Real6* p) {
   formula::NameTable& names = engine_.ParamTable;
-  for (int k = 0; k < state_.FitParamCount; ++k) {
-    names.Slots[state_.ParamSlotIndex[k]].value = p[k];
-  }
+  for (int k = 0; k < params_.Count; ++k) names.Slots[params_.Slots[k]].value = p[k];
 }
 
 long double Objective::ModelValue(const Real6* p, Real6 x) {
-  if (variableSlot_ != 0) engine_.ParamTable.Slots[variableSlot_].value = x;
+  if (params_.VariableSlot != 0) engine_.ParamTable.Slots[params_.VariableSlot].value = x;
   SetParameters(p);
   return engine_.EvaluateFormula(state_.FormulaText);  // rounded to Real6 by the evaluator
 }
@@ -47,7 +35,8 @@ long double Objective::Sum(const Real6* p) {
   // The parameters are the same at every point, so only x is written per point; x is never a
   // parameter's slot, so this is ModelValue point by point.
   SetParameters(p);
-  Real6* x = variableSlot_ != 0 ? &engine_.ParamTable.Slots[variableSlot_].value : nullptr;
+  Real6* x =
+      params_.VariableSlot != 0 ? &engine_.ParamTable.Slots[params_.VariableSlot].value : nullptr;
   // Without the normalisation the divisor is exactly 1 (100 * 0.01 rounds to 1), and dividing
   // by 1 changes nothing, so the division is left out.
   const bool divide = divisor != 1.0L;

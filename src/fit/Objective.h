@@ -8,24 +8,23 @@
 #include "fit/CalcSettings.h"
 #include "fit/FitState.h"
 #include "formula/FormulaEngine.h"
+#include "formula/ParamNumbering.h"
 
 namespace orvelle::fit {
 
 // The model and the objective of a fit: the formula FitState::FormulaText with the parameters
-// FitState::ParamSlotIndex, measured against the table's points 1..PointCount under the settings'
-// error criterion. Writes x and the parameters into the engine's ParamTable (and leaves them
-// there); throws the engine's FloatFault unchanged.
+// `params` numbers, measured against the table's points 1..PointCount under the settings' error
+// criterion. Writes x and the parameters into the engine's ParamTable (and leaves them there);
+// throws the engine's FloatFault unchanged.
 class Objective {
  public:
+  // Takes the parameters' and x's slots from `params` (the numbering of the ParamTable as the
+  // discovery compile of FormulaText left it) and the table's points as they are now; build a
+  // new one when either changes.
   Objective(formula::FormulaEngine& engine, FitState& state, const CalcSettings& settings,
-            const data::DataTable& table);
+            const data::DataTable& table, const formula::ParamNumbering& params);
 
-  // Finds the slot of the variable x and takes the table's points again; call it after every
-  // compile that rebuilt the ParamTable names and after the points changed (the run does so
-  // after each discovery compile, all of which follow its conversion of the table).
-  void Bind();
-
-  // The formula's value at x with the parameter values p[0..FitParamCount-1], rounded to Real6.
+  // The formula's value at x with the parameter values p[0..params.Count-1], rounded to Real6.
   long double ModelValue(const Real6* p, Real6 x);
 
   // The objective: adds 1 to SumCallCount (before anything can fault), then the criterion's
@@ -42,14 +41,14 @@ class Objective {
   Real6 FittedFunction(Real6 x);
 
  private:
-  // Writes p[0..FitParamCount-1] into the parameters' slots.
+  // Writes p[0..params.Count-1] into the parameters' slots.
   void SetParameters(const Real6* p);
 
   formula::FormulaEngine& engine_;
   FitState& state_;
   const CalcSettings& settings_;
   const data::DataTable& table_;
-  int variableSlot_ = 0;  // 0 when the formula has no x
+  formula::ParamNumbering params_;
   // The points' y values in extended precision, so that Sum does not convert them every call.
   std::array<long double, data::PointArray::kCapacity> pointY_{};
 };

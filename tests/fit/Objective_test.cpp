@@ -21,12 +21,8 @@ class ObjectiveTest : public ::testing::Test {
     table.StringGridToVals();
     state.FormulaText = formula;
     engine.DiscoveryCompile(formula);
-    int j = 0;
-    for (int k = 1; k <= engine.ParamTable.NameCount; ++k) {
-      if (!formula::IsVariableName(engine.ParamTable.Slots[k].name)) state.ParamSlotIndex[j++] = k;
-    }
-    state.FitParamCount = static_cast<std::uint8_t>(j);
-    objective = std::make_unique<Objective>(engine, state, settings, table);
+    params = formula::NumberParameters(engine.ParamTable);
+    objective = std::make_unique<Objective>(engine, state, settings, table, params);
     return *objective;
   }
 
@@ -34,6 +30,7 @@ class ObjectiveTest : public ::testing::Test {
   data::DataTable table;
   CalcSettings settings;
   FitState state;
+  formula::ParamNumbering params;
   std::unique_ptr<Objective> objective;
 };
 
@@ -102,7 +99,7 @@ TEST_F(ObjectiveTest, UpperCaseXIsTheVariable) {
   Objective& o = Bind("a*X+b", {{1, 3}, {2, 5}});
   const Real6 p[] = {2.0L, 1.0L};
   EXPECT_EQ(o.ModelValue(p, 10.0L), 21.0L);
-  EXPECT_EQ(state.FitParamCount, 2);
+  EXPECT_EQ(params.Count, 2);
 }
 
 TEST_F(ObjectiveTest, FormulaWithoutXSetsEveryName) {
