@@ -57,7 +57,7 @@ void WriteReport(const QString& fileName, const QStringList& lines) {
 
 void TForm1::NewProject1Click() {
   Table.NewTable();
-  diagram_->ClearDiagram();
+  diagram_.ClearDiagram();
   Settings.StartValuesEntered = false;
 }
 
@@ -115,9 +115,9 @@ void TForm1::WriteDataFileTo(const QString& fileName) {
 
 void TForm1::WritePictureTo(const QString& fileName) {
   // Before anything is drawn the image holds no picture, and nothing is written.
-  if (!canvas_->HasPicture()) return;
+  if (!canvas_.HasPicture()) return;
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || !canvas_->Image().save(&file, "BMP") || !file.commit()) {
+  if (!file.open(QIODevice::WriteOnly) || !canvas_.Image().save(&file, "BMP") || !file.commit()) {
     throw std::runtime_error("Cannot write file " + fileName.toStdString() + ": " +
                              file.errorString().toStdString());
   }
@@ -125,9 +125,10 @@ void TForm1::WritePictureTo(const QString& fileName) {
 
 void TForm1::WriteReportTo(const QString& fileName) { WriteReport(fileName, MemoLines()); }
 
+QString TForm1::PrintFilePath() { return QDir::current().filePath(kPrintFileName); }
+
 void TForm1::Print1Click() {
-  const QString path = QDir::current().filePath(kPrintFileName);
-  diagram::SaveAndPrintPicture(*canvas_, *diagram_, QFile::encodeName(path).toStdString());
+  diagram::SaveAndPrintPicture(canvas_, diagram_, QFile::encodeName(PrintFilePath()).toStdString());
 }
 
 void TForm1::Exit1Click() { close(); }
@@ -169,7 +170,7 @@ void TForm1::StringGrid1Enter() {
 }
 
 void TForm1::PlotPoints() {
-  diagram::TDiagramImage& image = *diagram_;
+  diagram::TDiagramImage& image = diagram_;
   diagram::StartDataDiagram(image);
   image.XMin = static_cast<double>(static_cast<long double>(Table.DataXMin()));
   image.XMax = static_cast<double>(static_cast<long double>(Table.DataXMax()));

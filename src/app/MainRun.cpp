@@ -7,7 +7,9 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include "app/DiagramView.h"
 #include "app/MainUnit204.h"
+#include "app/SoundPlayer.h"
 #include "app/StringGridView.h"
 #include "app/WindowRunUi.h"
 #include "dialogs/DialogParameters.h"
@@ -30,8 +32,9 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::RunApproximation() {
-  WindowRunUi ui(*this);
-  fit::RunParts parts{*Formula, Table, *diagram_, Settings, Fit, ui, ProgressInterval};
+  WindowRunUi ui({*this, *Memo1, *StatusPanel, *DiagramImage1, *sound_, stopRequested_});
+  fit::RunParts parts = session_.Parts(ui);
+  parts.ProgressInterval = ProgressInterval;
   SetRunning(true);
   try {
     fit::UpDateDiagram(Edit1->text().toStdString(), parts);
@@ -61,14 +64,14 @@ void TForm1::SetRunning(bool running) {
 
 void TForm1::SetParameters1Click() {
   Fit.FormulaText = formula::RemoveSpaces(Edit1->text().toStdString());
-  Formula->DiscoveryCompile(Fit.FormulaText);
+  Formula.DiscoveryCompile(Fit.FormulaText);
   // Each parameter gets a row, numbered as the run numbers them.
-  const formula::ParamNumbering params = formula::NumberParameters(Formula->ParamTable);
+  const formula::ParamNumbering params = formula::NumberParameters(Formula.ParamTable);
   const int count = params.Count;
   std::array<QString, fit::kMaxFitParams> names;
   for (int k = 0; k < count; ++k) {
     Fit.ParamSlotIndex[k] = params.Slots[k];
-    names[k] = QString::fromStdString(Formula->ParamTable.Slots[params.Slots[k]].name);
+    names[k] = QString::fromStdString(Formula.ParamTable.Slots[params.Slots[k]].name);
   }
   Param1C->LoadValues(count, Fit.CustomStartValues, names);
   if (!Param1C->RunModal()) return;

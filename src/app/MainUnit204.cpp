@@ -36,7 +36,6 @@ namespace {
 
 constexpr int kClientWidth = 794;
 constexpr int kClientHeight = 529;
-constexpr const char* kPrintFileName = "TempBitmap for Printing.bmp";
 
 struct ToolButtonPlace {
   int left;
@@ -71,18 +70,21 @@ void NarrowFontToFit(QLabel& label, const QString& longestWord) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(fit::Session& session, diagram::RasterCanvas& canvas, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
-      canvas_(std::make_unique<diagram::RasterCanvas>(diagram::kDiagramImage1Width,
-                                                      diagram::kDiagramImage1Height)),
-      diagram_(std::make_unique<diagram::TDiagramImage>(*canvas_)),
+      session_(session),
+      Table(session.Table()),
+      Settings(session.Settings()),
+      Fit(session.State()),
+      Formula(session.Engine()),
+      diagram_(session.Diagram()),
+      canvas_(canvas),
       sound_(std::make_unique<SoundPlayer>()) {
   setWindowTitle("Orvelle");
   setWindowIcon(MakeProgramIcon());
   setFont(dialogs::SansFont(11));
-  diagram_->SetProperties(diagram::DiagramImage1Properties());
   BuildControls();
   BuildMenu();
   BuildToolBar();
@@ -99,7 +101,7 @@ void TForm1::BuildControls() {
   Client->setFixedSize(kClientWidth, kClientHeight);
   setCentralWidget(Client);
 
-  DiagramImage1 = new DiagramView(*canvas_, Client);
+  DiagramImage1 = new DiagramView(canvas_, Client);
   DiagramImage1->setGeometry(8, 32, diagram::kDiagramImage1Width, diagram::kDiagramImage1Height);
   DiagramImage1->setToolTip("Diagram");
 
@@ -258,7 +260,6 @@ void TForm1::ConnectCommands() {
 
 void TForm1::FormCreate() {
   move(0, 0);
-  diagram_->BrushColor = diagram::clWhite;
   StartDir = QDir::currentPath();
   Fit.CustomStartValues.fill(Real6(1.0L));
   Table.SetCell(data::kColumnX, 0, data::kHeaderX);
@@ -279,7 +280,7 @@ void TForm1::FormClose() {
     QSettings store(kOrganisation, kApplication);
     WriteSettings(store, Edit1->text(), Settings);
   });
-  QFile::remove(QDir::current().filePath(kPrintFileName));
+  QFile::remove(PrintFilePath());
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -9,11 +9,8 @@
 #include <optional>
 
 #include "data/DataTable.h"
-#include "diagram/DiagramImage.h"
 #include "diagram/RasterCanvas.h"
-#include "fit/CalcSettings.h"
-#include "fit/FitState.h"
-#include "formula/FormulaEngine.h"
+#include "fit/Session.h"
 
 class QAction;
 class QFileDialog;
@@ -41,10 +38,12 @@ namespace orvelle::app {
 class DiagramView;
 class StringGridView;
 class SoundPlayer;
+class TForm1TestAccess;
 
 // The main window "Orvelle": the formula, the data table, the report, the diagram, the menu and
-// the tool bar, with a handler for every command. It owns the program's state: the data table,
-// the diagram, the calculation settings, the fit state and the formula engine.
+// the tool bar, with a handler for every command. It works on the program's session (the data
+// table, the diagram, the calculation settings, the fit state and the formula engine) and owns
+// its controls, all private.
 //
 // Every command runs to its end on the GUI thread; a floating-point fault or a file error that
 // ends one is shown in the error box and the program goes on. While an approximation runs, the
@@ -53,8 +52,9 @@ class TForm1 : public QMainWindow {
   Q_OBJECT
  public:
   // Builds the window at the top left corner and runs FormCreate (the saved settings). The three
-  // dialogs come later, from CreateDialogs, while the splash window shows.
-  explicit TForm1(QWidget* parent = nullptr);
+  // dialogs come later, from CreateDialogs, while the splash window shows. The window shows
+  // `canvas`, the canvas the session's diagram draws on; both must outlive the window.
+  TForm1(fit::Session& session, diagram::RasterCanvas& canvas, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // Creates the about box, the calculation parameters dialog and the starting values dialog.
@@ -101,12 +101,47 @@ class TForm1 : public QMainWindow {
   QString StatusText() const;
   bool RunInProgress() const { return running_; }
 
-  // Program state, open to the commands and the tests.
-  data::DataTable Table;
-  fit::CalcSettings Settings;
-  fit::FitState Fit;
-  // Held apart: the engine's tables are large.
-  std::unique_ptr<formula::FormulaEngine> Formula = std::make_unique<formula::FormulaEngine>();
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // The tests' one way to the controls and the state below.
+  friend class TForm1TestAccess;
+
+  void BuildControls();
+  void BuildMenu();
+  void BuildToolBar();
+  void ConnectCommands();
+  void FormCreate();
+  void FormClose();
+  void Edit1Change();
+
+  // Shows the message of a failed check or command in a simple message box.
+  void ShowMessage(const std::string& text);
+  // The Save commands' choice of a file name: the dialog, the default extension rule and the
+  // "File exist!" question. Empty when the user cancelled.
+  std::optional<QString> ChooseSaveName(const QString& filter, const QString& defaultExtension);
+  // Runs `command` on the chosen name when the user chose one.
+  void SaveWith(const QString& filter, const QString& defaultExtension,
+                const std::function<void(const QString&)>& write);
+  void ShowSortResult(const data::SortResult& result);
+  void RefreshGrid();
+  void RefreshDiagram();
+
+  // The approximation run with the window as its user interface.
+  void RunApproximation();
+  void SetRunning(bool running);
+  // The temporary picture of the Print command, in the current working directory.
+  static QString PrintFilePath();
+
+  fit::Session& session_;
+  // The session's objects, named as the commands use them.
+  data::DataTable& Table;
+  fit::CalcSettings& Settings;
+  fit::FitState& Fit;
+  formula::FormulaEngine& Formula;
+  diagram::TDiagramImage& diagram_;
+  diagram::RasterCanvas& canvas_;
   QString StartDir;
   // Least time between two progress reports of a run, and so between two looks at the events.
   std::chrono::milliseconds ProgressInterval{100};
@@ -154,41 +189,6 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<dialogs::TOKBottomDlg1> OKBottomDlg1;
   std::unique_ptr<dialogs::TParam1C> Param1C;
 
-  diagram::RasterCanvas& DiagramCanvas() { return *canvas_; }
-  diagram::TDiagramImage& Diagram() { return *diagram_; }
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
- private:
-  friend class WindowRunUi;
-
-  void BuildControls();
-  void BuildMenu();
-  void BuildToolBar();
-  void ConnectCommands();
-  void FormCreate();
-  void FormClose();
-  void Edit1Change();
-
-  // Shows the message of a failed check or command in a simple message box.
-  void ShowMessage(const std::string& text);
-  // The Save commands' choice of a file name: the dialog, the default extension rule and the
-  // "File exist!" question. Empty when the user cancelled.
-  std::optional<QString> ChooseSaveName(const QString& filter, const QString& defaultExtension);
-  // Runs `command` on the chosen name when the user chose one.
-  void SaveWith(const QString& filter, const QString& defaultExtension,
-                const std::function<void(const QString&)>& write);
-  void ShowSortResult(const data::SortResult& result);
-  void RefreshGrid();
-  void RefreshDiagram();
-
-  // The approximation run with the window as its user interface.
-  void RunApproximation();
-  void SetRunning(bool running);
-
-  std::unique_ptr<diagram::RasterCanvas> canvas_;
-  std::unique_ptr<diagram::TDiagramImage> diagram_;
   std::unique_ptr<SoundPlayer> sound_;
   std::unique_ptr<helplink::HelpMenuActions> helpMenu_;
   std::unique_ptr<helplink::HelpLink> help_;
@@ -196,7 +196,6 @@ class TForm1 : public QMainWindow {
   bool running_ = false;
   bool stopRequested_ = false;
   bool closePending_ = false;
-  QString lastStatusText_;
 };
 
 }  // namespace orvelle::app

@@ -9,8 +9,9 @@
 
 namespace orvelle::app {
 
-std::unique_ptr<TForm1> StartUp(std::chrono::milliseconds splashTime) {
-  auto form = std::make_unique<TForm1>();
+std::unique_ptr<TForm1> StartUp(fit::Session& session, diagram::RasterCanvas& canvas,
+                                std::chrono::milliseconds splashTime) {
+  auto form = std::make_unique<TForm1>(session, canvas);
   auto splash = std::make_unique<dialogs::TOKRightDlg>();
   splash->MakeSplash();
   splash->show();

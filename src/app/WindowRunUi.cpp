@@ -6,35 +6,33 @@
 #include <QPlainTextEdit>
 #include <QTime>
 
-#include "app/DiagramView.h"
-#include "app/MainUnit204.h"
 #include "app/SoundPlayer.h"
 #include "common/NumberText.h"
 #include "dialogs/MessageBoxes.h"
 
 namespace orvelle::app {
 
-WindowRunUi::WindowRunUi(TForm1& form) : form_(form) {}
+WindowRunUi::WindowRunUi(const RunControls& controls) : controls_(controls) {}
 
 void WindowRunUi::ShowMessage(const std::string& text) {
-  dialogs::ShowMessage(&form_, QString::fromStdString(text));
+  dialogs::ShowMessage(&controls_.Window, QString::fromStdString(text));
 }
 
 bool WindowRunUi::AskNoOrOk(const std::string& question) {
-  return dialogs::AskNoOk(&form_, QString::fromStdString(question));
+  return dialogs::AskNoOk(&controls_.Window, QString::fromStdString(question));
 }
 
 void WindowRunUi::AppendMemoLine(const std::string& line) {
-  form_.Memo1->appendPlainText(QString::fromStdString(line));
+  controls_.Memo1.appendPlainText(QString::fromStdString(line));
 }
 
 void WindowRunUi::SetStatusText(const std::string& text) {
   statusText_ = QString::fromStdString(text);
-  form_.StatusPanel->setText(statusText_);
+  controls_.StatusPanel.setText(statusText_);
 }
 
 void WindowRunUi::PlaySound(const std::string& fileName) {
-  form_.sound_->Play(QString::fromStdString(fileName));
+  controls_.Sound.Play(QString::fromStdString(fileName));
 }
 
 fit::TimeOfDay WindowRunUi::CurrentTime() {
@@ -59,14 +57,14 @@ char WindowRunUi::DecimalSeparator() {
 }
 
 void WindowRunUi::ReportProgress(double sumCallCount, long double bestValue) {
-  form_.StatusPanel->setText(
+  controls_.StatusPanel.setText(
       statusText_ + "   Sum calls: " +
       QString::fromStdString(FormatInteger(static_cast<long long>(sumCallCount))) +
       "   best: " + QString::fromStdString(FormatGeneral(bestValue, DecimalSeparator())));
-  form_.DiagramImage1->update();
+  controls_.DiagramImage1.update();
   QCoreApplication::processEvents();
 }
 
-bool WindowRunUi::StopRequested() { return form_.stopRequested_; }
+bool WindowRunUi::StopRequested() { return controls_.StopRequested; }
 
 }  // namespace orvelle::app

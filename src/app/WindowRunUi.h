@@ -1,13 +1,26 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QString>
 
 #include "fit/RunUi.h"
 
+class QLabel;
+class QPlainTextEdit;
+class QWidget;
+
 namespace orvelle::app {
 
-class TForm1;
+class SoundPlayer;
+
+// The parts of the main window that a run talks to; each must outlive the run.
+struct RunControls {
+  QWidget& Window;  // the parent of the message boxes
+  QPlainTextEdit& Memo1;
+  QLabel& StatusPanel;
+  QWidget& DiagramImage1;
+  SoundPlayer& Sound;
+  const bool& StopRequested;  // set by the Stop button, Esc or closing the window
+};
 
 // The approximation run's user interface in the window: message boxes, the report memo, the
 // status bar, the sound and the clock. While a search runs, its progress reports keep the
@@ -15,7 +28,7 @@ class TForm1;
 // (painting, the Stop button, Esc) are processed, and a stop request ends the search.
 class WindowRunUi : public fit::RunUi {
  public:
-  explicit WindowRunUi(TForm1& form);
+  explicit WindowRunUi(const RunControls& controls);
 
   void ShowMessage(const std::string& text) override;
   bool AskNoOrOk(const std::string& question) override;
@@ -29,7 +42,7 @@ class WindowRunUi : public fit::RunUi {
   bool StopRequested() override;
 
  private:
-  TForm1& form_;
+  RunControls controls_;
   QString statusText_;
 };
 

@@ -15,14 +15,11 @@
 #include "cli/Commands.h"
 #include "common/FloatFault.h"
 #include "common/NumberText.h"
-#include "data/DataTable.h"
-#include "diagram/DiagramImage.h"
 #include "diagram/RasterCanvas.h"
 #include "fit/ApproximationRun.h"
-#include "fit/CalcSettings.h"
-#include "fit/FitState.h"
 #include "fit/NullCanvas.h"
 #include "fit/RunUi.h"
+#include "fit/Session.h"
 #include "formula/FormulaCheck.h"
 #include "formula/FormulaEngine.h"
 #include "formula/ParamNumbering.h"
@@ -152,9 +149,11 @@ std::optional<std::string> ParseFitArgs(const std::vector<std::string>& args, Fi
 // Turns "Custom parameters" on with the given values, matched to the formula's parameters by
 // name without regard to case; the others keep 1. A formula the run will refuse is left to the
 // run's own message.
-std::optional<std::string> EnterStartValues(const FitOptions& o, formula::FormulaEngine& engine,
-                                            fit::FitState& state, fit::CalcSettings& settings) {
+std::optional<std::string> EnterStartValues(const FitOptions& o, fit::Session& session) {
   if (o.starts.empty()) return std::nullopt;
+  formula::FormulaEngine& engine = session.Engine();
+  fit::FitState& state = session.State();
+  fit::CalcSettings& settings = session.Settings();
   settings.CustomParams = true;
   settings.StartValuesEntered = true;
   const std::string text = formula::RemoveSpaces(*o.formula);
@@ -259,9 +258,6 @@ int RunFit(const std::vector<std::string>& args) {
     return kExitError;
   }
 
-  formula::FormulaEngine engine;
-  data::DataTable table;
-  fit::FitState state;
   std::unique_ptr<QGuiApplication> gui;
   std::unique_ptr<diagram::Canvas> canvas;
   diagram::RasterCanvas* raster = nullptr;
@@ -275,23 +271,23 @@ int RunFit(const std::vector<std::string>& args) {
     canvas = std::make_unique<fit::NullCanvas>(diagram::kDiagramImage1Width,
                                                diagram::kDiagramImage1Height);
   }
-  diagram::TDiagramImage image(*canvas);
-  image.SetProperties(diagram::DiagramImage1Properties());
-  image.BrushColor = diagram::clWhite;  // as the window sets it at start-up
+  // The engine's objects, as the window's session holds them.
+  fit::Session session(*canvas);
+  session.Settings() = o.settings;
 
   CommandLineUi ui(o.verbose, o.maxSeconds);
   int exitCode = kExitOk;
   try {
-    const data::FileResult read = table.OpenTextDataFile(o.file);
+    const data::FileResult read = session.Table().OpenTextDataFile(o.file);
     if (!read) {
       std::cerr << read.message << '\n';
       return kExitError;
     }
-    if (const std::optional<std::string> error = EnterStartValues(o, engine, state, o.settings)) {
+    if (const std::optional<std::string> error = EnterStartValues(o, session)) {
       std::cerr << "orvelle-fit: " << *error << '\n';
       return kExitError;
     }
-    fit::RunParts parts{engine, table, image, o.settings, state, ui};
+    fit::RunParts parts = session.Parts(ui);
     const InterruptGuard interruptGuard;
     const fit::RunOutcome outcome = fit::UpDateDiagram(*o.formula, parts);
     exitCode = (outcome == fit::RunOutcome::Completed || outcome == fit::RunOutcome::Stopped)

@@ -22,14 +22,21 @@ void AppFixture::TearDown() {
 
 void AppFixture::StartWindow() {
   CloseWindow();
-  form_ = std::make_unique<app::TForm1>();
+  canvas_ = std::make_unique<diagram::RasterCanvas>(diagram::kDiagramImage1Width,
+                                                    diagram::kDiagramImage1Height);
+  session_ = std::make_unique<fit::Session>(*canvas_);
+  form_ = std::make_unique<app::TForm1>(*session_, *canvas_);
+  controls_ = std::make_unique<app::TForm1TestAccess>(*form_);
   form_->CreateDialogs();
 }
 
 void AppFixture::CloseWindow() {
   if (!form_) return;
   form_->close();
+  controls_.reset();
   form_.reset();
+  session_.reset();
+  canvas_.reset();
 }
 
 QString AppFixture::PathOf(const QString& name) const { return dir_.filePath(name); }
@@ -50,7 +57,8 @@ QByteArray AppFixture::ReadFile(const QString& path) const {
 void AppFixture::FillTable(std::initializer_list<std::array<const char*, 3>> rows) {
   int row = 1;
   for (const auto& cells : rows) {
-    for (int column = 0; column < 3; ++column) form_->Table.SetCell(column, row, cells[column]);
+    for (int column = 0; column < 3; ++column)
+      session_->Table().SetCell(column, row, cells[column]);
     ++row;
   }
 }

@@ -6,18 +6,22 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "TForm1TestAccess.h"
 #include "app/MainUnit204.h"
+#include "diagram/RasterCanvas.h"
+#include "fit/Session.h"
 
 namespace orvelle::testing {
 
-// A main window as the program starts it (settings read, dialogs created), with its settings
-// and its working directory in a fresh temporary folder.
+// A main window as the program starts it (a fresh session, settings read, dialogs created),
+// with its settings and its working directory in a fresh temporary folder.
 class AppFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
 
-  // Starts (or restarts) the window; the previous one is closed first, storing its settings.
+  // Starts (or restarts) the window over a fresh session; the previous one is closed first,
+  // storing its settings.
   void StartWindow();
   // Closes the window as the user does, which stores the settings.
   void CloseWindow();
@@ -33,7 +37,11 @@ class AppFixture : public ::testing::Test {
 
   QTemporaryDir dir_;
   QString previousDir_;
+  // The program's canvas and session, as main creates them; the window lives inside them.
+  std::unique_ptr<diagram::RasterCanvas> canvas_;
+  std::unique_ptr<fit::Session> session_;
   std::unique_ptr<app::TForm1> form_;
+  std::unique_ptr<app::TForm1TestAccess> controls_;
 };
 
 }  // namespace orvelle::testing

@@ -26,7 +26,7 @@ TEST_F(AppFixture, ExampleFilesFitTheirFormulas) {
   for (const ExampleCase& c : cases) {
     ModalAnswerer answerer;
     form_->RunCommand([&] { form_->OpenDataFile(QString(ORVELLE_EXAMPLES_DIR "/") + c.file); });
-    form_->Edit1->setText(c.formula);
+    controls_->Edit1->setText(c.formula);
     form_->Button1Click();
     EXPECT_TRUE(answerer.Seen().isEmpty())
         << c.file << ": " << answerer.Texts().join("|").toStdString();

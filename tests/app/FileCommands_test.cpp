@@ -53,16 +53,16 @@ using FileCommandsTest = AppFixture;
 TEST_F(FileCommandsTest, NewEmptiesTableAndDiagramButKeepsTheReport) {
   FillTable({{"1", "1", "+"}, {"2", "3", "+"}});
   form_->StringGrid1Enter();
-  form_->Memo1->appendPlainText("a report line");
-  form_->Settings.StartValuesEntered = true;
+  controls_->Memo1->appendPlainText("a report line");
+  session_->Settings().StartValuesEntered = true;
   form_->NewProject1Click();
-  EXPECT_EQ(form_->Table.Cell(0, 1), "");
-  EXPECT_EQ(form_->Table.Cell(2, 2), "");
-  EXPECT_EQ(form_->Table.Cell(0, 0), " x ");
-  EXPECT_EQ(form_->Table.PointCount(), 0);
-  EXPECT_FALSE(form_->Table.DataLoaded());
-  EXPECT_FALSE(form_->Settings.StartValuesEntered);
-  EXPECT_EQ(form_->DiagramCanvas().Image().pixelColor(200, 150), QColor(Qt::white));
+  EXPECT_EQ(session_->Table().Cell(0, 1), "");
+  EXPECT_EQ(session_->Table().Cell(2, 2), "");
+  EXPECT_EQ(session_->Table().Cell(0, 0), " x ");
+  EXPECT_EQ(session_->Table().PointCount(), 0);
+  EXPECT_FALSE(session_->Table().DataLoaded());
+  EXPECT_FALSE(session_->Settings().StartValuesEntered);
+  EXPECT_EQ(canvas_->Image().pixelColor(200, 150), QColor(Qt::white));
   EXPECT_EQ(form_->MemoLines().last(), "a report line");
 }
 
@@ -80,12 +80,12 @@ TEST_F(FileCommandsTest, SavedDataComesBackThroughOpen) {
     form_->OpenTextDataFile1Click();
     EXPECT_TRUE(script.Boxes().Seen().isEmpty());
   }
-  EXPECT_EQ(form_->Table.Cell(1, 2), "3.5");
-  EXPECT_EQ(form_->Table.Cell(2, 2), "-");
-  EXPECT_EQ(form_->Table.Cell(2, 3), "+");
-  EXPECT_TRUE(form_->Table.DataLoaded());
-  EXPECT_EQ(form_->Table.PointCount(), 2);
-  EXPECT_TRUE(form_->DiagramCanvas().HasPicture());
+  EXPECT_EQ(session_->Table().Cell(1, 2), "3.5");
+  EXPECT_EQ(session_->Table().Cell(2, 2), "-");
+  EXPECT_EQ(session_->Table().Cell(2, 3), "+");
+  EXPECT_TRUE(session_->Table().DataLoaded());
+  EXPECT_EQ(session_->Table().PointCount(), 2);
+  EXPECT_TRUE(canvas_->HasPicture());
 }
 
 TEST_F(FileCommandsTest, OpeningOneLineShowsTheCheckAndLeavesTheDiagram) {
@@ -94,9 +94,9 @@ TEST_F(FileCommandsTest, OpeningOneLineShowsTheCheckAndLeavesTheDiagram) {
   form_->OpenTextDataFile1Click();
   EXPECT_EQ(script.Boxes().Texts(),
             QStringList{"For the one point I can DRIVE infinity assemblage of curves!"});
-  EXPECT_EQ(form_->Table.Cell(0, 1), "1");
-  EXPECT_TRUE(form_->Table.DataLoaded());
-  EXPECT_FALSE(form_->DiagramCanvas().HasPicture());
+  EXPECT_EQ(session_->Table().Cell(0, 1), "1");
+  EXPECT_TRUE(session_->Table().DataLoaded());
+  EXPECT_FALSE(canvas_->HasPicture());
 }
 
 TEST_F(FileCommandsTest, CancelledDialogsChangeNothing) {
@@ -107,7 +107,7 @@ TEST_F(FileCommandsTest, CancelledDialogsChangeNothing) {
   form_->SaveReport1Click();
   form_->SavePicture1Click();
   EXPECT_EQ(script.Shown(), 4);
-  EXPECT_EQ(form_->Table.Cell(0, 1), "1");
+  EXPECT_EQ(session_->Table().Cell(0, 1), "1");
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{});
 }
 
@@ -118,7 +118,7 @@ TEST_F(FileCommandsTest, SaveReportAddsTheExtensionAndAsksBeforeRewriting) {
     EXPECT_TRUE(script.Boxes().Seen().isEmpty());
   }
   EXPECT_EQ(ReadFile(PathOf("report.txt")), "\r\nWelcome!\r\n");
-  form_->Memo1->appendPlainText("second");
+  controls_->Memo1->appendPlainText("second");
   {
     FileDialogScript script({PathOf("report")}, {"OK"});
     form_->SaveReport1Click();
@@ -161,7 +161,7 @@ TEST_F(FileCommandsTest, PictureIsABitmapOnlyOnceSomethingIsDrawn) {
 
 TEST_F(FileCommandsTest, PrintWritesTheTemporaryBitmapAndExitDeletesIt) {
   QStringList printed;
-  form_->Diagram().PrintCommand = [&](const std::string& name) {
+  session_->Diagram().PrintCommand = [&](const std::string& name) {
     printed << QString::fromStdString(name);
   };
   const QString temp = PathOf("TempBitmap for Printing.bmp");
@@ -190,9 +190,9 @@ TEST_F(FileCommandsTest, FileErrorsGoToTheErrorBoxAndTheProgramGoesOn) {
     EXPECT_TRUE(box.text.contains("missing")) << box.text.toStdString();
   }
   // The table was not emptied by the open that failed.
-  EXPECT_EQ(form_->Table.Cell(1, 2), "3");
+  EXPECT_EQ(session_->Table().Cell(1, 2), "3");
   form_->StringGrid1Enter();
-  EXPECT_TRUE(form_->DiagramCanvas().HasPicture());
+  EXPECT_TRUE(canvas_->HasPicture());
 }
 
 }  // namespace

@@ -19,9 +19,10 @@ using LayoutTest = AppFixture;
 
 TEST_F(LayoutTest, WindowAndControlsSitWhereTheFormPutsThem) {
   app::TForm1& f = *form_;
+  const app::TForm1TestAccess& c = *controls_;
   EXPECT_EQ(f.windowTitle(), "Orvelle");
   EXPECT_EQ(f.pos(), QPoint(0, 0));
-  EXPECT_EQ(f.Client->size(), QSize(794, 529));
+  EXPECT_EQ(c.Client->size(), QSize(794, 529));
   EXPECT_EQ(f.minimumSize(), f.maximumSize());
   EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
   struct Place {
@@ -29,27 +30,27 @@ TEST_F(LayoutTest, WindowAndControlsSitWhereTheFormPutsThem) {
     QRect rect;
   };
   const Place places[] = {
-      {f.Panel1, {0, 0, 465, 25}},         {f.DiagramImage1, {8, 32, 447, 311}},
-      {f.Edit1, {80, 352, 375, 21}},       {f.Label1, {8, 390, 60, 26}},
-      {f.Memo1, {80, 384, 375, 116}},      {f.BitBtn1, {11, 440, 57, 49}},
-      {f.StringGrid1, {464, 3, 323, 497}}, {f.StatusBar1, {0, 510, 794, 19}},
+      {c.Panel1, {0, 0, 465, 25}},         {c.DiagramImage1, {8, 32, 447, 311}},
+      {c.Edit1, {80, 352, 375, 21}},       {c.Label1, {8, 390, 60, 26}},
+      {c.Memo1, {80, 384, 375, 116}},      {c.BitBtn1, {11, 440, 57, 49}},
+      {c.StringGrid1, {464, 3, 323, 497}}, {c.StatusBar1, {0, 510, 794, 19}},
   };
   for (const Place& place : places) {
     EXPECT_EQ(place.control->geometry(), place.rect) << place.control->metaObject()->className();
   }
   // A label keeps its place and grows only when a stand-in face needs more room.
-  EXPECT_EQ(f.Label8->pos(), QPoint(19, 354));
-  EXPECT_EQ(f.Label8->height(), 13);
-  EXPECT_GE(f.Label8->width(), 44);
-  EXPECT_EQ(f.Label8->text(), "Function:");
-  EXPECT_EQ(f.Label1->text(), "Report Of Calculations:");
-  EXPECT_EQ(f.BitBtn1->text(), "Start");
-  EXPECT_EQ(f.BitBtn1->toolTip(), "Start Approximation");
-  EXPECT_EQ(f.Edit1->toolTip(), "Approximation function");
-  EXPECT_EQ(f.Memo1->toolTip(), "Report Of Calculations");
-  EXPECT_EQ(f.StringGrid1->toolTip(), "Data table");
-  EXPECT_EQ(f.DiagramImage1->toolTip(), "Diagram");
-  EXPECT_TRUE(f.Memo1->isReadOnly());
+  EXPECT_EQ(c.Label8->pos(), QPoint(19, 354));
+  EXPECT_EQ(c.Label8->height(), 13);
+  EXPECT_GE(c.Label8->width(), 44);
+  EXPECT_EQ(c.Label8->text(), "Function:");
+  EXPECT_EQ(c.Label1->text(), "Report Of Calculations:");
+  EXPECT_EQ(c.BitBtn1->text(), "Start");
+  EXPECT_EQ(c.BitBtn1->toolTip(), "Start Approximation");
+  EXPECT_EQ(c.Edit1->toolTip(), "Approximation function");
+  EXPECT_EQ(c.Memo1->toolTip(), "Report Of Calculations");
+  EXPECT_EQ(c.StringGrid1->toolTip(), "Data table");
+  EXPECT_EQ(c.DiagramImage1->toolTip(), "Diagram");
+  EXPECT_TRUE(c.Memo1->isReadOnly());
   EXPECT_EQ(f.MemoLines(), (QStringList{"", "Welcome!"}));
   EXPECT_EQ(f.StatusText(), "Entering parameters");
 }
@@ -67,7 +68,7 @@ TEST_F(LayoutTest, ToolBarButtonsHaveTheirPlacesAndHints) {
                                                    {408, "Help"},
                                                    {432, "About"}};
   for (int i = 0; i < 11; ++i) {
-    QToolButton* button = form_->SpeedButtons[i];
+    QToolButton* button = controls_->SpeedButtons[i];
     EXPECT_EQ(button->geometry(), QRect(buttons[i].first, 0, 25, 25)) << i + 1;
     EXPECT_EQ(button->toolTip(), buttons[i].second) << i + 1;
     EXPECT_FALSE(button->icon().isNull()) << i + 1;
@@ -89,20 +90,20 @@ TEST_F(LayoutTest, MenuHoldsEveryCommandInOrder) {
   EXPECT_EQ(menus[0]->text(), "File");
   EXPECT_EQ(menus[1]->text(), "Options");
   EXPECT_EQ(menus[2]->text(), "Help");
-  EXPECT_EQ(Captions(form_->File1),
+  EXPECT_EQ(Captions(controls_->File1),
             (QStringList{"New", "Open Text Data File", "Save Text Data File", "Save Picture",
                          "Save Report", "Print", "-", "Exit"}));
-  EXPECT_EQ(Captions(form_->Options1),
+  EXPECT_EQ(Captions(controls_->Options1),
             (QStringList{"Start Approximation", "Options", "Set Parameters", "Sort"}));
-  EXPECT_EQ(Captions(form_->Sort1),
+  EXPECT_EQ(Captions(controls_->Sort1),
             (QStringList{"By X related with Y", "By Y related with X", "By X and Y not related"}));
-  EXPECT_EQ(Captions(form_->Help1),
+  EXPECT_EQ(Captions(controls_->Help1),
             (QStringList{"Help", "Readme", "Standard Functions", "Run time errors", "About"}));
-  EXPECT_FALSE(form_->SetParameters1->isEnabled());
+  EXPECT_FALSE(controls_->SetParameters1->isEnabled());
 }
 
 TEST_F(LayoutTest, DataTableHasItsColumnsRowsAndHeaders) {
-  app::StringGridView& grid = *form_->StringGrid1;
+  app::StringGridView& grid = *controls_->StringGrid1;
   EXPECT_EQ(grid.model()->rowCount(), 299);
   EXPECT_EQ(grid.model()->columnCount(), 3);
   EXPECT_EQ(grid.columnWidth(0), 133);
@@ -125,7 +126,7 @@ TEST_F(LayoutTest, GrabbedWindowShowsControlsAndThePoints) {
   image.save(PathOf("window.png"));
   if (qEnvironmentVariableIsSet("ORVELLE_GRAB")) image.save(qEnvironmentVariable("ORVELLE_GRAB"));
   ASSERT_FALSE(image.isNull());
-  const QPoint diagram = form_->DiagramImage1->mapTo(form_.get(), QPoint(0, 0));
+  const QPoint diagram = controls_->DiagramImage1->mapTo(form_.get(), QPoint(0, 0));
   // The diagram: white inside, a blue frame, red dots somewhere.
   EXPECT_EQ(image.pixelColor(diagram + QPoint(100, 100)), QColor(Qt::white));
   EXPECT_EQ(image.pixelColor(diagram + QPoint(0, 150)), QColor(Qt::blue));

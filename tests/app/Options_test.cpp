@@ -24,7 +24,7 @@ class OptionsTest : public AppFixture {
       edit(dialog);
       (ok ? dialog.OKBtn : dialog.CancelBtn)->click();
     });
-    form_->Epsilonvalue1->trigger();
+    controls_->Epsilonvalue1->trigger();
     boxes_ = answerer.Texts();
   }
 
@@ -33,14 +33,14 @@ class OptionsTest : public AppFixture {
 
 TEST_F(OptionsTest, CustomParametersEnableSetParametersInMenuAndToolBar) {
   RunOptions([](dialogs::TOKBottomDlg1& d) { d.CheckBox2->setChecked(true); }, true);
-  EXPECT_TRUE(form_->Settings.CustomParams);
-  EXPECT_TRUE(form_->SetParameters1->isEnabled());
-  EXPECT_TRUE(form_->SpeedButtons[8]->isEnabled());
-  form_->Settings.StartValuesEntered = true;
+  EXPECT_TRUE(session_->Settings().CustomParams);
+  EXPECT_TRUE(controls_->SetParameters1->isEnabled());
+  EXPECT_TRUE(controls_->SpeedButtons[8]->isEnabled());
+  session_->Settings().StartValuesEntered = true;
   RunOptions([](dialogs::TOKBottomDlg1& d) { d.CheckBox2->setChecked(false); }, true);
-  EXPECT_FALSE(form_->SetParameters1->isEnabled());
-  EXPECT_FALSE(form_->SpeedButtons[8]->isEnabled());
-  EXPECT_FALSE(form_->Settings.StartValuesEntered);
+  EXPECT_FALSE(controls_->SetParameters1->isEnabled());
+  EXPECT_FALSE(controls_->SpeedButtons[8]->isEnabled());
+  EXPECT_FALSE(session_->Settings().StartValuesEntered);
 }
 
 TEST_F(OptionsTest, OutOfRangeExactnessKeepsTheOldValueAndTakesTheRest) {
@@ -52,12 +52,12 @@ TEST_F(OptionsTest, OutOfRangeExactnessKeepsTheOldValueAndTakesTheRest) {
       },
       true);
   EXPECT_EQ(boxes_, QStringList{"Exectness interval is 1e-13..0.1 !"});
-  EXPECT_EQ(form_->Settings.Exectness, Real6(1e-12L));
-  EXPECT_EQ(form_->Settings.MSumFlag, 1);
-  EXPECT_EQ(form_->Settings.CriterionIndex, 3);
+  EXPECT_EQ(session_->Settings().Exectness, Real6(1e-12L));
+  EXPECT_EQ(session_->Settings().MSumFlag, 1);
+  EXPECT_EQ(session_->Settings().CriterionIndex, 3);
   RunOptions([](dialogs::TOKBottomDlg1& d) { d.Edit1->setText("0.00123"); }, true);
   EXPECT_TRUE(boxes_.isEmpty());
-  EXPECT_EQ(form_->Settings.Exectness, Real6(0.00123L));
+  EXPECT_EQ(session_->Settings().Exectness, Real6(0.00123L));
 }
 
 TEST_F(OptionsTest, CancelLeavesTheSettings) {
@@ -67,9 +67,9 @@ TEST_F(OptionsTest, CancelLeavesTheSettings) {
         d.CheckBox2->setChecked(true);
       },
       false);
-  EXPECT_EQ(form_->Settings.Exectness, Real6(1e-12L));
-  EXPECT_FALSE(form_->Settings.CustomParams);
-  EXPECT_FALSE(form_->SetParameters1->isEnabled());
+  EXPECT_EQ(session_->Settings().Exectness, Real6(1e-12L));
+  EXPECT_FALSE(session_->Settings().CustomParams);
+  EXPECT_FALSE(controls_->SetParameters1->isEnabled());
 }
 
 class StartValuesTest : public AppFixture {
@@ -84,7 +84,7 @@ class StartValuesTest : public AppFixture {
 };
 
 TEST_F(StartValuesTest, OneRowPerParameterAndOkStoresThem) {
-  form_->Edit1->setText("X*c + d*sin(x)");
+  controls_->Edit1->setText("X*c + d*sin(x)");
   QStringList captions;
   RunSetParameters([&](dialogs::TParam1C& d) {
     for (QLabel* label : d.Labels) captions << label->text();
@@ -96,26 +96,26 @@ TEST_F(StartValuesTest, OneRowPerParameterAndOkStoresThem) {
   });
   EXPECT_EQ(captions.mid(0, 3),
             (QStringList{"Enter parameter: c", "Enter parameter: d", "Enter parameter: "}));
-  EXPECT_EQ(form_->Fit.CustomStartValues[0], Real6(1.0L));
-  EXPECT_EQ(form_->Fit.CustomStartValues[1], Real6(0.0025L));
-  EXPECT_TRUE(form_->Settings.StartValuesEntered);
+  EXPECT_EQ(session_->State().CustomStartValues[0], Real6(1.0L));
+  EXPECT_EQ(session_->State().CustomStartValues[1], Real6(0.0025L));
+  EXPECT_TRUE(session_->Settings().StartValuesEntered);
   // Typing in the formula asks for the values again.
-  form_->Edit1->setText("X*c + d*cos(x)");
-  EXPECT_FALSE(form_->Settings.StartValuesEntered);
+  controls_->Edit1->setText("X*c + d*cos(x)");
+  EXPECT_FALSE(session_->Settings().StartValuesEntered);
 }
 
 TEST_F(StartValuesTest, CancelKeepsValuesAndFlag) {
-  form_->Edit1->setText("a*x+b");
+  controls_->Edit1->setText("a*x+b");
   RunSetParameters([](dialogs::TParam1C& d) {
     d.Edits[0]->setText("42");
     d.CancelBtn->click();
   });
-  EXPECT_EQ(form_->Fit.CustomStartValues[0], Real6(1.0L));
-  EXPECT_FALSE(form_->Settings.StartValuesEntered);
+  EXPECT_EQ(session_->State().CustomStartValues[0], Real6(1.0L));
+  EXPECT_FALSE(session_->Settings().StartValuesEntered);
 }
 
 TEST_F(StartValuesTest, AFormulaWithoutNamesGetsNoRows) {
-  form_->Edit1->setText("2+3");
+  controls_->Edit1->setText("2+3");
   bool anyEnabled = true;
   RunSetParameters([&](dialogs::TParam1C& d) {
     anyEnabled = false;

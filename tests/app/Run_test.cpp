@@ -22,9 +22,9 @@ class RunTest : public AppFixture {
     int row = 1;
     for (int i = -4; i <= 4; ++i) {
       const double y = 0.5 * i * i - 2 * i + 1;
-      form_->Table.SetCell(0, row, std::to_string(i));
-      form_->Table.SetCell(1, row, std::to_string(y));
-      form_->Table.SetCell(2, row, "+");
+      session_->Table().SetCell(0, row, std::to_string(i));
+      session_->Table().SetCell(1, row, std::to_string(y));
+      session_->Table().SetCell(2, row, "+");
       ++row;
     }
   }
@@ -41,7 +41,7 @@ class RunTest : public AppFixture {
   }
 
   int CountPixels(QColor colour) {
-    const QImage& image = form_->DiagramCanvas().Image();
+    const QImage& image = canvas_->Image();
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == colour;
@@ -52,10 +52,10 @@ class RunTest : public AppFixture {
 
 TEST_F(RunTest, AWholeRunWritesTheReportAndDrawsTheCurve) {
   FillParabola();
-  form_->Edit1->setText("a*sqr(x) + b*x + c");
-  form_->Table.TestStringGrid();
+  controls_->Edit1->setText("a*sqr(x) + b*x + c");
+  session_->Table().TestStringGrid();
   ModalAnswerer answerer;
-  form_->BitBtn1->click();
+  controls_->BitBtn1->click();
   EXPECT_TRUE(answerer.Seen().isEmpty()) << answerer.Texts().join("|").toStdString();
   const QStringList lines = form_->MemoLines();
   EXPECT_TRUE(lines.contains("Calculation - Please Wait."));
@@ -66,11 +66,11 @@ TEST_F(RunTest, AWholeRunWritesTheReportAndDrawsTheCurve) {
   EXPECT_NEAR(FittedValue("b"), -2.0, 1e-3);
   EXPECT_NEAR(FittedValue("c"), 1.0, 1e-3);
   EXPECT_EQ(form_->StatusText(), "Entering parameters");
-  EXPECT_EQ(form_->BitBtn1->text(), "Start");
+  EXPECT_EQ(controls_->BitBtn1->text(), "Start");
   // The fitted curve in blue and the points in red on a white diagram.
   EXPECT_GT(CountPixels(Qt::blue), 300);
   EXPECT_GT(CountPixels(Qt::red), 9 * 8);
-  EXPECT_EQ(form_->DiagramCanvas().Image().pixelColor(0, 0), QColor(Qt::blue));
+  EXPECT_EQ(canvas_->Image().pixelColor(0, 0), QColor(Qt::blue));
 }
 
 TEST_F(RunTest, MessagesOfTheRunAreShownAndEndIt) {
@@ -84,37 +84,37 @@ TEST_F(RunTest, MessagesOfTheRunAreShownAndEndIt) {
       {"x", "Number of parameters in your function < 1 !"},
   };
   FillParabola();
-  form_->Table.TestStringGrid();
+  session_->Table().TestStringGrid();
   for (const Case& c : cases) {
-    form_->Edit1->setText(c.formula);
+    controls_->Edit1->setText(c.formula);
     ModalAnswerer answerer;
-    form_->BitBtn1->click();
+    controls_->BitBtn1->click();
     EXPECT_EQ(answerer.Texts(), QStringList{c.message}) << c.formula;
   }
   form_->NewProject1Click();
   ModalAnswerer answerer;
-  form_->StartApproximation1->trigger();
+  controls_->StartApproximation1->trigger();
   EXPECT_EQ(answerer.Texts(),
             QStringList{"For the one point I can DRIVE infinity assemblage of curves!"});
 }
 
 TEST_F(RunTest, AFaultIsShownInTheErrorBoxAndTheProgramGoesOn) {
   FillParabola();
-  form_->Table.TestStringGrid();
-  form_->Edit1->setText("a*x+b+1/(x-x)");
+  session_->Table().TestStringGrid();
+  controls_->Edit1->setText("a*x+b+1/(x-x)");
   {
     ModalAnswerer answerer;
-    form_->SpeedButtons[6]->click();
+    controls_->SpeedButtons[6]->click();
     ASSERT_EQ(answerer.Seen().size(), 1);
     EXPECT_EQ(answerer.Seen()[0].title, "Orvelle");
     EXPECT_EQ(answerer.Seen()[0].text, "Floating point division by zero");
   }
   EXPECT_FALSE(form_->RunInProgress());
-  EXPECT_EQ(form_->BitBtn1->text(), "Start");
+  EXPECT_EQ(controls_->BitBtn1->text(), "Start");
   EXPECT_TRUE(form_->menuBar()->isEnabled());
-  form_->Edit1->setText("a*x+b");
+  controls_->Edit1->setText("a*x+b");
   ModalAnswerer answerer;
-  form_->BitBtn1->click();
+  controls_->BitBtn1->click();
   EXPECT_TRUE(answerer.Seen().isEmpty());
   EXPECT_EQ(form_->MemoLines().count("Calculation Accomplished"), 1);
 }
@@ -127,13 +127,13 @@ class LongRunTest : public RunTest {
     for (int row = 1; row <= 299; ++row) {
       const double x = row * 0.05;
       const double y = 2 * std::exp(-0.2 * x) * std::sin(1.5 * x) + 0.3 * x;
-      form_->Table.SetCell(0, row, std::to_string(x));
-      form_->Table.SetCell(1, row, std::to_string(y));
-      form_->Table.SetCell(2, row, "+");
+      session_->Table().SetCell(0, row, std::to_string(x));
+      session_->Table().SetCell(1, row, std::to_string(y));
+      session_->Table().SetCell(2, row, "+");
     }
-    form_->Table.TestStringGrid();
-    form_->Edit1->setText("a*exp(b*x)*sin(c*x)+d*x+e*sqr(x)");
-    form_->ProgressInterval = std::chrono::milliseconds(1);
+    session_->Table().TestStringGrid();
+    controls_->Edit1->setText("a*exp(b*x)*sin(c*x)+d*x+e*sqr(x)");
+    controls_->ProgressInterval = std::chrono::milliseconds(1);
   }
 
   // Runs `during` once the run is in progress (from its progress report), then lets it end.
@@ -146,7 +146,7 @@ class LongRunTest : public RunTest {
       during();
     });
     poll.start(1);
-    form_->BitBtn1->click();
+    controls_->BitBtn1->click();
     return seenRunning;
   }
 };
@@ -156,10 +156,10 @@ TEST_F(LongRunTest, StopEndsTheRunAndEveryOtherCommandWaits) {
   bool menuDisabled = false;
   bool toolBarDisabled = false;
   const bool ran = RunWith([&] {
-    stopCaption = form_->BitBtn1->text() == "Stop";
+    stopCaption = controls_->BitBtn1->text() == "Stop";
     menuDisabled = !form_->menuBar()->isEnabled();
-    toolBarDisabled = !form_->Panel1->isEnabled();
-    form_->BitBtn1->click();
+    toolBarDisabled = !controls_->Panel1->isEnabled();
+    controls_->BitBtn1->click();
   });
   if (!ran) GTEST_SKIP() << "the run ended before it reported progress";
   EXPECT_TRUE(stopCaption);
@@ -167,7 +167,7 @@ TEST_F(LongRunTest, StopEndsTheRunAndEveryOtherCommandWaits) {
   EXPECT_TRUE(toolBarDisabled);
   EXPECT_TRUE(form_->MemoLines().contains("Calculation Stopped"));
   EXPECT_TRUE(form_->MemoLines().contains("Parameters:"));
-  EXPECT_EQ(form_->BitBtn1->text(), "Start");
+  EXPECT_EQ(controls_->BitBtn1->text(), "Start");
   EXPECT_TRUE(form_->menuBar()->isEnabled());
 }
 
@@ -175,7 +175,7 @@ TEST_F(LongRunTest, EscStopsTheRun) {
   form_->show();
   form_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-  const bool ran = RunWith([&] { QTest::keyClick(form_->Edit1, Qt::Key_Escape); });
+  const bool ran = RunWith([&] { QTest::keyClick(controls_->Edit1, Qt::Key_Escape); });
   if (!ran) GTEST_SKIP() << "the run ended before it reported progress";
   EXPECT_TRUE(form_->MemoLines().contains("Calculation Stopped"));
   EXPECT_FALSE(form_->RunInProgress());

@@ -11,9 +11,9 @@ namespace {
 using SettingsTest = AppFixture;
 
 TEST_F(SettingsTest, FirstStartTakesTheDefaultsAndExitStoresThem) {
-  EXPECT_EQ(form_->Edit1->text(), "a*sqr(x)+b*x+c");
-  EXPECT_EQ(form_->Settings.Exectness, Real6(1e-12L));
-  EXPECT_EQ(form_->Settings.MSumFlag, 0);
+  EXPECT_EQ(controls_->Edit1->text(), "a*sqr(x)+b*x+c");
+  EXPECT_EQ(session_->Settings().Exectness, Real6(1e-12L));
+  EXPECT_EQ(session_->Settings().MSumFlag, 0);
   CloseWindow();
   QSettings store(app::kOrganisation, app::kApplication);
   EXPECT_EQ(store.value("Function").toString(), "a*sqr(x)+b*x+c");
@@ -22,9 +22,9 @@ TEST_F(SettingsTest, FirstStartTakesTheDefaultsAndExitStoresThem) {
 }
 
 TEST_F(SettingsTest, ValuesComeBackAtTheNextStart) {
-  form_->Edit1->setText(" a * x + b ");
-  form_->Settings.Exectness = 0.00123L;
-  form_->Settings.MSumFlag = 1;
+  controls_->Edit1->setText(" a * x + b ");
+  session_->Settings().Exectness = 0.00123L;
+  session_->Settings().MSumFlag = 1;
   CloseWindow();
   {
     QSettings store(app::kOrganisation, app::kApplication);
@@ -32,15 +32,15 @@ TEST_F(SettingsTest, ValuesComeBackAtTheNextStart) {
     EXPECT_EQ(store.value("MSumFlag").toString(), "1");
   }
   StartWindow();
-  EXPECT_EQ(form_->Edit1->text(), " a * x + b ");
-  EXPECT_EQ(form_->Settings.Exectness, Real6(0.0012L));
-  EXPECT_EQ(form_->Settings.MSumFlag, 1);
+  EXPECT_EQ(controls_->Edit1->text(), " a * x + b ");
+  EXPECT_EQ(session_->Settings().Exectness, Real6(0.0012L));
+  EXPECT_EQ(session_->Settings().MSumFlag, 1);
 }
 
 TEST_F(SettingsTest, AnEmptyFormulaStaysEmpty) {
-  form_->Edit1->clear();
+  controls_->Edit1->clear();
   StartWindow();
-  EXPECT_EQ(form_->Edit1->text(), "");
+  EXPECT_EQ(controls_->Edit1->text(), "");
 }
 
 struct StoredCase {
@@ -65,8 +65,8 @@ TEST_F(SettingsTest, MalformedStoredNumbersKeepWhatTheyRead) {
       store.setValue("MSumFlag", c.mSumFlag);
     }
     StartWindow();
-    EXPECT_EQ(form_->Settings.Exectness, Real6(c.exactness)) << c.exectness;
-    EXPECT_EQ(form_->Settings.MSumFlag, c.flag) << c.mSumFlag;
+    EXPECT_EQ(session_->Settings().Exectness, Real6(c.exactness)) << c.exectness;
+    EXPECT_EQ(session_->Settings().MSumFlag, c.flag) << c.mSumFlag;
   }
 }
 
@@ -81,7 +81,7 @@ TEST_F(SettingsTest, AnExactnessBeyondTheRealRangeIsShownAndTheWindowStillStarts
   StartWindow();
   EXPECT_EQ(answerer.Texts(), QStringList{"Floating point overflow"});
   EXPECT_EQ(answerer.Seen()[0].title, "Orvelle");
-  EXPECT_EQ(form_->Edit1->text(), "a*x");
+  EXPECT_EQ(controls_->Edit1->text(), "a*x");
 }
 
 }  // namespace

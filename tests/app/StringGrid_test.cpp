@@ -18,7 +18,7 @@ class StringGridTest : public AppFixture {
     grid().setFocus();
   }
 
-  app::StringGridView& grid() { return *form_->StringGrid1; }
+  app::StringGridView& grid() { return *controls_->StringGrid1; }
 
   void GoTo(int column, int row) { grid().setCurrentIndex(grid().model()->index(row - 1, column)); }
 
@@ -40,7 +40,7 @@ class StringGridTest : public AppFixture {
   void CommitEdit() { grid().setCurrentIndex(grid().model()->index(250, 0)); }
 
   QString Cell(int column, int row) {
-    return QString::fromStdString(form_->Table.Cell(column, row));
+    return QString::fromStdString(session_->Table().Cell(column, row));
   }
 };
 
@@ -76,7 +76,7 @@ TEST_F(StringGridTest, EditsReachTheTableAtOnce) {
 TEST_F(StringGridTest, ACommandThatEmptiesTheTableAlsoEmptiesAnOpenEditor) {
   GoTo(0, 1);
   Type("42");
-  form_->NewProject1->trigger();
+  controls_->NewProject1->trigger();
   EXPECT_EQ(Cell(0, 1), "");
   CommitEdit();
   EXPECT_EQ(Cell(0, 1), "");
@@ -88,8 +88,8 @@ TEST_F(StringGridTest, EnterOnAValidTableShowsThePointsAndKeepsTheCell) {
   GoTo(2, 2);
   Type("\r");
   EXPECT_TRUE(answerer.Seen().isEmpty());
-  EXPECT_TRUE(form_->DiagramCanvas().HasPicture());
-  EXPECT_EQ(form_->Table.PointCount(), 2);
+  EXPECT_TRUE(canvas_->HasPicture());
+  EXPECT_EQ(session_->Table().PointCount(), 2);
   EXPECT_EQ(Cell(2, 2), "+");
   // Enter neither opens nor closes the editor.
   EXPECT_FALSE(grid().IsEditing());
@@ -111,7 +111,7 @@ TEST_F(StringGridTest, EnterOnAPartialRowShowsTheMessageAndLeavesTheDiagram) {
   GoTo(0, 1);
   Type("\r");
   EXPECT_EQ(answerer.Texts(), QStringList{"Review Table String 3, bacause it not full!"});
-  EXPECT_FALSE(form_->DiagramCanvas().HasPicture());
+  EXPECT_FALSE(canvas_->HasPicture());
 }
 
 }  // namespace
