@@ -70,7 +70,7 @@ struct TDiagramProperties {
 };
 
 // The stored property values of the main window's diagram (BrushColor is clBlack as stored; the
-// window sets clWhite when it is created).
+// program's session sets clWhite when it is created).
 TDiagramProperties DiagramImage1Properties();
 inline constexpr int kDiagramImage1Width = 447;
 inline constexpr int kDiagramImage1Height = 311;

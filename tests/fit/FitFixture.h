@@ -11,6 +11,7 @@
 #include "diagram/RecordingCanvas.h"
 #include "fit/ApproximationRun.h"
 #include "fit/RunUi.h"
+#include "fit/Session.h"
 #include "formula/FormulaEngine.h"
 
 namespace orvelle::fit::testing {
@@ -65,23 +66,21 @@ class FakeUi : public RunUi {
   TimeOfDay clock = std::chrono::hours(10);
 };
 
-// One program's worth of parts for runs.
+// One program's worth of parts for runs: a session on a recording canvas, as a front end makes
+// it.
 struct RunBench {
-  formula::FormulaEngine engine;
-  data::DataTable table;
   diagram::RecordingCanvas canvas{diagram::kDiagramImage1Width, diagram::kDiagramImage1Height};
-  diagram::TDiagramImage image{canvas};
-  CalcSettings settings;
-  FitState state;
+  Session session{canvas};
+  formula::FormulaEngine& engine = session.Engine();
+  data::DataTable& table = session.Table();
+  diagram::TDiagramImage& image = session.Diagram();
+  CalcSettings& settings = session.Settings();
+  FitState& state = session.State();
   FakeUi ui;
 
-  RunBench() {
-    image.SetProperties(diagram::DiagramImage1Properties());
-    image.BrushColor = diagram::clWhite;
-  }
-
   RunOutcome Run(const std::string& formula, std::chrono::milliseconds interval = {}) {
-    RunParts parts{engine, table, image, settings, state, ui, interval};
+    RunParts parts = session.Parts(ui);
+    parts.ProgressInterval = interval;
     return UpDateDiagram(formula, parts);
   }
 };
