@@ -12,8 +12,8 @@
 
 namespace orvelle::fit {
 
-// What one approximation run works on. The program owns each of these once and lends them to
-// every run.
+// What one approximation run works on. The program's Session owns each of these once and lends
+// them to every run (Session::Parts).
 struct RunParts {
   formula::FormulaEngine& Engine;
   data::DataTable& Table;

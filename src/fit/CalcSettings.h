@@ -6,7 +6,7 @@
 
 namespace orvelle::fit {
 
-// The calculation settings that steer an approximation run. The program holds one, created with
+// The calculation settings that steer an approximation run. The session holds one, created with
 // these defaults at start-up; the calculation parameters dialog, the starting values dialog and
 // the saved settings change it. A run only reads it.
 struct CalcSettings {

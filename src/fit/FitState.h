@@ -14,7 +14,7 @@ inline constexpr int kMaxFitParams = formula::MaxNames;
 
 using ParamVector = std::array<Real6, kMaxFitParams>;
 
-// The state of the fitting engine, kept between runs. The program holds one; the approximation
+// The state of the fitting engine, kept between runs. The session holds one; the approximation
 // run writes it and the starting values dialog reads and writes CustomStartValues and
 // ParamSlotIndex. Parameter k (counted from 1) is element k - 1 of every vector.
 struct FitState {
