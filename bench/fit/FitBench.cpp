@@ -18,6 +18,7 @@
 #include "fit/Objective.h"
 #include "fit/RunMessages.h"
 #include "formula/FormulaEngine.h"
+#include "formula/ParamNumbering.h"
 
 namespace orvelle::fit {
 namespace {
@@ -147,10 +148,7 @@ void BareEvaluations(benchmark::State& bench, const Problem& p) {
   formula::FormulaEngine engine;
   engine.DiscoveryCompile(p.formula);
   engine.ParamTable.SetAllValues(1.0L);
-  int xSlot = 0;
-  for (int k = 1; k <= engine.ParamTable.NameCount; ++k) {
-    if (formula::IsVariableName(engine.ParamTable.Slots[k].name)) xSlot = k;
-  }
+  const int xSlot = formula::NumberParameters(engine.ParamTable).VariableSlot;
   std::vector<Real6> xs;
   for (const auto& point : p.points) xs.push_back(point.first);
   for (auto _ : bench) {
@@ -209,15 +207,10 @@ void OneSum(benchmark::State& bench, const Problem& p) {
   FitState state;
   state.FormulaText = p.formula;
   engine.DiscoveryCompile(p.formula);
-  for (int k = 1; k <= engine.ParamTable.NameCount; ++k) {
-    if (!formula::IsVariableName(engine.ParamTable.Slots[k].name)) {
-      state.ParamSlotIndex[state.FitParamCount++] = k;
-    }
-  }
   ParamVector params;
   params.fill(Real6(1.0L));
   state.SumNorm = 100.0L;
-  Objective objective(engine, state, settings, table);
+  Objective objective(engine, state, settings, table, formula::NumberParameters(engine.ParamTable));
   for (auto _ : bench) benchmark::DoNotOptimize(objective.Sum(params.data()));
   bench.counters["evals_per_s"] = benchmark::Counter(static_cast<double>(p.points.size()),
                                                      benchmark::Counter::kIsIterationInvariantRate);

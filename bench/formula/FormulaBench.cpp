@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formula/FormulaEngine.h"
+#include "formula/ParamNumbering.h"
 
 namespace {
 
@@ -49,9 +50,8 @@ double ParamValue(int k) { return 0.25 + 0.125 * k; }
 void Orvelle(benchmark::State& state, const char* text, bool byReduction, int points) {
   FormulaEngine engine;
   engine.DiscoveryCompile(text);
-  int xSlot = 0;
+  const int xSlot = orvelle::formula::NumberParameters(engine.ParamTable).VariableSlot;
   for (int k = 1; k <= engine.ParamTable.NameCount; ++k) {
-    if (orvelle::formula::IsVariableName(engine.ParamTable.Slots[k].name)) xSlot = k;
     engine.ParamTable.Slots[k].value = Real6(ParamValue(k));
   }
   std::vector<Real6> xs;
