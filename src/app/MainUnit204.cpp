@@ -82,7 +82,7 @@ TForm1::TForm1(fit::Session& session, diagram::RasterCanvas& canvas, QWidget* pa
       diagram_(session.Diagram()),
       canvas_(canvas),
       sound_(std::make_unique<SoundPlayer>()) {
-  setWindowTitle("Orvelle");
+  setWindowTitle(dialogs::kProgramTitle);
   setWindowIcon(MakeProgramIcon());
   setFont(dialogs::SansFont(11));
   BuildControls();

@@ -2,8 +2,9 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
 #include <QWidget>
+
+#include "dialogs/MessageBoxes.h"
 
 namespace orvelle::helplink {
 namespace {
@@ -19,9 +20,7 @@ QString JoinPath(const QString& dir, const QString& fileName) {
 }  // namespace
 
 void ShowSimpleMessage(const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Orvelle"), text, QMessageBox::Ok,
-                  QApplication::activeWindow());
-  box.exec();
+  dialogs::ShowMessage(QApplication::activeWindow(), text);
 }
 
 HelpLink::HelpLink(HelpMenu& menu, QString startDir, QString libraryDir, MessageSink showMessage)
