@@ -62,7 +62,7 @@ TEST_F(BadInputTest, EachCaseEndsWithItsExitCodeAndMessage) {
   const struct Case {
     std::vector<std::string> args;
     int exitCode;
-    std::string err;  // the start of stderr; for exit code 0 all of it
+    std::string err;       // the start of stderr; for exit code 0 all of it
     std::string out = {};  // the start of stdout
     ToolOptions options = {};
   } cases[] = {
@@ -142,8 +142,7 @@ TEST_F(BadInputTest, EachCaseEndsWithItsExitCodeAndMessage) {
 TEST_F(BadInputTest, APictureThatCannotBeWrittenIsAnError) {
   const fs::path link = dir_ / "out.png";
   fs::create_symlink("/dev/full", link);
-  const ToolResult r =
-      RunTool({"fit", line_, "--formula", "a*x+b", "--picture", link.string()});
+  const ToolResult r = RunTool({"fit", line_, "--formula", "a*x+b", "--picture", link.string()});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.err, "Cannot write file " + link.string() + ": No space left on device\n");
   EXPECT_NE(r.out.find("Calculation Accomplished"), std::string::npos);

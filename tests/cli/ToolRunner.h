@@ -12,7 +12,7 @@ struct ToolResult {
 };
 
 struct ToolOptions {
-  std::string stdoutPath;                    // empty: stdout is collected
+  std::string stdoutPath;                     // empty: stdout is collected
   std::vector<std::string> extraEnvironment;  // NAME=VALUE, in front of this process's own
 };
 
