@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +15,6 @@
 #include "cli/PictureOutput.h"
 #include "cli/StandardStreams.h"
 #include "common/FloatFault.h"
-#include "common/NumberText.h"
 #include "data/DataTable.h"
 #include "diagram/CanvasScript.h"
 #include "diagram/DiagramImage.h"
