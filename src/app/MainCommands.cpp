@@ -115,12 +115,7 @@ void TForm1::WriteDataFileTo(const QString& fileName) {
 
 void TForm1::WritePictureTo(const QString& fileName) {
   // Before anything is drawn the image holds no picture, and nothing is written.
-  if (!canvas_.HasPicture()) return;
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || !canvas_.Image().save(&file, "BMP") || !file.commit()) {
-    throw std::runtime_error("Cannot write file " + fileName.toStdString() + ": " +
-                             file.errorString().toStdString());
-  }
+  canvas_.SaveBitmap(QFile::encodeName(fileName).toStdString());
 }
 
 void TForm1::WriteReportTo(const QString& fileName) { WriteReport(fileName, MemoLines()); }

@@ -7,15 +7,28 @@
 
 namespace orvelle::cli {
 
+namespace {
+
+constexpr const char* kCheckUsage = "Usage: orvelle-fit check [--] FILE\n";
+
+}  // namespace
+
 // check FILE: reads FILE as the Open Text Data File command does and checks the table.
 int RunCheck(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::cerr << "Usage: orvelle-fit check FILE\n";
+  if (args.size() == 1 && args[0] == "--help") {
+    std::cout << kCheckUsage;
+    return kExitOk;
+  }
+  // "--" lets a file name begin with "-".
+  const bool ended = !args.empty() && args[0] == "--";
+  if (args.size() != (ended ? 2u : 1u) || (!ended && args[0].rfind("--", 0) == 0)) {
+    std::cerr << kCheckUsage;
     return kExitError;
   }
+  const std::string& file = args.back();
   data::DataTable table;
   try {
-    const data::FileResult read = table.OpenTextDataFile(args[0]);
+    const data::FileResult read = table.OpenTextDataFile(file);
     if (!read) {
       std::cerr << read.message << "\n";
       return kExitError;

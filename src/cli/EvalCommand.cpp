@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -81,14 +82,15 @@ int Evaluate(const std::string& text, const std::vector<NameValue>& values, bool
 }  // namespace
 
 int RunEval(const std::vector<std::string>& args) {
+  // No formula or NAME=VALUE word can be "--help".
+  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+    std::cout << kEvalUsage;
+    return kExitOk;
+  }
   std::size_t next = 0;
   const bool real6 = next < args.size() && args[next] == "--real6";
   if (real6) ++next;
   if (next >= args.size()) return UsageError("eval needs a formula");
-  if (args[next] == "--help") {
-    std::cout << kEvalUsage;
-    return kExitOk;
-  }
   // Blanks are removed as the approximation run removes them.
   const std::string text = formula::RemoveSpaces(args[next++]);
   std::vector<NameValue> values;

@@ -1,23 +1,24 @@
 #include <signal.h>
 
-#include <QGuiApplication>
-#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/FitArguments.h"
+#include "cli/PictureOutput.h"
+#include "cli/StandardStreams.h"
 #include "common/FloatFault.h"
 #include "common/NumberText.h"
-#include "diagram/RasterCanvas.h"
+#include "diagram/CanvasScript.h"
+#include "diagram/RecordingCanvas.h"
 #include "fit/ApproximationRun.h"
-#include "fit/NullCanvas.h"
 #include "fit/RunUi.h"
 #include "fit/Session.h"
 #include "formula/FormulaCheck.h"
@@ -27,26 +28,6 @@
 
 namespace orvelle::cli {
 namespace {
-
-constexpr const char* kFitUsage =
-    "Usage: orvelle-fit fit FILE --formula F [--criterion K] [--exactness E] [--msum]\n"
-    "                       [--start NAME=VALUE ...] [--picture OUT.bmp|OUT.png]\n"
-    "                       [--max-seconds S] [--verbose]\n";
-
-struct StartValue {
-  std::string name;
-  long double value = 0.0L;
-};
-
-struct FitOptions {
-  std::string file;
-  std::optional<std::string> formula;
-  fit::CalcSettings settings;
-  std::vector<StartValue> starts;
-  std::string picture;
-  std::optional<long double> maxSeconds;
-  bool verbose = false;
-};
 
 // Set by SIGINT; the run's interface turns it into a stop request.
 volatile std::sig_atomic_t interrupted = 0;
@@ -71,80 +52,6 @@ class InterruptGuard {
  private:
   struct sigaction previous_ {};
 };
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  if (text.size() < suffix.size()) return false;
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    const char c = text[text.size() - suffix.size() + i];
-    if (std::tolower(static_cast<unsigned char>(c)) != suffix[i]) return false;
-  }
-  return true;
-}
-
-// Parses the arguments; an error text for bad usage.
-std::optional<std::string> ParseFitArgs(const std::vector<std::string>& args, FitOptions& o) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) return false;
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--formula") {
-      if (!value(v)) return "--formula needs a formula";
-      o.formula = v;
-    } else if (a == "--criterion") {
-      if (!value(v) || v.size() != 1 || v[0] < '0' || v[0] > '6') {
-        return "--criterion takes a number from 0 to 6";
-      }
-      o.settings.CriterionIndex = static_cast<std::uint8_t>(v[0] - '0');
-    } else if (a == "--exactness") {
-      if (!value(v)) return "--exactness needs a number";
-      const NumberRead read = ReadNumberText(v);
-      // The range is looked at on the Real6 value, as the dialog does.
-      if (!read.ok || !(read.value > 0.0L && read.value <= 1.0L) ||
-          !fit::ExectnessInRange(Real6(read.value))) {
-        return std::string(fit::kExectnessRangeMessage);
-      }
-      o.settings.Exectness = read.value;
-    } else if (a == "--msum") {
-      o.settings.MSumFlag = 1;
-    } else if (a == "--start") {
-      bool any = false;
-      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0 &&
-             args[i + 1].find('=') != std::string::npos) {
-        const std::string& pair = args[++i];
-        const std::size_t eq = pair.find('=');
-        const NumberRead read = ReadNumberText(pair.substr(eq + 1));
-        if (eq == 0 || !read.ok)
-          return "--start takes NAME=VALUE with a number, not \"" + pair + "\"";
-        o.starts.push_back({pair.substr(0, eq), read.value});
-        any = true;
-      }
-      if (!any) return "--start needs NAME=VALUE";
-    } else if (a == "--picture") {
-      if (!value(v) || !(EndsWith(v, ".bmp") || EndsWith(v, ".png"))) {
-        return "--picture needs a file name ending in .bmp or .png";
-      }
-      o.picture = v;
-    } else if (a == "--max-seconds") {
-      if (!value(v)) return "--max-seconds needs a number of seconds";
-      const NumberRead read = ReadNumberText(v);
-      if (!read.ok || read.value < 0.0L) return "--max-seconds needs a number of seconds";
-      o.maxSeconds = read.value;
-    } else if (a == "--verbose") {
-      o.verbose = true;
-    } else if (a.rfind("--", 0) == 0 || !o.file.empty()) {
-      return "unexpected argument \"" + a + "\"";
-    } else {
-      o.file = a;
-    }
-  }
-  if (o.file.empty()) return "FILE is missing";
-  if (!o.formula) return "--formula is missing";
-  return std::nullopt;
-}
 
 // Turns "Custom parameters" on with the given values, matched to the formula's parameters by
 // name without regard to case; the others keep 1. A formula the run will refuse is left to the
@@ -184,7 +91,8 @@ std::optional<std::string> EnterStartValues(const FitOptions& o, fit::Session& s
 }
 
 // The run's interface on the command line: the report to stdout, messages to stderr, status
-// texts to stderr with --verbose, no sound; Ctrl-C or the time limit stop the search.
+// texts to stderr with --verbose, no sound; Ctrl-C, the time limit or a report that standard
+// output does not take stop the search.
 class CommandLineUi : public fit::RunUi {
  public:
   CommandLineUi(bool verbose, std::optional<long double> maxSeconds) : verbose_(verbose) {
@@ -203,7 +111,13 @@ class CommandLineUi : public fit::RunUi {
     std::cerr << question << " OK\n";
     return true;
   }
-  void AppendMemoLine(const std::string& line) override { std::cout << line << std::endl; }
+  void AppendMemoLine(const std::string& line) override {
+    // Each line goes out at once, so that a report stopped by Ctrl-C has all its lines so far.
+    std::cout << line << '\n';
+    errno = 0;
+    std::cout.flush();
+    if (!std::cout && !outputLost_) outputLost_ = errno != 0 ? errno : EIO;
+  }
   void SetStatusText(const std::string& text) override {
     if (verbose_) std::cerr << text << '\n';
   }
@@ -225,54 +139,45 @@ class CommandLineUi : public fit::RunUi {
     return text;
   }
   bool StopRequested() override {
-    return interrupted != 0 || (deadline_ && std::chrono::steady_clock::now() >= *deadline_);
+    return interrupted != 0 || outputLost_ ||
+           (deadline_ && std::chrono::steady_clock::now() >= *deadline_);
   }
+
+  // The system's error code of the first report line that standard output did not take; 0 while
+  // all went out.
+  int OutputLost() const { return outputLost_; }
 
  private:
   bool verbose_;
+  int outputLost_ = 0;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
-
-int WritePicture(const FitOptions& o, const diagram::RasterCanvas& canvas) {
-  try {
-    canvas.SavePicture(o.picture, diagram::PictureFormatForName(o.picture));
-  } catch (const std::exception& e) {
-    std::cerr << "orvelle-fit: " << e.what() << '\n';
-    return kExitError;
-  }
-  return kExitOk;
-}
 
 }  // namespace
 
 // fit FILE --formula F ...: one approximation run over the data file, report on stdout.
 int RunFit(const std::vector<std::string>& args) {
-  FitOptions o;
-  if (const std::optional<std::string> error = ParseFitArgs(args, o)) {
+  if (AsksForHelp(args)) {
+    std::cout << kFitUsage;
+    return kExitOk;
+  }
+  FitArgumentsParse parse = ParseFitArgs(args);
+  if (parse.error) {
     // The exactness message is the dialog's own text; the rest are usage errors.
-    if (*error == fit::kExectnessRangeMessage) {
-      std::cerr << *error << '\n';
+    if (*parse.error == fit::kExectnessRangeMessage) {
+      std::cerr << *parse.error << '\n';
     } else {
-      std::cerr << "orvelle-fit: " << *error << "\n" << kFitUsage;
+      std::cerr << "orvelle-fit: " << *parse.error << "\n" << kFitUsage;
     }
     return kExitError;
   }
+  FitOptions& o = parse.options;
 
-  std::unique_ptr<QGuiApplication> gui;
-  std::unique_ptr<diagram::Canvas> canvas;
-  diagram::RasterCanvas* raster = nullptr;
-  if (!o.picture.empty()) {
-    gui = diagram::StartPictureGui();
-    auto r = std::make_unique<diagram::RasterCanvas>(diagram::kDiagramImage1Width,
-                                                     diagram::kDiagramImage1Height);
-    raster = r.get();
-    canvas = std::move(r);
-  } else {
-    canvas = std::make_unique<fit::NullCanvas>(diagram::kDiagramImage1Width,
-                                               diagram::kDiagramImage1Height);
-  }
+  // Only a run that writes a picture draws: the drawing is kept as data and painted by the
+  // picture program, so that orvelle-fit itself never loads Qt.
+  diagram::RecordingCanvas canvas(diagram::kDiagramImage1Width, diagram::kDiagramImage1Height);
   // The engine's objects, as the window's session holds them.
-  fit::Session session(*canvas);
+  fit::Session session(canvas);
   session.Settings() = o.settings;
 
   CommandLineUi ui(o.verbose, o.maxSeconds);
@@ -288,6 +193,7 @@ int RunFit(const std::vector<std::string>& args) {
       return kExitError;
     }
     fit::RunParts parts = session.Parts(ui);
+    parts.DrawsDiagram = !o.picture.empty();
     const InterruptGuard interruptGuard;
     const fit::RunOutcome outcome = fit::UpDateDiagram(*o.formula, parts);
     exitCode = (outcome == fit::RunOutcome::Completed || outcome == fit::RunOutcome::Stopped)
@@ -300,9 +206,16 @@ int RunFit(const std::vector<std::string>& args) {
     std::cerr << refusal.what() << '\n';
     exitCode = kExitError;
   }
-  if (raster != nullptr) {
-    const int pictureCode = WritePicture(o, *raster);
-    if (exitCode == kExitOk) exitCode = pictureCode;
+  if (ui.OutputLost() != 0) {
+    std::cerr << OutputLostMessage(ui.OutputLost()) << '\n';
+    return kExitError;
+  }
+  // A run that ended with a message or a fault has no picture to show: an old file stays.
+  if (exitCode == kExitOk && !o.picture.empty()) {
+    if (const std::optional<std::string> failure = WritePicture(ScriptOf(canvas), o.picture)) {
+      std::cerr << *failure << '\n';
+      exitCode = kExitError;
+    }
   }
   return exitCode;
 }

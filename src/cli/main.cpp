@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/StandardStreams.h"
 
 namespace {
 
@@ -23,8 +24,12 @@ constexpr std::string_view kUsage =
     "      K is the error criterion 0 to 6, E the exactness (1e-13 to 0.1), --msum minimizes\n"
     "      the sum as a percentage, --start gives starting values by parameter name. Ctrl-C or\n"
     "      S seconds stop the search at its best point; --verbose shows the status on stderr.\n"
+    "      \"--\" ends the options. A run that ends with a message or a fault writes no picture.\n"
+    "  COMMAND --help\n"
+    "      Shows the usage of one command.\n"
     "\n"
-    "Exit codes: 0 success, 1 floating-point fault, 2 bad usage or refused input.\n";
+    "Exit codes: 0 success, 1 floating-point fault, 2 bad usage, refused input or output that\n"
+    "could not be written.\n";
 
 struct Command {
   std::string_view name;
@@ -43,10 +48,13 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     (args.empty() ? std::cerr : std::cout) << kUsage;
-    return args.empty() ? orvelle::cli::kExitError : orvelle::cli::kExitOk;
+    return orvelle::cli::ExitAfterFlush(args.empty() ? orvelle::cli::kExitError
+                                                     : orvelle::cli::kExitOk);
   }
   for (const Command& command : kCommands) {
-    if (args[0] == command.name) return command.run({args.begin() + 1, args.end()});
+    if (args[0] == command.name) {
+      return orvelle::cli::ExitAfterFlush(command.run({args.begin() + 1, args.end()}));
+    }
   }
   std::cerr << "orvelle-fit: unknown command \"" << args[0] << "\"\n\n" << kUsage;
   return orvelle::cli::kExitError;

@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,12 +7,20 @@
 #include <string_view>
 #include <vector>
 
+#include "common/FileReplace.h"
 #include "data/DataTable.h"
 
 namespace orvelle::data {
 namespace {
 
 constexpr char kCtrlZ = 26;
+
+// More than a cell can usefully hold: a longer line keeps its first part.
+constexpr std::size_t kMaxLineLength = 64 * 1024;
+
+// A file that has given fewer lines than the table holds by this much reading is no data file
+// (a device such as /dev/zero, a binary file); reading stops there.
+constexpr std::size_t kMaxBytesWithoutFullTable = 64 * 1024 * 1024;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -78,7 +84,14 @@ class LineSplitter {
 
   // Returns false once no more input is wanted (Ctrl-Z met or the sink is full).
   bool Feed(std::string_view bytes) {
-    for (const char c : bytes) {
+    while (!bytes.empty()) {
+      if (skipping_) {
+        bytes.remove_prefix(SkipToLineEnd(bytes));
+        if (bytes.empty()) break;
+        skipping_ = false;
+      }
+      const char c = bytes.front();
+      bytes.remove_prefix(1);
       if (afterCr_ && c == '\n') {
         afterCr_ = false;
         continue;
@@ -92,6 +105,7 @@ class LineSplitter {
         if (!EndLine()) return false;
       } else {
         line_.push_back(c);
+        skipping_ = line_.size() == kMaxLineLength;
       }
     }
     return true;
@@ -108,27 +122,47 @@ class LineSplitter {
     return more;
   }
 
+  // The length of the part of bytes before the first CR, LF or Ctrl-Z.
+  static std::size_t SkipToLineEnd(std::string_view bytes) {
+    std::size_t end = bytes.size();
+    for (const char stop : {'\r', '\n', kCtrlZ}) {
+      const void* found = std::memchr(bytes.data(), stop, end);
+      if (found != nullptr)
+        end = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+    }
+    return end;
+  }
+
   Sink sink_;
   std::string line_;
   bool afterCr_ = false;
+  bool skipping_ = false;  // the line holds kMaxLineLength characters; the rest is dropped
 };
 
-// Reads the lines of an open file, at most kLastDataRow of them. Returns 0, or the system's error
-// code of a read error.
-int ReadLines(std::FILE* file, std::vector<DataLine>& lines) {
+enum class ReadEnd { Done, TooLarge, Failed };
+
+// Reads the lines of an open file, at most kLastDataRow of them. On Failed, error holds the
+// system's error code.
+ReadEnd ReadLines(std::FILE* file, std::vector<DataLine>& lines, int& error) {
   LineSplitter splitter([&](std::string_view line) {
     lines.push_back(ParseDataLine(line));
     return lines.size() < static_cast<std::size_t>(kLastDataRow);
   });
-  char buffer[1 << 16];
+  std::vector<char> buffer(1 << 16);
+  std::size_t total = 0;
   for (;;) {
-    const std::size_t count = std::fread(buffer, 1, sizeof buffer, file);
+    const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file);
     if (count == 0) {
-      if (std::ferror(file)) return errno != 0 ? errno : EIO;
+      if (std::ferror(file)) {
+        error = errno != 0 ? errno : EIO;
+        return ReadEnd::Failed;
+      }
       splitter.Finish();
-      return 0;
+      return ReadEnd::Done;
     }
-    if (!splitter.Feed({buffer, count})) return 0;
+    if (!splitter.Feed({buffer.data(), count})) return ReadEnd::Done;
+    total += count;
+    if (total >= kMaxBytesWithoutFullTable) return ReadEnd::TooLarge;
   }
 }
 
@@ -148,10 +182,17 @@ FileResult ReadWholeFile(const std::string& fileName, std::vector<DataLine>& lin
   int error = 0;
   FileHandle file = OpenForReading(fileName, error);
   if (!file) return Failure("Cannot open file", fileName, error);
-  if ((error = ReadLines(file.get(), lines)) != 0) {
-    return Failure("Cannot read file", fileName, error);
+  switch (ReadLines(file.get(), lines, error)) {
+    case ReadEnd::Done:
+      return FileResult{};
+    case ReadEnd::TooLarge:
+      return FileResult{false, "File \"" + fileName + "\" is not a data file: " +
+                                   std::to_string(kMaxBytesWithoutFullTable >> 20) +
+                                   " MiB read without " + std::to_string(kLastDataRow) + " lines"};
+    case ReadEnd::Failed:
+      break;
   }
-  return FileResult{};
+  return Failure("Cannot read file", fileName, error);
 }
 
 std::string TextOfRows(const DataTable& table) {
@@ -161,32 +202,6 @@ std::string TextOfRows(const DataTable& table) {
             (table.Cell(kColumnUses, row) == kUsedMark ? "Ok" : "No") + "\r\n";
   }
   return text;
-}
-
-// Writes all of text to the open descriptor and closes it; 0 or the system's error code.
-int WriteAndClose(int descriptor, std::string_view text) {
-  int error = 0;
-  while (!text.empty() && error == 0) {
-    const ssize_t written = ::write(descriptor, text.data(), text.size());
-    if (written < 0 && errno != EINTR) error = errno;
-    if (written > 0) text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (::close(descriptor) != 0 && error == 0) error = errno;
-  return error;
-}
-
-// A device or other special file is written in place; only a regular file (or a new one) is
-// replaced through a temporary file.
-bool ReplaceableTarget(const std::string& fileName, mode_t& mode) {
-  struct stat status {};
-  if (::stat(fileName.c_str(), &status) != 0) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-    return true;
-  }
-  mode = status.st_mode & 07777;
-  return S_ISREG(status.st_mode);
 }
 
 }  // namespace
@@ -211,29 +226,10 @@ FileResult DataTable::OpenTextDataFile(const std::string& fileName) {
 }
 
 FileResult DataTable::WriteDataFile(const std::string& fileName) const {
-  const std::string text = TextOfRows(*this);
-  mode_t mode = 0;
-  if (!ReplaceableTarget(fileName, mode)) {
-    const int descriptor = ::open(fileName.c_str(), O_WRONLY | O_TRUNC);
-    if (descriptor < 0) return Failure("Cannot create file", fileName, errno);
-    if (const int error = WriteAndClose(descriptor, text)) {
-      return Failure("Cannot write file", fileName, error);
-    }
-    return FileResult{};
-  }
-
-  // The old file stays whole until the new one is complete on disk.
-  std::string temporary = fileName + ".XXXXXX";
-  const int descriptor = ::mkstemp(temporary.data());
-  if (descriptor < 0) return Failure("Cannot create file", fileName, errno);
-  ::fchmod(descriptor, mode);
-  int error = WriteAndClose(descriptor, text);
-  if (error == 0 && ::rename(temporary.c_str(), fileName.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return Failure("Cannot write file", fileName, error);
-  }
-  return FileResult{};
+  const std::optional<FileWriteError> failure = ReplaceFileContents(fileName, TextOfRows(*this));
+  if (!failure) return FileResult{};
+  const bool created = failure->step == FileWriteError::Step::Write;
+  return Failure(created ? "Cannot write file" : "Cannot create file", fileName, failure->error);
 }
 
 }  // namespace orvelle::data

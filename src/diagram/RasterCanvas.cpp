@@ -1,6 +1,6 @@
 #include "diagram/RasterCanvas.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <span>
 #include <stdexcept>
+
+#include "common/FileReplace.h"
 
 namespace orvelle::diagram {
 namespace {
@@ -88,8 +90,16 @@ RasterCanvas::~RasterCanvas() = default;
 bool RasterCanvas::SavePicture(const std::string& fileName, PictureFormat format) const {
   if (!HasPicture()) return false;
   const char* kind = format == PictureFormat::Png ? "PNG" : "BMP";
-  if (!image_.save(QFile::decodeName(QByteArray::fromStdString(fileName)), kind)) {
-    throw std::runtime_error("Cannot create file \"" + fileName + "\"");
+  QByteArray encoded;
+  QBuffer buffer(&encoded);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image_.save(&buffer, kind)) {
+    throw std::runtime_error("Cannot write file " + fileName + ": the picture cannot be encoded");
+  }
+  if (const std::optional<FileWriteError> failure = ReplaceFileContents(
+          fileName,
+          std::string_view(encoded.constData(), static_cast<std::size_t>(encoded.size())))) {
+    throw std::runtime_error(FileWriteMessage(*failure, fileName));
   }
   return true;
 }

@@ -27,9 +27,11 @@ class RasterCanvas : public Canvas {
 
   const QImage& Image() const { return image_; }
 
-  // Writes the picture to fileName in the given format, replacing any file. Returns false and
-  // writes nothing when nothing has been drawn yet. Throws std::runtime_error when the file
-  // cannot be written.
+  // Writes the picture to fileName in the given format through ReplaceFileContents: the file is
+  // replaced only once the whole picture is written, a failure leaves the old file untouched.
+  // Returns false and writes nothing when nothing has been drawn yet. Throws std::runtime_error
+  // with FileWriteMessage's text ("Cannot write file out.png: No space left on device") when the
+  // file cannot be written.
   bool SavePicture(const std::string& fileName, PictureFormat format) const;
   bool SaveBitmap(const std::string& fileName) const {
     return SavePicture(fileName, PictureFormat::Bitmap);

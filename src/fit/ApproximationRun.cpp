@@ -39,7 +39,7 @@ class ApproximationRun {
         progress_(parts.Ui, parts.State, parts.ProgressInterval) {}
 
   RunOutcome Run() {
-    diagram::StartDataDiagram(p_.DiagramImage1);
+    if (p_.DrawsDiagram) diagram::StartDataDiagram(p_.DiagramImage1);
     if (const std::optional<std::string> message = CheckDataAndFormula()) {
       ui_.ShowMessage(*message);
       return RunOutcome::EndedByMessage;
@@ -55,7 +55,7 @@ class ApproximationRun {
     }
     Fit();
     Report();
-    DrawDiagram();
+    if (p_.DrawsDiagram) DrawDiagram();
     return progress_.Stopped() ? RunOutcome::Stopped : RunOutcome::Completed;
   }
 

@@ -24,6 +24,9 @@ struct RunParts {
   // Least time between two RunUi::ReportProgress calls (looked at every few hundred calls of
   // Sum, never more often).
   std::chrono::milliseconds ProgressInterval{250};
+  // False leaves DiagramImage1 alone: a front end that shows no picture has the run draw nothing
+  // (so that drawing, which can fault on extreme data, cannot end a finished run).
+  bool DrawsDiagram = true;
 };
 
 enum class RunOutcome {

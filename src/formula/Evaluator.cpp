@@ -29,7 +29,7 @@ void FormulaEngine::LoadCache(std::string_view text, bool resetNames) {
   CompiledItemCount = 0;
   Program.Clear();
   ++CacheCompiles;
-  CacheRefusal = CheckFormula(text);
+  CacheRefusal = CheckFormulaItems(text);
   if (!CacheRefusal) {
     if (resetNames) ParamTable.NameCount = 0;
     NamesLost = false;

@@ -44,7 +44,6 @@ Part PartOf(const Token& token) {
 class Checker {
  public:
   std::optional<std::string> Run(std::string_view text) {
-    if (text.size() > MaxFormulaLength) return "The formula is longer than 255 characters.";
     // The evaluator compiles the text with its unary minuses rewritten; check what it compiles.
     const std::string rewritten = RewriteUnaryMinus(text);
     ScannerState state{rewritten, 1};
@@ -147,6 +146,11 @@ class Checker {
 
 }  // namespace
 
-std::optional<std::string> CheckFormula(std::string_view text) { return Checker().Run(text); }
+std::optional<std::string> CheckFormula(std::string_view text) {
+  if (text.size() > MaxFormulaLength) return "The formula is longer than 255 characters.";
+  return CheckFormulaItems(text);
+}
+
+std::optional<std::string> CheckFormulaItems(std::string_view text) { return Checker().Run(text); }
 
 }  // namespace orvelle::formula

@@ -28,6 +28,12 @@ namespace orvelle::formula {
 // bytes; never throws.
 std::optional<std::string> CheckFormula(std::string_view text);
 
+// CheckFormula without the limit of 255 characters, which is a rule for the text the user gives;
+// the other limits are what the item list and the name table hold. The evaluator checks with
+// this, so that a text the program makes from an accepted formula (a one-parameter variant writes
+// each value with up to 15 digits) is never refused for its length.
+std::optional<std::string> CheckFormulaItems(std::string_view text);
+
 // Thrown by the evaluating routines of FormulaEngine for a text that CheckFormula refuses (or
 // whose names do not fit the ParamTable); what() is the check's message. Callers check first, so
 // that a run reports the message to the user instead.

@@ -52,7 +52,8 @@ class FormulaEngine {
   // RewriteUnaryMinus, without resetting NameCount) only when it differs from the text compiled
   // last; repeated calls with the same text allocate nothing. Runs the text's precompiled
   // program, so WorkItems is left alone. Throws FloatFault for a fault of the arithmetic,
-  // FormulaRefused for a text CheckFormula refuses or whose new names do not fit the ParamTable.
+  // FormulaRefused for a text CheckFormulaItems refuses or whose new names do not fit the
+  // ParamTable (its length is the caller's to check, with CheckFormula, where the user gave it).
   long double EvaluateFormula(std::string_view text);
 
   // The same value computed literally: CompiledItems copied into WorkItems, SubstituteParams,

@@ -195,5 +195,22 @@ TEST_F(FileCommandsTest, FileErrorsGoToTheErrorBoxAndTheProgramGoesOn) {
   EXPECT_TRUE(canvas_->HasPicture());
 }
 
+// The picture goes through the program's one save routine: a folder that does not exist and a
+// full device are named with the system's reason, and nothing is left behind.
+TEST_F(FileCommandsTest, APictureThatCannotBeWrittenIsReportedWithItsReason) {
+  FillTable({{"1", "1", "+"}, {"2", "3", "+"}});
+  form_->StringGrid1Enter();
+  const QString link = PathOf("full.bmp");
+  ASSERT_TRUE(QFile::link("/dev/full", link));
+  ModalAnswerer answerer;
+  form_->RunCommand([&] { form_->WritePictureTo(PathOf("missing/graph.bmp")); });
+  form_->RunCommand([&] { form_->WritePictureTo(link); });
+  ASSERT_EQ(answerer.Seen().size(), 2);
+  EXPECT_EQ(answerer.Seen()[0].text,
+            "Cannot create file " + PathOf("missing/graph.bmp") + ": No such file or directory");
+  EXPECT_EQ(answerer.Seen()[1].text, "Cannot write file " + link + ": No space left on device");
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::System), QStringList{"full.bmp"});
+}
+
 }  // namespace
 }  // namespace orvelle::testing

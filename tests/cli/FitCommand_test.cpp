@@ -222,6 +222,28 @@ TEST_F(FitCommandTest, RefusalsAndTheirExitCodes) {
   }
 }
 
+// Formulas the check accepts whose one-parameter variants are far longer than 255 characters
+// (each 0.1 written as 0.100000000000023, each unary minus with its "0"): the run goes through.
+TEST_F(FitCommandTest, TheRunsOwnTextsAreNeverRefusedForTheirLength) {
+  const auto longest = [](std::string text, const std::string& part, std::size_t limit) {
+    while (text.size() + part.size() <= limit) text += part;
+    return text;
+  };
+  const std::string example = longest("a*exp(0.1*x)+b", "+0.1*x", 92);
+  ASSERT_EQ(example.size(), 92u);
+  const std::string formulas[] = {
+      example,
+      longest("a*exp(0.1*x)+b", "+0.1*x", 255),
+      longest("a*x+b", "-(-0.1*x)", 255),
+  };
+  for (const std::string& formula : formulas) {
+    const ToolResult r = RunTool({"fit", line_, "--formula", formula});
+    EXPECT_EQ(r.exitCode, 0) << formula << "\n" << r.err;
+    EXPECT_EQ(r.err, "") << formula;
+    EXPECT_NE(r.out.find("\nCalculation Accomplished\n"), std::string::npos) << formula;
+  }
+}
+
 TEST_F(FitCommandTest, FaultKeepsTheReportSoFar) {
   const ToolResult r = RunTool({"fit", line_, "--formula", "ln(x-a)", "--start", "a=5"});
   EXPECT_EQ(r.exitCode, 1);

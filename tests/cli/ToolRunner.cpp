@@ -31,8 +31,8 @@ std::string TempFile() {
 
 }  // namespace
 
-ToolResult RunTool(const std::vector<std::string>& args) {
-  const std::string outPath = TempFile();
+ToolResult RunTool(const std::vector<std::string>& args, const ToolOptions& options) {
+  const std::string outPath = options.stdoutPath.empty() ? TempFile() : options.stdoutPath;
   const std::string errPath = TempFile();
   std::vector<std::string> argv{ORVELLE_FIT_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -40,21 +40,29 @@ ToolResult RunTool(const std::vector<std::string>& args) {
   for (std::string& a : argv) pointers.push_back(a.data());
   pointers.push_back(nullptr);
 
+  std::vector<std::string> environment = options.extraEnvironment;
+  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_TRUNC, 0);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_TRUNC, 0);
   ToolResult result;
   pid_t pid;
-  if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
+  if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), envp.data()) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   posix_spawn_file_actions_destroy(&actions);
-  result.out = ReadAll(outPath);
   result.err = ReadAll(errPath);
-  std::remove(outPath.c_str());
+  if (options.stdoutPath.empty()) {
+    result.out = ReadAll(outPath);
+    std::remove(outPath.c_str());
+  }
   std::remove(errPath.c_str());
   return result;
 }

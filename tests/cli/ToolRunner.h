@@ -11,8 +11,13 @@ struct ToolResult {
   std::string err;
 };
 
+struct ToolOptions {
+  std::string stdoutPath;                     // empty: stdout is collected
+  std::vector<std::string> extraEnvironment;  // NAME=VALUE, in front of this process's own
+};
+
 // Runs the built orvelle-fit with args (passed as they are, no shell) and collects its exit code,
 // stdout and stderr.
-ToolResult RunTool(const std::vector<std::string>& args);
+ToolResult RunTool(const std::vector<std::string>& args, const ToolOptions& options = {});
 
 }  // namespace orvelle::cli::testing

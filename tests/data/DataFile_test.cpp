@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -298,6 +299,52 @@ TEST_F(DataFileTest, ArbitraryBytesAreReadSafely) {
     }
   }
   EXPECT_GT(fullTables, 10);  // the limit was reached often enough to mean something
+}
+
+}  // namespace
+}  // namespace orvelle::data
+
+namespace orvelle::data {
+namespace {
+
+// A line longer than a cell can hold keeps its first 64 KiB; the rest of it is skipped up to
+// the line end, and the lines after it are read as usual.
+TEST_F(DataFileTest, AnOverlongLineKeepsItsFirstPart) {
+  const std::string longX = "0." + std::string(100 * 1024, '5');
+  const std::vector<Row> rows = Open(longX + " 5 No\r\n2 3\r\n4 5 No\n");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (Row{longX.substr(0, 64 * 1024), "", "+"}));
+  EXPECT_EQ(rows[1], (Row{"2", "3", "+"}));
+  EXPECT_EQ(rows[2], (Row{"4", "5", "-"}));
+}
+
+// A device or file that gives no data lines is refused after 64 MiB, quickly, and the table
+// keeps what it held; both the window's open and the command line's read go this way.
+TEST_F(DataFileTest, AFileWithoutDataLinesIsRefusedAndTheTableKept) {
+  FillRows(table_, {{"1", "2", "+"}, {"3", "4", "+"}});
+  const auto start = std::chrono::steady_clock::now();
+  const FileResult read = table_.OpenTextDataFile("/dev/zero");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(read.ok);
+  EXPECT_EQ(read.message, "File \"/dev/zero\" is not a data file: 64 MiB read without 299 lines");
+  EXPECT_LT(took, std::chrono::milliseconds(800));
+  EXPECT_EQ(RowsOf(table_, 1, 3), (std::vector<Row>{{"1", "2", "+"}, {"3", "4", "+"}, {}}));
+  EXPECT_FALSE(table_.ReadDataFile("/dev/zero").ok);
+  EXPECT_EQ(table_.Cell(kColumnX, 1), "1");
+}
+
+// Saving through a link replaces the file it points to and keeps the link.
+TEST_F(DataFileTest, SavingThroughALinkKeepsTheLink) {
+  const std::string target = WriteBytes("target.txt", "old 1 Ok\r\n");
+  const std::string link = PathOf("link.txt");
+  std::filesystem::create_symlink(target, link);
+  FillRows(table_, {{"1", "2", "+"}});
+  ASSERT_TRUE(table_.WriteDataFile(link));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadBytes(target), "1 2 Ok\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathOf("")),
+                          std::filesystem::directory_iterator()),
+            2);
 }
 
 }  // namespace

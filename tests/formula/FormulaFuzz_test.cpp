@@ -12,9 +12,13 @@ namespace {
 using testing::Evaluate;
 
 // Feeds one text to every entry of the engine. Nothing may crash, hang or run out of bounds
-// (the sanitizer build checks the last), and the check must agree with the evaluator.
+// (the sanitizer build checks the last), and the check must agree with the evaluator, which
+// leaves the length of a text to the callers.
 void Exercise(const std::string& text, std::mt19937& rng) {
-  const std::optional<std::string> refusal = CheckFormula(text);
+  const std::optional<std::string> refusal = CheckFormulaItems(text);
+  EXPECT_EQ(CheckFormula(text), text.size() > MaxFormulaLength
+                                    ? "The formula is longer than 255 characters."
+                                    : refusal);
   FormulaEngine engine;
   try {
     engine.DiscoveryCompile(text);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "EvalHelpers.h"
 
 namespace orvelle::formula {
@@ -39,6 +41,39 @@ TEST(VariantsTest, OneParamFormulas) {
       {"a*x+b", "b", {{"a", 0x1p70L}}, "1.18059162071741E21*x+b"},
   };
   for (const Case& c : cases) EXPECT_EQ(Variant(c.text, c.keep, c.values), c.variant) << c.text;
+}
+
+// The longest text the check accepts (by its length or by its item count) made of start and
+// copies of part.
+std::string Longest(std::string start, const std::string& part) {
+  while (!CheckFormula(start + part)) start += part;
+  return start;
+}
+
+// A variant writes each value with up to 15 digits and each unary minus with its "0", so it can
+// be far longer than the formula it comes from; the evaluator still takes it, for every shape of
+// the longest formulas the check accepts.
+TEST(VariantsTest, VariantsOfTheLongestAcceptedFormulasAreEvaluated) {
+  const std::string shapes[] = {
+      Longest("a*exp(0.1*x)+b", "+0.1*x"),             // numbers with long texts
+      Longest("a*x+b", "-(-x)"),                       // unary minuses
+      Longest("a+b+c+d+e+f+g+h+i", "+a*b/c*d/e*f-g"),  // names that become values
+      Longest("a*x", "+b+0.3*c"),
+  };
+  for (const std::string& text : shapes) {
+    ASSERT_EQ(CheckFormula(text), std::nullopt) << text;
+    FormulaEngine engine;
+    engine.DiscoveryCompile(text);
+    std::size_t longest = 0;
+    for (int keep = 1; keep <= engine.ParamTable.NameCount; ++keep) {
+      engine.ParamTable.SetAllValues(Real6(1.0L / 3.0L));
+      const std::string variant = engine.MakeOneParamFormula(text, static_cast<std::uint8_t>(keep));
+      longest = std::max(longest, variant.size());
+      engine.ParamTable.SetAllValues(Real6(0.5L));
+      EXPECT_NO_THROW(engine.EvaluateFormula(variant)) << variant;
+    }
+    EXPECT_GT(longest, MaxFormulaLength) << text;
+  }
 }
 
 TEST(VariantsTest, VariantLoadsTheCacheAndRebuildsTheNames) {

@@ -1,0 +1,160 @@
+#include "cli/FitArguments.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "common/NumberText.h"
+#include "common/Real6.h"
+#include "formula/Scanner.h"
+
+namespace orvelle::cli {
+namespace {
+
+constexpr const char* kEndOfOptions = "--";
+
+bool IsOption(const std::string& word) { return word.rfind("--", 0) == 0; }
+
+bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
+  if (text.size() < suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), text.end() - suffix.size(), [](char s, char t) {
+    return s == std::tolower(static_cast<unsigned char>(t));
+  });
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Walks the words once; each method takes one option and returns its problem, if any.
+class FitArgsParser {
+ public:
+  explicit FitArgsParser(const std::vector<std::string>& args) : args_(args) {}
+
+  FitArgumentsParse Run() {
+    FitArgumentsParse result;
+    result.error = Parse();
+    result.options = std::move(o_);
+    return result;
+  }
+
+ private:
+  std::optional<std::string> Parse() {
+    bool optionsEnded = false;
+    for (; i_ < args_.size(); ++i_) {
+      const std::string& a = args_[i_];
+      std::optional<std::string> error;
+      if (optionsEnded || !IsOption(a)) {
+        error = TakeFile(a);
+      } else if (a == kEndOfOptions) {
+        optionsEnded = true;
+      } else {
+        error = TakeOption(a);
+      }
+      if (error) return error;
+    }
+    if (o_.file.empty()) return "FILE is missing";
+    if (!o_.formula) return "--formula is missing";
+    return std::nullopt;
+  }
+
+  std::optional<std::string> TakeFile(const std::string& a) {
+    if (!o_.file.empty()) return "unexpected argument " + Quoted(a);
+    if (a.empty()) return "FILE is empty";
+    o_.file = a;
+    return std::nullopt;
+  }
+
+  std::optional<std::string> TakeOption(const std::string& a) {
+    if (a == "--msum") {
+      o_.settings.MSumFlag = 1;
+      return std::nullopt;
+    }
+    if (a == "--verbose") {
+      o_.verbose = true;
+      return std::nullopt;
+    }
+    if (a == "--start") return TakeStartValues();
+    const bool known = a == "--formula" || a == "--criterion" || a == "--exactness" ||
+                       a == "--picture" || a == "--max-seconds";
+    if (!known) return "unexpected argument " + Quoted(a);
+    if (std::find(given_.begin(), given_.end(), a) != given_.end()) return a + " is given twice";
+    given_.push_back(a);
+    const std::optional<std::string> value = NextWord();
+    if (a == "--formula") {
+      if (!value) return "--formula needs a formula";
+      o_.formula = *value;
+    } else if (a == "--criterion") {
+      if (!value || value->size() != 1 || (*value)[0] < '0' || (*value)[0] > '6') {
+        return "--criterion takes a number from 0 to 6";
+      }
+      o_.settings.CriterionIndex = static_cast<std::uint8_t>((*value)[0] - '0');
+    } else if (a == "--exactness") {
+      if (!value) return "--exactness needs a number";
+      const NumberRead read = ReadNumberText(*value);
+      // The range is looked at on the Real6 value, as the dialog does.
+      if (!read.ok || !(read.value > 0.0L && read.value <= 1.0L) ||
+          !fit::ExectnessInRange(Real6(read.value))) {
+        return std::string(fit::kExectnessRangeMessage);
+      }
+      o_.settings.Exectness = read.value;
+    } else if (a == "--picture") {
+      if (!value ||
+          !(EndsWithIgnoringCase(*value, ".bmp") || EndsWithIgnoringCase(*value, ".png"))) {
+        return "--picture needs a file name ending in .bmp or .png";
+      }
+      o_.picture = *value;
+    } else {
+      const NumberRead read = value ? ReadNumberText(*value) : NumberRead{};
+      if (!value || !read.ok || read.value < 0.0L) return "--max-seconds needs a number of seconds";
+      o_.maxSeconds = read.value;
+    }
+    return std::nullopt;
+  }
+
+  // The option's value: the next word, whatever it looks like.
+  std::optional<std::string> NextWord() {
+    if (i_ + 1 >= args_.size()) return std::nullopt;
+    return args_[++i_];
+  }
+
+  std::optional<std::string> TakeStartValues() {
+    bool any = false;
+    while (i_ + 1 < args_.size() && !IsOption(args_[i_ + 1]) &&
+           args_[i_ + 1].find('=') != std::string::npos) {
+      const std::string& pair = args_[++i_];
+      const std::size_t eq = pair.find('=');
+      const NumberRead read = ReadNumberText(pair.substr(eq + 1));
+      if (eq == 0 || !read.ok) return "--start takes NAME=VALUE with a number, not " + Quoted(pair);
+      const std::string name = pair.substr(0, eq);
+      const std::string upper = formula::UpperCaseText(name);
+      for (const StartValue& start : o_.starts) {
+        if (formula::UpperCaseText(start.name) == upper) {
+          return "the starting value of " + Quoted(name) + " is given twice";
+        }
+      }
+      o_.starts.push_back({name, read.value});
+      any = true;
+    }
+    if (!any) return "--start needs NAME=VALUE";
+    return std::nullopt;
+  }
+
+  const std::vector<std::string>& args_;
+  std::size_t i_ = 0;
+  FitOptions o_;
+  std::vector<std::string> given_;  // the options with a value seen so far
+};
+
+}  // namespace
+
+FitArgumentsParse ParseFitArgs(const std::vector<std::string>& args) {
+  return FitArgsParser(args).Run();
+}
+
+bool AsksForHelp(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == kEndOfOptions) return false;
+    if (a == "--help") return true;
+  }
+  return false;
+}
+
+}  // namespace orvelle::cli

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fit/CalcSettings.h"
+
+namespace orvelle::cli {
+
+inline constexpr const char* kFitUsage =
+    "Usage: orvelle-fit fit FILE --formula F [--criterion K] [--exactness E] [--msum]\n"
+    "                       [--start NAME=VALUE ...] [--picture OUT.bmp|OUT.png]\n"
+    "                       [--max-seconds S] [--verbose]\n"
+    "       \"--\" ends the options: FILE may come after it (a name that begins with \"-\", or\n"
+    "       holds \"=\" and would follow --start).\n";
+
+struct StartValue {
+  std::string name;
+  long double value = 0.0L;
+};
+
+// What `fit` was asked to do.
+struct FitOptions {
+  std::string file;
+  std::optional<std::string> formula;
+  fit::CalcSettings settings;
+  std::vector<StartValue> starts;
+  std::string picture;  // empty: no picture
+  std::optional<long double> maxSeconds;
+  bool verbose = false;
+};
+
+// The result of parsing: the options, or the text of the first problem.
+struct FitArgumentsParse {
+  FitOptions options;
+  std::optional<std::string> error;
+};
+
+// Parses the words after "fit". "--" ends the options; "--start" takes the NAME=VALUE words that
+// follow it up to the next option, "--" or a word without "="; every option with a value, and
+// every starting-value name (compared without letter case), may be given once. The exactness
+// error is the calculation parameters dialog's own message (fit::kExectnessRangeMessage); the
+// other errors are usage errors.
+FitArgumentsParse ParseFitArgs(const std::vector<std::string>& args);
+
+// Whether a word after the command is "--help" before any "--": the command then prints its usage.
+bool AsksForHelp(const std::vector<std::string>& args);
+
+}  // namespace orvelle::cli

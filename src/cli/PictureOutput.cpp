@@ -1,0 +1,123 @@
+#include "cli/PictureOutput.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+extern char** environ;
+
+namespace orvelle::cli {
+namespace {
+
+// The folder of the running program's file, from the kernel rather than argv[0].
+std::optional<std::string> ProgramFolder() {
+  std::vector<char> path(PATH_MAX + 1);
+  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (length <= 0) return std::nullopt;
+  const std::string self(path.data(), static_cast<std::size_t>(length));
+  const std::size_t slash = self.rfind('/');
+  if (slash == std::string::npos) return std::nullopt;
+  return self.substr(0, slash + 1);
+}
+
+// Writes all of bytes to the pipe; false when the reader went away.
+bool WriteAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+std::string ReadAll(int descriptor) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return text;
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+// Keeps SIGPIPE from ending this program while it feeds a picture program that has died.
+class SigpipeIgnored {
+ public:
+  SigpipeIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previous_);
+  }
+  ~SigpipeIgnored() { sigaction(SIGPIPE, &previous_, nullptr); }
+  SigpipeIgnored(const SigpipeIgnored&) = delete;
+  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+}  // namespace
+
+std::optional<std::string> WritePicture(const diagram::CanvasScript& drawing,
+                                        const std::string& fileName) {
+  const std::string failed = "Cannot write file " + fileName + ": ";
+  const std::optional<std::string> folder = ProgramFolder();
+  if (!folder) return failed + "the folder of orvelle-fit is unknown";
+  std::string program = *folder + kPictureProgramName;
+  std::string name = fileName;
+
+  int feed[2], answer[2];
+  if (::pipe2(feed, O_CLOEXEC) != 0) return failed + std::strerror(errno);
+  if (::pipe2(answer, O_CLOEXEC) != 0) {
+    const int error = errno;
+    ::close(feed[0]);
+    ::close(feed[1]);
+    return failed + std::strerror(error);
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, feed[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, answer[1], 2);
+  char* argv[] = {program.data(), name.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(feed[0]);
+  ::close(answer[1]);
+  if (spawned != 0) {
+    ::close(feed[1]);
+    ::close(answer[0]);
+    return failed + "cannot run " + program + ": " + std::strerror(spawned);
+  }
+  {
+    // The program reads the whole drawing before it says anything, so one pipe at a time will do.
+    const SigpipeIgnored sigpipeIgnored;
+    WriteAll(feed[1], diagram::WriteCanvasScript(drawing));
+    ::close(feed[1]);
+  }
+  const std::string said = ReadAll(answer[0]);
+  ::close(answer[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::nullopt;
+  // The program's one line of reason, without its line end.
+  const std::string reason = said.substr(0, said.find('\n'));
+  if (WIFEXITED(status) && !reason.empty()) return reason;
+  return failed + kPictureProgramName + " ended abnormally";
+}
+
+}  // namespace orvelle::cli

@@ -1,0 +1,183 @@
+// Bad input and failing output through the built orvelle-fit: for each case the exit code and
+// the first words of what it says.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ToolRunner.h"
+
+namespace orvelle::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::RunTool;
+using testing::ToolOptions;
+using testing::ToolResult;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class BadInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("orvelle_bad_input_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    line_ = Write("line.txt", "1 3.1 Ok\r\n2 4.9 Ok\r\n3 7.2 Ok\r\n4 8.8 Ok\r\n");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+  std::string line_;
+};
+
+TEST_F(BadInputTest, EachCaseEndsWithItsExitCodeAndMessage) {
+  const std::string equalsFile = Write("k=1.txt", ReadFile(line_));
+  // Data whose fit finishes but whose diagram faults: the pixel rows leave the 32-bit range.
+  const std::string narrow = Write("narrow.txt", "20000 1\r\n20000.0005 2\r\n20000.001 3.5\r\n");
+  const std::string full = "/dev/full";
+  const struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;       // the start of stderr; for exit code 0 all of it
+    std::string out = {};  // the start of stdout
+    ToolOptions options = {};
+  } cases[] = {
+      {{"fit", "--help"}, 0, "", "Usage: orvelle-fit fit FILE --formula F"},
+      {{"check", "--help"}, 0, "", "Usage: orvelle-fit check [--] FILE"},
+      {{"eval", "--help"}, 0, "", "Usage: orvelle-fit eval"},
+      {{"fit", line_, "--formula", "a*x", "--formula", "b*x"},
+       2,
+       "orvelle-fit: --formula is given twice"},
+      {{"fit", line_, "--formula", "a*x", "--exactness", "0.01", "--exactness", "0.02"},
+       2,
+       "orvelle-fit: --exactness is given twice"},
+      {{"fit", line_, "--formula", "a*x+b", "--start", "a=1", "A=2"},
+       2,
+       "orvelle-fit: the starting value of \"A\" is given twice"},
+      {{"fit", "--formula", "a*x+b", "--start", "a=1", equalsFile},
+       2,
+       "orvelle-fit: --start takes NAME=VALUE with a number"},
+      {{"fit", "--formula", "a*x+b", "--start", "a=1", "--", equalsFile}, 0, "", "\nCalculation"},
+      {{"fit", "--formula", "a*x+b", "--", line_, "--verbose"},
+       2,
+       "orvelle-fit: unexpected argument \"--verbose\""},
+      {{"fit", line_, "--formula", "a*x", "--bogus"},
+       2,
+       "orvelle-fit: unexpected argument \"--bogus\""},
+      {{"fit", "/dev/zero", "--formula", "a*x"}, 2, "File \"/dev/zero\" is not a data file: "},
+      {{"check", "/dev/zero"}, 2, "File \"/dev/zero\" is not a data file: "},
+      {{"check"}, 2, "Usage: orvelle-fit check"},
+      {{"check", line_, line_}, 2, "Usage: orvelle-fit check"},
+      {{"check", "--verbose"}, 2, "Usage: orvelle-fit check"},
+      {{"check", "--", PathOf("--missing")}, 2, "Cannot open file"},
+      {{"fit", narrow, "--formula", "a*x+b"}, 0, "", "\nCalculation"},
+      {{"fit", narrow, "--formula", "a*x+b", "--picture", PathOf("narrow.png")},
+       1,
+       "Invalid floating point operation\n"},
+      {{"fit", line_, "--formula", "a*x+b", "--picture", PathOf("missing/out.png")},
+       2,
+       "Cannot create file " + PathOf("missing/out.png") + ": No such file or directory\n"},
+      {{"fit", line_, "--formula", "a*x+b", "--picture", PathOf("bogus.png")},
+       0,
+       "",
+       "\nCalculation",
+       {{}, {"QT_QPA_PLATFORM=bogus", "XDG_RUNTIME_DIR="}}},
+      {{"fit", line_, "--formula", "a*x+b", "--picture", PathOf("xcb.bmp")},
+       0,
+       "",
+       "\nCalculation",
+       {{}, {"QT_QPA_PLATFORM=xcb", "DISPLAY="}}},
+      {{"fit", line_, "--formula", "a*x+b"},
+       2,
+       "orvelle-fit: cannot write to standard output: No space left on device\n",
+       "",
+       {full}},
+      {{"check", line_}, 2, "orvelle-fit: cannot write to standard output: No space", "", {full}},
+      {{"eval", "1"}, 2, "orvelle-fit: cannot write to standard output: No space", "", {full}},
+      {{"fit", "--help"}, 2, "orvelle-fit: cannot write to standard output", "", {full}},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    const ToolResult r = RunTool(c.args, c.options);
+    EXPECT_EQ(r.exitCode, c.exitCode) << shown << "\n" << r.err;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(r.err, "") << shown;
+    } else {
+      EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << shown;
+    }
+    EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << shown;
+  }
+  EXPECT_FALSE(fs::exists(PathOf("narrow.png")));
+  EXPECT_TRUE(fs::exists(PathOf("bogus.png")));
+  EXPECT_TRUE(fs::exists(PathOf("xcb.bmp")));
+}
+
+// The file system stand-in for a full disk: nothing is written, the reason is named, and no
+// temporary file is left beside the link.
+TEST_F(BadInputTest, APictureThatCannotBeWrittenIsAnError) {
+  const fs::path link = dir_ / "out.png";
+  fs::create_symlink("/dev/full", link);
+  const ToolResult r = RunTool({"fit", line_, "--formula", "a*x+b", "--picture", link.string()});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "Cannot write file " + link.string() + ": No space left on device\n");
+  EXPECT_NE(r.out.find("Calculation Accomplished"), std::string::npos);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"line.txt", "out.png"}));
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// A write cut short by the file size limit (as a full disk cuts it) and a run that ends with a
+// message both leave the old picture as it was.
+TEST_F(BadInputTest, AFailedWriteOrAFailedRunLeavesTheOldPicture) {
+  const std::string picture = Write("fit.bmp", "old picture");
+  const ToolResult refused = RunTool({"fit", line_, "--formula", "x", "--picture", picture});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.err, "Number of parameters in your function < 1 !\n");
+  EXPECT_EQ(ReadFile(picture), "old picture");
+
+  // The report fits under the limit, a bitmap of the diagram does not.
+  rlimit previous{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  const rlimit small{64 * 1024, previous.rlim_max};
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const ToolResult cut = RunTool({"fit", line_, "--formula", "a*x+b", "--picture", picture});
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(cut.exitCode, 2);
+  EXPECT_EQ(cut.err, "Cannot write file " + picture + ": File too large\n");
+  EXPECT_EQ(ReadFile(picture), "old picture");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 2);
+}
+
+}  // namespace
+}  // namespace orvelle::cli
