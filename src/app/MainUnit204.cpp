@@ -23,6 +23,7 @@
 #include "app/ToolIcons.h"
 #include "app/help/HelpLink.h"
 #include "common/FloatFault.h"
+#include "diagram/SystemPrint.h"
 #include "dialogs/About.h"
 #include "dialogs/DialogEps.h"
 #include "dialogs/DialogFont.h"
@@ -83,6 +84,7 @@ TForm1::TForm1(QWidget* parent)
   setWindowIcon(MakeProgramIcon());
   setFont(dialogs::SansFont(11));
   diagram_->SetProperties(diagram::DiagramImage1Properties());
+  diagram_->PrintCommand = diagram::SystemPrintCommand();
   BuildControls();
   BuildMenu();
   BuildToolBar();

@@ -1,7 +1,6 @@
 #include "diagram/DiagramImage.h"
 
 #include "diagram/FaultArithmetic.h"
-#include "diagram/SystemPrint.h"
 
 namespace orvelle::diagram {
 
@@ -28,8 +27,7 @@ TDiagramProperties DiagramImage1Properties() {
   return p;
 }
 
-TDiagramImage::TDiagramImage(Canvas& canvas)
-    : PrintCommand(SystemPrintCommand()), canvas_(canvas) {}
+TDiagramImage::TDiagramImage(Canvas& canvas) : canvas_(canvas) {}
 
 void TDiagramImage::SetProperties(const TDiagramProperties& properties) {
   static_cast<TDiagramProperties&>(*this) = properties;

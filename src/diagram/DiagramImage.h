@@ -160,8 +160,9 @@ class TDiagramImage : public TDiagramProperties {
   // H = (XMax - XMin) / M, M cut to 800. Throws std::out_of_range for N above 800.
   void PlotSplineX(PointSource Points, std::int32_t N, std::int32_t M);
 
-  // Hands a saved picture file to PrintCommand (by default the system's "lp FILE", started
-  // without a shell); the outcome is not looked at.
+  // Hands a saved picture file to PrintCommand; the outcome is not looked at. The diagram has no
+  // print command of its own (it starts no process): without one given by the front end, such
+  // as SystemPrintCommand(), nothing is printed.
   void PrintDiagram(const std::string& FileName);
   PrintCommandFunc PrintCommand;
 

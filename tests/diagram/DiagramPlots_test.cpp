@@ -215,7 +215,14 @@ TEST(PrintDiagram, HandsTheFileNameToThePrintCommand) {
   d.image.PrintCommand = [&](const std::string& name) { printed.push_back(name); };
   d.image.PrintDiagram("TempBitmap for Printing.bmp");
   EXPECT_EQ(printed, std::vector<std::string>{"TempBitmap for Printing.bmp"});
-  EXPECT_TRUE(static_cast<bool>(TDiagramImage(d.canvas).PrintCommand));
+}
+
+// Printing is the front end's choice: a diagram given no print command prints nothing.
+TEST(PrintDiagram, WithoutAPrintCommandNothingHappens) {
+  RecordedDiagram d(0, 1, 0, 1);
+  EXPECT_FALSE(static_cast<bool>(d.image.PrintCommand));
+  d.image.PrintDiagram("TempBitmap for Printing.bmp");
+  EXPECT_TRUE(d.canvas.Calls().empty());
 }
 
 // The system command runs "lp" from PATH with the file as one argument, no shell in between:
