@@ -17,11 +17,11 @@
 #include "common/NumberText.h"
 #include "data/DataTable.h"
 #include "diagram/DiagramImage.h"
+#include "diagram/NullCanvas.h"
 #include "diagram/RasterCanvas.h"
 #include "fit/ApproximationRun.h"
 #include "fit/CalcSettings.h"
 #include "fit/FitState.h"
-#include "fit/NullCanvas.h"
 #include "fit/RunUi.h"
 #include "formula/FormulaCheck.h"
 #include "formula/FormulaEngine.h"
@@ -271,8 +271,8 @@ int RunFit(const std::vector<std::string>& args) {
     raster = r.get();
     canvas = std::move(r);
   } else {
-    canvas = std::make_unique<fit::NullCanvas>(diagram::kDiagramImage1Width,
-                                               diagram::kDiagramImage1Height);
+    canvas = std::make_unique<diagram::NullCanvas>(diagram::kDiagramImage1Width,
+                                                   diagram::kDiagramImage1Height);
   }
   diagram::TDiagramImage image(*canvas);
   image.SetProperties(diagram::DiagramImage1Properties());

@@ -90,16 +90,4 @@ void TDiagramImage::PrintDiagram(const std::string& FileName) {
   if (PrintCommand) PrintCommand(FileName);
 }
 
-void StartDataDiagram(TDiagramImage& image) {
-  image.Setka = true;
-  image.GraphAxes = true;
-  image.BrushColor = clWhite;
-  image.PenColor = clBlue;
-  image.NameFontColor = clGreen;
-  image.XYFontColor = clBlack;
-  image.ClearDiagram();
-  image.Ramka(clBlue, 1);
-  image.XYFontSize = 12;
-}
-
 }  // namespace orvelle::diagram

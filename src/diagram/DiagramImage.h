@@ -206,9 +206,4 @@ class TDiagramImage : public TDiagramProperties {
 // right-aligned in 8 characters or wider.
 std::string TickLabelText(Real6 v);
 
-// The data diagram afresh, as the approximation run and the point display both begin it: grid
-// and axes on, white brush, blue pen, green names, black labels of height 12; the image cleared
-// and framed in blue.
-void StartDataDiagram(TDiagramImage& image);
-
 }  // namespace orvelle::diagram
