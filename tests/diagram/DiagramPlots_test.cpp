@@ -154,6 +154,39 @@ TEST(PlotDiagram, ClampedPointsDropTheirSegments) {
             (std::vector<std::string>{"L 60,284-60,284", "L 60,284-131,148", "L 343,216-414,12"}));
 }
 
+// The clamp lies 10 world units beyond the bound, so it stays outside a range wider than 10,
+// where a point 10 units inside the bound would be drawn.
+TEST(PlotDiagram, ClampIsTenUnitsBeyondTheBound) {
+  RecordedDiagram d(0, 10, 0, 100);
+  d.image.GraphAxes = false;
+  const std::array<DataPoint, 7> points{{{0.0L, 0.0L},
+                                         {2.0L, 50.0L},
+                                         {4.0L, 150.0L},
+                                         {5.0L, 50.0L},
+                                         {6.0L, -50.0L},
+                                         {8.0L, 25.0L},
+                                         {10.0L, 100.0L}}};
+  d.image.PlotDiagram(points, 7);
+  EXPECT_EQ(Describe(CallsOf(d.canvas.Calls(), CanvasOp::LineTo)),
+            (std::vector<std::string>{"L 60,284-60,284", "L 60,284-131,148", "L 343,216-414,12"}));
+}
+
+// Ten world units are not a pixel distance: on a y range of 1.2e-6 (226666667 pixels per unit)
+// the clamped point's row lies beyond the signed 32-bit range, above and below alike.
+TEST(PlotDiagram, ClampOnANarrowRangeLeavesThePixelRange) {
+  for (const long double y : {1.0L, -1.0L}) {
+    RecordedDiagram d(0, 10, 0, 1.2e-6);
+    d.image.GraphAxes = false;
+    const std::array<DataPoint, 2> points{{{0.0L, 0.0L}, {5.0L, y}}};
+    try {
+      d.image.PlotDiagram(points, 2);
+      ADD_FAILURE() << "no fault for " << y;
+    } catch (const FloatFault& fault) {
+      EXPECT_EQ(fault.Kind(), FaultKind::InvalidOperation) << y;
+    }
+  }
+}
+
 // A sample every Step pixel columns; the last one at XMax, whatever XMin is.
 TEST(PlotSpline, StepTwoEndsAtXMax) {
   RecordedDiagram d(0.3, 10, 0, 1);
