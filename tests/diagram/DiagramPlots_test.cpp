@@ -218,9 +218,9 @@ TEST(PlotSplineX, SamplesOneStepShortOfXMaxAndAtMost800) {
 
   RecordedDiagram many(0, 1, 0, 1);
   many.image.PlotSplineX(points, 3, 1000);
-  const long double h = Real6(1.0L / 800);
+  // 799 steps of 1/800 held as Real6 (0.00125000000000064), the last one short of XMax.
   EXPECT_EQ(static_cast<long double>(many.image.SplineSamples()[800].x),
-            static_cast<long double>(Real6(h * 799)));
+            0.9987500000006548361852765L);
 }
 
 TEST(PlotSpline, MoreThan800PointsAreRefused) {
