@@ -12,16 +12,21 @@
 namespace orvelle::diagram {
 namespace {
 
+// The point display on `image`, the main window's diagram, as the window draws it.
+void ShowPoints(TDiagramImage& image, const DataExtents& extents, PointSource points) {
+  image.SetProperties(DiagramImage1Properties());
+  StartDataDiagram(image);
+  SetDataExtents(image, extents);
+  PlotDataPoints(image, points);
+}
+
 // The point display of two points on opposite corners: white image framed in blue, the axes,
 // then one red dot at each corner of the plot rectangle.
 TEST(DataDiagram, PointDisplayOfTwoPoints) {
   RecordingCanvas canvas(kDiagramImage1Width, kDiagramImage1Height);
   TDiagramImage image(canvas);
-  image.SetProperties(DiagramImage1Properties());
-  StartDataDiagram(image);
-  SetDataExtents(image, {1.0L, 2.0L, 3.0L, 5.0L});
   const std::array<DataPoint, 2> points{{{1.0L, 3.0L}, {2.0L, 5.0L}}};
-  PlotDataPoints(image, points);
+  ShowPoints(image, {1.0L, 2.0L, 3.0L, 5.0L}, points);
 
   const std::vector<std::string> calls = Describe(canvas.Calls());
   ASSERT_GT(calls.size(), 6u);
@@ -50,11 +55,8 @@ TEST(DataDiagram, PointDisplayOfTwoPoints) {
 TEST(NullCanvas, PaintsNothingAndKeepsTheCanvasSettings) {
   NullCanvas canvas(kDiagramImage1Width, kDiagramImage1Height);
   TDiagramImage image(canvas);
-  image.SetProperties(DiagramImage1Properties());
-  StartDataDiagram(image);
-  SetDataExtents(image, {0.0L, 10.0L, 0.0L, 1.0L});
   const std::array<DataPoint, 1> points{{{5.0L, 0.5L}}};
-  PlotDataPoints(image, points);
+  ShowPoints(image, {0.0L, 10.0L, 0.0L, 1.0L}, points);
   EXPECT_EQ(canvas.Pen(), (CanvasPen{clRed, 4, TPenStyle::psSolid}));
   EXPECT_EQ(image.PlotRect(), (TRect{60, 12, 414, 284}));
   EXPECT_EQ(canvas.PenX(), 237);  // at the dot

@@ -137,38 +137,28 @@ TEST(GraphPlot, CountBeyondTheArrayIsRefused) {
   EXPECT_THROW(d.image.PlotDiagram(points, 4), std::out_of_range);
 }
 
-// A y beyond YMax or YMin is drawn as if 10 units beyond it, so the segments touching it are
-// left out and no value is too large to map.
+// A y beyond YMax or YMin is drawn as if 10 world units beyond it, so the segments touching it
+// are left out and no value is too large to map; on a y range wider than 10 a point 10 units
+// inside the bound would be drawn.
 TEST(PlotDiagram, ClampedPointsDropTheirSegments) {
-  RecordedDiagram d(0, 10, 0, 1);
-  d.image.GraphAxes = false;
-  const std::array<DataPoint, 7> points{{{0.0L, 0.0L},
-                                         {2.0L, 0.5L},
-                                         {4.0L, 1e30L},
-                                         {5.0L, 0.5L},
-                                         {6.0L, -1e30L},
-                                         {8.0L, 0.25L},
-                                         {10.0L, 1.0L}}};
-  d.image.PlotDiagram(points, 7);
-  EXPECT_EQ(Describe(CallsOf(d.canvas.Calls(), CanvasOp::LineTo)),
-            (std::vector<std::string>{"L 60,284-60,284", "L 60,284-131,148", "L 343,216-414,12"}));
-}
-
-// The clamp lies 10 world units beyond the bound, so it stays outside a range wider than 10,
-// where a point 10 units inside the bound would be drawn.
-TEST(PlotDiagram, ClampIsTenUnitsBeyondTheBound) {
-  RecordedDiagram d(0, 10, 0, 100);
-  d.image.GraphAxes = false;
-  const std::array<DataPoint, 7> points{{{0.0L, 0.0L},
-                                         {2.0L, 50.0L},
-                                         {4.0L, 150.0L},
-                                         {5.0L, 50.0L},
-                                         {6.0L, -50.0L},
-                                         {8.0L, 25.0L},
-                                         {10.0L, 100.0L}}};
-  d.image.PlotDiagram(points, 7);
-  EXPECT_EQ(Describe(CallsOf(d.canvas.Calls(), CanvasOp::LineTo)),
-            (std::vector<std::string>{"L 60,284-60,284", "L 60,284-131,148", "L 343,216-414,12"}));
+  struct Case {
+    long double yMax, above, below;
+  } cases[] = {{1, 1e30L, -1e30L}, {100, 150, -50}};
+  for (const Case& c : cases) {
+    RecordedDiagram d(0, 10, 0, static_cast<double>(c.yMax));
+    d.image.GraphAxes = false;
+    const std::array<DataPoint, 7> points{{{0.0L, 0.0L},
+                                           {2.0L, c.yMax / 2},
+                                           {4.0L, c.above},
+                                           {5.0L, c.yMax / 2},
+                                           {6.0L, c.below},
+                                           {8.0L, c.yMax / 4},
+                                           {10.0L, c.yMax}}};
+    d.image.PlotDiagram(points, 7);
+    EXPECT_EQ(Describe(CallsOf(d.canvas.Calls(), CanvasOp::LineTo)),
+              (std::vector<std::string>{"L 60,284-60,284", "L 60,284-131,148", "L 343,216-414,12"}))
+        << c.yMax;
+  }
 }
 
 // Ten world units are not a pixel distance: on a y range of 1.2e-6 (226666667 pixels per unit)

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "diagram/DataDiagram.h"
 #include "diagram/DiagramImage.h"
 #include "diagram/PicturePrinting.h"
 
@@ -52,24 +53,10 @@ class TempDir {
 struct PointDisplay {
   PointDisplay() {
     image.SetProperties(DiagramImage1Properties());
-    image.Setka = true;
-    image.GraphAxes = true;
-    image.BrushColor = clWhite;
-    image.PenColor = clBlue;
-    image.NameFontColor = clGreen;
-    image.XYFontColor = clBlack;
-    image.ClearDiagram();
-    image.Ramka(clBlue, 1);
-    image.XYFontSize = 12;
-    image.XMin = 1;
-    image.XMax = 2;
-    image.YMin = 3;
-    image.YMax = 5;
-    image.PenColor = clRed;
-    image.PenWidth = 4;
+    StartDataDiagram(image);
+    SetDataExtents(image, {1.0L, 2.0L, 3.0L, 5.0L});
     const std::array<DataPoint, 2> points{{{1.0L, 3.0L}, {2.0L, 5.0L}}};
-    image.GraphPlot(points, 2);
-    image.PenWidth = 1;
+    PlotDataPoints(image, points);
   }
 
   RasterCanvas canvas{kDiagramImage1Width, kDiagramImage1Height};
