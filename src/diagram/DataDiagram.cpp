@@ -4,6 +4,13 @@
 
 namespace orvelle::diagram {
 
+namespace {
+
+// Exact: a Real6 holds 40 significant bits.
+double AsDouble(Real6 value) { return static_cast<double>(static_cast<long double>(value)); }
+
+}  // namespace
+
 void StartDataDiagram(TDiagramImage& image) {
   image.Setka = true;
   image.GraphAxes = true;
@@ -15,13 +22,6 @@ void StartDataDiagram(TDiagramImage& image) {
   image.Ramka(clBlue, 1);
   image.XYFontSize = 12;
 }
-
-namespace {
-
-// Exact: a Real6 holds 40 significant bits.
-double AsDouble(Real6 value) { return static_cast<double>(static_cast<long double>(value)); }
-
-}  // namespace
 
 void SetDataExtents(TDiagramImage& image, const DataExtents& extents) {
   image.XMin = AsDouble(extents.XMin);

@@ -130,10 +130,11 @@ class TDiagramImage : public TDiagramProperties {
   std::int32_t YToPixel(Real6 y) const;
   // True when the pixel lies in the plot rectangle of the last mapping, borders included.
   bool InPlotArea(std::int32_t X, std::int32_t Y) const;
-  // Tick k (0 <= k <= XPoints or YPoints) of an axis of the last mapping: the value
+  // Tick k, 0 <= k <= XPoints (or YPoints), of an axis in the last mapping: the value
   // (Max - Min) / intervals * k + Min, its pixel, and its label text (TickLabelText; a y label
   // shorter than 10 characters gets two spaces in front per missing character). Throws
-  // FloatFault when the step or the value lies beyond the Real6 range.
+  // FloatFault when the axis has no tick intervals or the step or the value lies beyond the
+  // Real6 range.
   AxisTick Tick(AxisOrientation axis, int k) const;
 
   // A dot of PenWidth at each of the first N points that lies in the plot area.
