@@ -12,9 +12,9 @@
 #include "common/NumberText.h"
 #include "data/DataTable.h"
 #include "diagram/DiagramImage.h"
+#include "diagram/NullCanvas.h"
 #include "fit/ApproximationRun.h"
 #include "fit/DirectSearch.h"
-#include "fit/NullCanvas.h"
 #include "fit/Objective.h"
 #include "fit/RunMessages.h"
 #include "formula/FormulaEngine.h"
@@ -120,7 +120,7 @@ void WholeRun(benchmark::State& bench, const Problem& p) {
   double sumCalls = 0;
   for (auto _ : bench) {
     formula::FormulaEngine engine;
-    NullCanvas canvas(diagram::kDiagramImage1Width, diagram::kDiagramImage1Height);
+    diagram::NullCanvas canvas(diagram::kDiagramImage1Width, diagram::kDiagramImage1Height);
     diagram::TDiagramImage image(canvas);
     image.SetProperties(diagram::DiagramImage1Properties());
     CalcSettings settings;

@@ -11,6 +11,7 @@
 #include "app/MainUnit204.h"
 #include "app/SaveName.h"
 #include "app/StringGridView.h"
+#include "diagram/DataDiagram.h"
 #include "diagram/PicturePrinting.h"
 #include "dialogs/About.h"
 #include "dialogs/DialogEps.h"
@@ -167,14 +168,8 @@ void TForm1::StringGrid1Enter() {
 void TForm1::PlotPoints() {
   diagram::TDiagramImage& image = diagram_;
   diagram::StartDataDiagram(image);
-  image.XMin = static_cast<double>(static_cast<long double>(Table.DataXMin()));
-  image.XMax = static_cast<double>(static_cast<long double>(Table.DataXMax()));
-  image.YMin = static_cast<double>(static_cast<long double>(Table.DataYMin()));
-  image.YMax = static_cast<double>(static_cast<long double>(Table.DataYMax()));
-  image.PenColor = diagram::clRed;
-  image.PenWidth = 4;
-  image.GraphPlot(Table.Points().First(Table.PointCount()), Table.PointCount());
-  image.PenWidth = 1;
+  diagram::SetDataExtents(image, Table.Extents());
+  diagram::PlotDataPoints(image, Table.Points().First(Table.PointCount()));
   RefreshDiagram();
 }
 

@@ -23,6 +23,7 @@
 #include "app/ToolIcons.h"
 #include "app/help/HelpLink.h"
 #include "common/FloatFault.h"
+#include "diagram/SystemPrint.h"
 #include "dialogs/About.h"
 #include "dialogs/DialogEps.h"
 #include "dialogs/DialogFont.h"
@@ -85,6 +86,7 @@ TForm1::TForm1(fit::Session& session, diagram::RasterCanvas& canvas, QWidget* pa
   setWindowTitle(dialogs::kProgramTitle);
   setWindowIcon(MakeProgramIcon());
   setFont(dialogs::SansFont(11));
+  diagram_.PrintCommand = diagram::SystemPrintCommand();
   BuildControls();
   BuildMenu();
   BuildToolBar();

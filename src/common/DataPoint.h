@@ -11,4 +11,12 @@ struct DataPoint {
   Real6 y;
 };
 
+// The smallest and largest x and y of a set of points.
+struct DataExtents {
+  Real6 XMin;
+  Real6 XMax;
+  Real6 YMin;
+  Real6 YMax;
+};
+
 }  // namespace orvelle

@@ -89,6 +89,7 @@ class DataTable {
   Real6 DataXMax() const { return dataXMax_; }
   Real6 DataYMin() const { return dataYMin_; }
   Real6 DataYMax() const { return dataYMax_; }
+  DataExtents Extents() const { return {dataXMin_, dataXMax_, dataYMin_, dataYMax_}; }
   bool DataLoaded() const { return dataLoaded_; }
   void SetDataLoaded(bool loaded) { dataLoaded_ = loaded; }
 

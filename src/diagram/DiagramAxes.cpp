@@ -11,14 +11,10 @@ namespace {
 constexpr int kXAxisOvershoot = 25;
 constexpr int kYAxisOvershoot = 4;
 constexpr int kTickHalf = 3;
+constexpr int kXLabelGap = 9;
 constexpr std::size_t kYLabelWidth = 10;
 
 std::string ShortText(const StringS& text) { return text.substr(0, kStringSLength); }
-
-// The tick value k steps above `start`, held as Real6 like every world value.
-Real6 TickValue(Real6 step, int k, double start) {
-  return static_cast<long double>(step) * k + start;
-}
 
 }  // namespace
 
@@ -35,64 +31,74 @@ void TDiagramImage::UseAxisPen() {
 }
 
 void TDiagramImage::DrawAxes() {
-  const std::int32_t x0 = XToPixel(XMin);
-  const std::int32_t y0 = YToPixel(YMin);
+  const Pixel origin{XToPixel(XMin), YToPixel(YMin)};
   canvas_.SetPenColor(XYPenColor);
   canvas_.SetPenWidth(XYPenWidth);
   SetFont(BrushColor, XYFontColor);
   canvas_.SetFontHeight(XYFontSize);
-  DrawYAxis(x0, y0);
-  DrawXAxis(x0, y0);
+  DrawAxis(AxisOrientation::Vertical, origin);
+  DrawAxis(AxisOrientation::Horizontal, origin);
 
   SetFont(BrushColor, NameFontColor);
   canvas_.SetFontHeight(NameFontSize);
-  canvas_.TextOut(x0 + 5, YToPixel(YMax), ShortText(YName));
-  canvas_.TextOut(XToPixel(XMax) + 5, y0 - NameFontSize - NameFontSize / 4, ShortText(XName));
+  canvas_.TextOut(origin.X + 5, YToPixel(YMax), ShortText(YName));
+  canvas_.TextOut(XToPixel(XMax) + 5, origin.Y - NameFontSize - NameFontSize / 4, ShortText(XName));
 }
 
-void TDiagramImage::DrawYAxis(std::int32_t x0, std::int32_t y0) {
-  canvas_.MoveTo(x0, y0);
-  canvas_.LineTo(x0, YToPixel(YMax) - kYAxisOvershoot);
-  if (YPoints == 0) return;
-  const Real6 step = Divide(static_cast<long double>(YMax) - YMin, YPoints);
-  for (int k = 0; k <= YPoints; ++k) {
-    const Real6 value = TickValue(step, k, YMin);
-    const std::int32_t yk = YToPixel(value);
-    canvas_.MoveTo(x0 - kTickHalf, yk);
-    canvas_.LineTo(x0 + kTickHalf, yk);
-    // The grid line of the next level goes before that level's tick and label.
-    if (Setka && k < YPoints) {
-      UseGridPen();
-      const std::int32_t g = YToPixel(TickValue(step, k + 1, YMin));
-      canvas_.MoveTo(x0 + kTickHalf, g);
-      canvas_.LineTo(XToPixel(XMax) + kXAxisOvershoot, g);
-      UseAxisPen();
-    }
-    std::string text = TickLabelText(value);
-    // Two spaces per missing character stand in for the width of a digit.
-    if (text.size() < kYLabelWidth) text.insert(0, 2 * (kYLabelWidth - text.size()), ' ');
-    canvas_.TextOut(x0 - 2 * marginUnit_ + marginUnit_ / 8, yk - XYFontSize / 2, text);
+AxisTick TDiagramImage::Tick(AxisOrientation axis, int k) const {
+  const bool horizontal = axis == AxisOrientation::Horizontal;
+  const double min = horizontal ? XMin : YMin;
+  const double max = horizontal ? XMax : YMax;
+  const Real6 step = Divide(static_cast<long double>(max) - min, horizontal ? XPoints : YPoints);
+  AxisTick tick;
+  tick.Value = static_cast<long double>(step) * k + min;
+  tick.Pixel = horizontal ? XToPixel(tick.Value) : YToPixel(tick.Value);
+  tick.Label = TickLabelText(tick.Value);
+  // Two spaces per missing character stand in for the width of a digit.
+  if (!horizontal && tick.Label.size() < kYLabelWidth) {
+    tick.Label.insert(0, 2 * (kYLabelWidth - tick.Label.size()), ' ');
   }
+  return tick;
 }
 
-void TDiagramImage::DrawXAxis(std::int32_t x0, std::int32_t y0) {
-  canvas_.MoveTo(x0, y0);
-  canvas_.LineTo(XToPixel(XMax) + kXAxisOvershoot, y0);
-  if (XPoints == 0) return;
-  const Real6 step = Divide(static_cast<long double>(XMax) - XMin, XPoints);
-  for (int k = 0; k <= XPoints; ++k) {
-    const Real6 value = TickValue(step, k, XMin);
-    const std::int32_t xk = XToPixel(value);
-    canvas_.MoveTo(xk, y0 - kTickHalf);
-    canvas_.LineTo(xk, y0 + kTickHalf);
-    if (Setka && k < XPoints) {
+// The far end of an axis line; the grid lines of the other axis reach the same end.
+std::int32_t TDiagramImage::AxisEnd(AxisOrientation axis) const {
+  return axis == AxisOrientation::Horizontal ? XToPixel(XMax) + kXAxisOvershoot
+                                             : YToPixel(YMax) - kYAxisOvershoot;
+}
+
+void TDiagramImage::DrawAxis(AxisOrientation axis, Pixel origin) {
+  const bool horizontal = axis == AxisOrientation::Horizontal;
+  const AxisOrientation crossAxis =
+      horizontal ? AxisOrientation::Vertical : AxisOrientation::Horizontal;
+  // A pixel given by its coordinate along this axis and across it.
+  const auto at = [horizontal](std::int32_t along, std::int32_t across) {
+    return horizontal ? Pixel{along, across} : Pixel{across, along};
+  };
+  const auto moveTo = [this](Pixel p) { canvas_.MoveTo(p.X, p.Y); };
+  const auto lineTo = [this](Pixel p) { canvas_.LineTo(p.X, p.Y); };
+  const std::int32_t base = horizontal ? origin.Y : origin.X;
+
+  moveTo(origin);
+  lineTo(at(AxisEnd(axis), base));
+  const int intervals = horizontal ? XPoints : YPoints;
+  if (intervals == 0) return;
+  for (int k = 0; k <= intervals; ++k) {
+    const AxisTick tick = Tick(axis, k);
+    moveTo(at(tick.Pixel, base - kTickHalf));
+    lineTo(at(tick.Pixel, base + kTickHalf));
+    // The grid line of the next level goes before that level's tick and label.
+    if (Setka && k < intervals) {
       UseGridPen();
-      const std::int32_t g = XToPixel(TickValue(step, k + 1, XMin));
-      canvas_.MoveTo(g, y0 + kTickHalf);
-      canvas_.LineTo(g, YToPixel(YMax) - kYAxisOvershoot);
+      const std::int32_t grid = Tick(axis, k + 1).Pixel;
+      moveTo(at(grid, base + kTickHalf));
+      lineTo(at(grid, AxisEnd(crossAxis)));
       UseAxisPen();
     }
-    canvas_.TextOut(xk - marginUnit_ + marginUnit_ / 4, y0 + 9, TickLabelText(value));
+    const Pixel label =
+        horizontal ? Pixel{tick.Pixel - marginUnit_ + marginUnit_ / 4, base + kXLabelGap}
+                   : Pixel{base - 2 * marginUnit_ + marginUnit_ / 8, tick.Pixel - XYFontSize / 2};
+    canvas_.TextOut(label.X, label.Y, tick.Label);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "diagram/DiagramImage.h"
 
 #include "diagram/FaultArithmetic.h"
-#include "diagram/SystemPrint.h"
 
 namespace orvelle::diagram {
 
@@ -28,8 +27,7 @@ TDiagramProperties DiagramImage1Properties() {
   return p;
 }
 
-TDiagramImage::TDiagramImage(Canvas& canvas)
-    : PrintCommand(SystemPrintCommand()), canvas_(canvas) {}
+TDiagramImage::TDiagramImage(Canvas& canvas) : canvas_(canvas) {}
 
 void TDiagramImage::SetProperties(const TDiagramProperties& properties) {
   static_cast<TDiagramProperties&>(*this) = properties;
@@ -90,18 +88,6 @@ bool TDiagramImage::InPlotArea(std::int32_t X, std::int32_t Y) const {
 
 void TDiagramImage::PrintDiagram(const std::string& FileName) {
   if (PrintCommand) PrintCommand(FileName);
-}
-
-void StartDataDiagram(TDiagramImage& image) {
-  image.Setka = true;
-  image.GraphAxes = true;
-  image.BrushColor = clWhite;
-  image.PenColor = clBlue;
-  image.NameFontColor = clGreen;
-  image.XYFontColor = clBlack;
-  image.ClearDiagram();
-  image.Ramka(clBlue, 1);
-  image.XYFontSize = 12;
 }
 
 }  // namespace orvelle::diagram

@@ -33,6 +33,17 @@ concept GraphCurve =
 // Receives the name of a saved picture file to print; its outcome is not looked at.
 using PrintCommandFunc = std::function<void(const std::string& fileName)>;
 
+// The two axes of the plot rectangle: the x axis runs along the bottom, the y axis up the left.
+enum class AxisOrientation { Horizontal, Vertical };
+
+// One tick of an axis as it is drawn: the world value (held as Real6), the pixel column (x axis)
+// or row (y axis) it maps to, and the label text with any leading spaces it is drawn with.
+struct AxisTick {
+  Real6 Value;
+  std::int32_t Pixel = 0;
+  std::string Label;
+};
+
 struct TRect {
   std::int32_t Left = 0;
   std::int32_t Top = 0;
@@ -119,6 +130,12 @@ class TDiagramImage : public TDiagramProperties {
   std::int32_t YToPixel(Real6 y) const;
   // True when the pixel lies in the plot rectangle of the last mapping, borders included.
   bool InPlotArea(std::int32_t X, std::int32_t Y) const;
+  // Tick k, 0 <= k <= XPoints (or YPoints), of an axis in the last mapping: the value
+  // (Max - Min) / intervals * k + Min, its pixel, and its label text (TickLabelText; a y label
+  // shorter than 10 characters gets two spaces in front per missing character). Throws
+  // FloatFault when the axis has no tick intervals or the step or the value lies beyond the
+  // Real6 range.
+  AxisTick Tick(AxisOrientation axis, int k) const;
 
   // A dot of PenWidth at each of the first N points that lies in the plot area.
   void GraphPlot(PointSource Points, std::int32_t N);
@@ -144,8 +161,9 @@ class TDiagramImage : public TDiagramProperties {
   // H = (XMax - XMin) / M, M cut to 800. Throws std::out_of_range for N above 800.
   void PlotSplineX(PointSource Points, std::int32_t N, std::int32_t M);
 
-  // Hands a saved picture file to PrintCommand (by default the system's "lp FILE", started
-  // without a shell); the outcome is not looked at.
+  // Hands a saved picture file to PrintCommand; the outcome is not looked at. The diagram has no
+  // print command of its own (it starts no process): without one given by the front end, such
+  // as SystemPrintCommand(), nothing is printed.
   void PrintDiagram(const std::string& FileName);
   PrintCommandFunc PrintCommand;
 
@@ -160,11 +178,19 @@ class TDiagramImage : public TDiagramProperties {
   const std::array<DataPoint, kSplineCapacity + 1>& SplineSamples() const { return splineSamples_; }
 
  private:
+  struct Pixel {
+    std::int32_t X;
+    std::int32_t Y;
+  };
+
   void DrawAxes();
-  void DrawYAxis(std::int32_t x0, std::int32_t y0);
-  void DrawXAxis(std::int32_t x0, std::int32_t y0);
+  void DrawAxis(AxisOrientation axis, Pixel origin);
+  std::int32_t AxisEnd(AxisOrientation axis) const;
   void UseGridPen();
   void UseAxisPen();
+  // Draws the segment from p to q when both ends lie in the plot area; otherwise leaves it out
+  // whole. A zero-length segment is a dot of the pen's width.
+  void DrawSegmentInside(Pixel p, Pixel q);
   void CopyToSpline(PointSource Points, std::int32_t N);
 
   Canvas& canvas_;
@@ -180,10 +206,5 @@ class TDiagramImage : public TDiagramProperties {
 // 10-character scientific form with 2 significant digits (" 1.0E+0003"); otherwise 4 decimals
 // right-aligned in 8 characters or wider.
 std::string TickLabelText(Real6 v);
-
-// The data diagram afresh, as the approximation run and the point display both begin it: grid
-// and axes on, white brush, blue pen, green names, black labels of height 12; the image cleared
-// and framed in blue.
-void StartDataDiagram(TDiagramImage& image);
 
 }  // namespace orvelle::diagram

@@ -8,11 +8,6 @@
 namespace orvelle::diagram {
 namespace {
 
-struct Pixel {
-  std::int32_t X;
-  std::int32_t Y;
-};
-
 // The number of points to draw: the first n, none for n <= 0; more than the array holds is a
 // caller's fault that must not read past its end.
 std::size_t FirstPoints(const PointSource& points, std::int32_t n) {
@@ -25,17 +20,19 @@ std::size_t FirstPoints(const PointSource& points, std::int32_t n) {
 
 }  // namespace
 
+void TDiagramImage::DrawSegmentInside(Pixel p, Pixel q) {
+  if (InPlotArea(p.X, p.Y) && InPlotArea(q.X, q.Y)) {
+    canvas_.MoveTo(p.X, p.Y);
+    canvas_.LineTo(q.X, q.Y);
+  }
+}
+
 void TDiagramImage::GraphPlot(PointSource Points, std::int32_t N) {
   const std::size_t count = FirstPoints(Points, N);
   PrepareDiagram();
   for (std::size_t i = 0; i < count; ++i) {
-    const DataPoint point = Points[i];
-    const std::int32_t x = XToPixel(point.x);
-    const std::int32_t y = YToPixel(point.y);
-    if (InPlotArea(x, y)) {
-      canvas_.MoveTo(x, y);
-      canvas_.LineTo(x, y);
-    }
+    const Pixel dot{XToPixel(Points[i].x), YToPixel(Points[i].y)};
+    DrawSegmentInside(dot, dot);
   }
 }
 
@@ -57,10 +54,7 @@ void TDiagramImage::PlotDiagram(PointSource Points, std::int32_t N) {
   Pixel p = pixelOf(Points[0]);
   for (std::size_t i = 0; i < count; ++i) {
     const Pixel q = pixelOf(Points[i]);
-    if (InPlotArea(p.X, p.Y) && InPlotArea(q.X, q.Y)) {
-      canvas_.MoveTo(p.X, p.Y);
-      canvas_.LineTo(q.X, q.Y);
-    }
+    DrawSegmentInside(p, q);
     p = q;
   }
 }
@@ -89,10 +83,7 @@ void TDiagramImage::GraphFunction(const GraphCallable& F) {
       u = static_cast<long double>(u) + Divide(1, xScale_);
     }
     const std::optional<Pixel> q = sample(u);
-    if (p && q && InPlotArea(p->X, p->Y) && InPlotArea(q->X, q->Y)) {
-      canvas_.MoveTo(p->X, p->Y);
-      canvas_.LineTo(q->X, q->Y);
-    }
+    if (p && q) DrawSegmentInside(*p, *q);
     p = q;
   }
 }

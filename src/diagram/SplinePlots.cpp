@@ -20,24 +20,20 @@ void TDiagramImage::PlotSpline(PointSource Points, std::int32_t N, Real6 Step) {
   CopyToSpline(Points, N);
   const auto n = static_cast<std::uint16_t>(N < 0 ? 0 : N);
   PrepareDiagram();
-  const auto pixelRow = [&](Real6 u) { return YToPixel(spline_.SplineEval(n, u)); };
+  const auto pixelOf = [&](Real6 u) {
+    return Pixel{XToPixel(u), YToPixel(spline_.SplineEval(n, u))};
+  };
   Real6 u = XMin;
   const std::int32_t a = RoundToInt32(Divide(static_cast<long double>(xScale_) * XMin, Step));
   const std::int32_t b = RoundToInt32(Divide(static_cast<long double>(xScale_) * XMax, Step));
   for (std::int64_t i = a; i <= b; ++i) {
-    const std::int32_t px = XToPixel(u);
-    const std::int32_t py = pixelRow(u);
+    const Pixel p = pixelOf(u);
     if (i == b) {
       u = XMax;
     } else {
       u = static_cast<long double>(u) + Divide(Step, xScale_);
     }
-    const std::int32_t qx = XToPixel(u);
-    const std::int32_t qy = pixelRow(u);
-    if (InPlotArea(px, py) && InPlotArea(qx, qy)) {
-      canvas_.MoveTo(px, py);
-      canvas_.LineTo(qx, qy);
-    }
+    DrawSegmentInside(p, pixelOf(u));
   }
 }
 
@@ -52,17 +48,14 @@ void TDiagramImage::PlotSplineX(PointSource Points, std::int32_t N, std::int32_t
     sample.y = spline_.SplineEval(n, sample.x);
   }
   PrepareDiagram();
-  std::int32_t px = XToPixel(splineSamples_[1].x);
-  std::int32_t py = YToPixel(splineSamples_[1].y);
+  const auto pixelOf = [this](const DataPoint& sample) {
+    return Pixel{XToPixel(sample.x), YToPixel(sample.y)};
+  };
+  Pixel p = pixelOf(splineSamples_[1]);
   for (std::int32_t i = 1; i <= M; ++i) {
-    const std::int32_t qx = XToPixel(splineSamples_[i].x);
-    const std::int32_t qy = YToPixel(splineSamples_[i].y);
-    if (InPlotArea(px, py) && InPlotArea(qx, qy)) {
-      canvas_.MoveTo(px, py);
-      canvas_.LineTo(qx, qy);
-    }
-    px = qx;
-    py = qy;
+    const Pixel q = pixelOf(splineSamples_[i]);
+    DrawSegmentInside(p, q);
+    p = q;
   }
 }
 

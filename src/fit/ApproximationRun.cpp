@@ -6,6 +6,7 @@
 #include "common/FloatFault.h"
 #include "common/NumberText.h"
 #include "data/TableMessages.h"
+#include "diagram/DataDiagram.h"
 #include "fit/DirectSearch.h"
 #include "fit/Objective.h"
 #include "fit/RunMessages.h"
@@ -70,11 +71,7 @@ class ApproximationRun {
     if (table.PointCount() == 1) return std::string(data::kOnePointMessage);
 
     state_.FormulaText = formula::RemoveSpaces(formulaEditText_);
-    diagram::TDiagramImage& d = p_.DiagramImage1;
-    d.XMin = static_cast<double>(static_cast<long double>(table.DataXMin()));
-    d.XMax = static_cast<double>(static_cast<long double>(table.DataXMax()));
-    d.YMin = static_cast<double>(static_cast<long double>(table.DataYMin()));
-    d.YMax = static_cast<double>(static_cast<long double>(table.DataYMax()));
+    diagram::SetDataExtents(p_.DiagramImage1, table.Extents());
 
     const std::string& text = state_.FormulaText;
     if (text.empty()) return kNullString;
@@ -223,11 +220,8 @@ class ApproximationRun {
   void DrawDiagram() {
     diagram::TDiagramImage& d = p_.DiagramImage1;
     d.GraphFunction([this](Real6 x) { return objective_->FittedFunction(x); });
-    d.PenColor = diagram::clRed;
-    d.PenWidth = 4;
     const data::DataTable& table = p_.Table;
-    d.GraphPlot(table.Points().First(table.PointCount()), table.PointCount());
-    d.PenWidth = 1;
+    diagram::PlotDataPoints(d, table.Points().First(table.PointCount()));
   }
 
   std::string ParamName(int i) const {

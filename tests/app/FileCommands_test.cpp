@@ -161,6 +161,8 @@ TEST_F(FileCommandsTest, PictureIsABitmapOnlyOnceSomethingIsDrawn) {
 
 TEST_F(FileCommandsTest, PrintWritesTheTemporaryBitmapAndExitDeletesIt) {
   QStringList printed;
+  // The window prints through the system; the stand-in below only records the file names.
+  EXPECT_TRUE(static_cast<bool>(session_->Diagram().PrintCommand));
   session_->Diagram().PrintCommand = [&](const std::string& name) {
     printed << QString::fromStdString(name);
   };

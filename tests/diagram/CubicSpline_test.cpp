@@ -31,6 +31,8 @@ TEST(CubicSpline, ReproducesLineParabolaAndCubic) {
       {"line", {1, 3}, [](double x) { return 2 * x - 1; }},
       {"parabola", {0, 1, 3}, [](double x) { return x * x + 1; }},
       {"cubic", {0, 1, 2.5, 3, 4.5, 6}, [](double x) { return x * x * x - 2 * x * x + 3; }},
+      // The fewest points whose end conditions come from the cubics through four points.
+      {"cubic through four", {0, 1, 2.5, 4}, [](double x) { return x * x * x - 2 * x * x + 3; }},
   };
   for (const Case& c : cases) {
     CubicSpline s = Through(c.xs, c.f);
@@ -47,6 +49,21 @@ TEST(CubicSpline, LineCoefficients) {
   EXPECT_EQ(s.SplineB[2], 2);
   EXPECT_EQ(s.SplineC[1], 0);
   EXPECT_EQ(s.SplineD[2], 0);
+}
+
+// Through exactly four points of x^3 - 2x^2 + 3 the pieces are that cubic: at x = 0 the slope
+// 0, half the second derivative -2, a sixth of the third 1; at x = 4 the slope 32 and 10.
+TEST(CubicSpline, FourPointCoefficientsAreTheCubics) {
+  CubicSpline s = Through({0, 1, 2.5, 4}, [](double x) { return x * x * x - 2 * x * x + 3; });
+  struct Case {
+    int i;
+    double b, c, d;
+  } cases[] = {{1, 0, -2, 1}, {2, -1, 1, 1}, {3, 8.75, 5.5, 1}, {4, 32, 10, 1}};
+  for (const Case& c : cases) {
+    EXPECT_NEAR(s.SplineB[c.i], c.b, 1e-12) << c.i;
+    EXPECT_NEAR(s.SplineC[c.i], c.c, 1e-12) << c.i;
+    EXPECT_NEAR(s.SplineD[c.i], c.d, 1e-12) << c.i;
+  }
 }
 
 TEST(CubicSpline, FewerThanTwoPointsWriteNothing) {

@@ -95,6 +95,34 @@ TEST(DiagramAxes, PensAndFontsOfAxesGridLabelsAndNames) {
   EXPECT_EQ(d.canvas.Pen(), (CanvasPen{clBlue, 0, TPenStyle::psSolid}));
 }
 
+// The ticks as data: y at 0, 0.2, ..., 1.0 and x at 0, 2, ..., 10, each with its pixel and its
+// label as drawn (a y label padded by two spaces per character short of 10).
+TEST(DiagramAxes, TicksCarryValuePixelAndLabel) {
+  RecordedDiagram d(0, 10, 0, 1);
+  d.image.PrepareDiagram();
+  struct Case {
+    AxisOrientation axis;
+    int k;
+    long double value;
+    std::int32_t pixel;
+    const char* label;
+  } cases[] = {
+      {AxisOrientation::Vertical, 0, 0, 284, "           0"},
+      {AxisOrientation::Vertical, 1, 0.2L, 230, "      0.2000"},
+      {AxisOrientation::Vertical, 3, 0.6L, 121, "      0.6000"},
+      {AxisOrientation::Vertical, 5, 1, 12, "      1.0000"},
+      {AxisOrientation::Horizontal, 0, 0, 60, "       0"},
+      {AxisOrientation::Horizontal, 2, 4, 202, "  4.0000"},
+      {AxisOrientation::Horizontal, 5, 10, 414, " 10.0000"},
+  };
+  for (const Case& c : cases) {
+    const AxisTick tick = d.image.Tick(c.axis, c.k);
+    EXPECT_NEAR(static_cast<long double>(tick.Value), c.value, 1e-12L) << c.k;
+    EXPECT_EQ(tick.Pixel, c.pixel) << c.k;
+    EXPECT_EQ(tick.Label, c.label) << c.k;
+  }
+}
+
 // Each value as the first tick of a y axis and of an x axis: the label text after its leading
 // spaces, and how many spaces lead it as an x label and as a y label.
 TEST(DiagramAxes, LabelTextsAndLeadingSpaces) {

@@ -12,7 +12,6 @@ RecordedDiagram::RecordedDiagram(double xMin, double xMax, double yMin, double y
   image.XMax = xMax;
   image.YMin = yMin;
   image.YMax = yMax;
-  image.PrintCommand = nullptr;
 }
 
 std::string Describe(const CanvasCall& call) {

@@ -137,21 +137,44 @@ TEST(GraphPlot, CountBeyondTheArrayIsRefused) {
   EXPECT_THROW(d.image.PlotDiagram(points, 4), std::out_of_range);
 }
 
-// A y beyond YMax or YMin is drawn as if 10 units beyond it, so the segments touching it are
-// left out and no value is too large to map.
+// A y beyond YMax or YMin is drawn as if 10 world units beyond it, so the segments touching it
+// are left out and no value is too large to map; on a y range wider than 10 a point 10 units
+// inside the bound would be drawn.
 TEST(PlotDiagram, ClampedPointsDropTheirSegments) {
-  RecordedDiagram d(0, 10, 0, 1);
-  d.image.GraphAxes = false;
-  const std::array<DataPoint, 7> points{{{0.0L, 0.0L},
-                                         {2.0L, 0.5L},
-                                         {4.0L, 1e30L},
-                                         {5.0L, 0.5L},
-                                         {6.0L, -1e30L},
-                                         {8.0L, 0.25L},
-                                         {10.0L, 1.0L}}};
-  d.image.PlotDiagram(points, 7);
-  EXPECT_EQ(Describe(CallsOf(d.canvas.Calls(), CanvasOp::LineTo)),
-            (std::vector<std::string>{"L 60,284-60,284", "L 60,284-131,148", "L 343,216-414,12"}));
+  struct Case {
+    long double yMax, above, below;
+  } cases[] = {{1, 1e30L, -1e30L}, {100, 150, -50}};
+  for (const Case& c : cases) {
+    RecordedDiagram d(0, 10, 0, static_cast<double>(c.yMax));
+    d.image.GraphAxes = false;
+    const std::array<DataPoint, 7> points{{{0.0L, 0.0L},
+                                           {2.0L, c.yMax / 2},
+                                           {4.0L, c.above},
+                                           {5.0L, c.yMax / 2},
+                                           {6.0L, c.below},
+                                           {8.0L, c.yMax / 4},
+                                           {10.0L, c.yMax}}};
+    d.image.PlotDiagram(points, 7);
+    EXPECT_EQ(Describe(CallsOf(d.canvas.Calls(), CanvasOp::LineTo)),
+              (std::vector<std::string>{"L 60,284-60,284", "L 60,284-131,148", "L 343,216-414,12"}))
+        << c.yMax;
+  }
+}
+
+// Ten world units are not a pixel distance: on a y range of 1.2e-6 (226666667 pixels per unit)
+// the clamped point's row lies beyond the signed 32-bit range, above and below alike.
+TEST(PlotDiagram, ClampOnANarrowRangeLeavesThePixelRange) {
+  for (const long double y : {1.0L, -1.0L}) {
+    RecordedDiagram d(0, 10, 0, 1.2e-6);
+    d.image.GraphAxes = false;
+    const std::array<DataPoint, 2> points{{{0.0L, 0.0L}, {5.0L, y}}};
+    try {
+      d.image.PlotDiagram(points, 2);
+      ADD_FAILURE() << "no fault for " << y;
+    } catch (const FloatFault& fault) {
+      EXPECT_EQ(fault.Kind(), FaultKind::InvalidOperation) << y;
+    }
+  }
 }
 
 // A sample every Step pixel columns; the last one at XMax, whatever XMin is.
@@ -185,9 +208,9 @@ TEST(PlotSplineX, SamplesOneStepShortOfXMaxAndAtMost800) {
 
   RecordedDiagram many(0, 1, 0, 1);
   many.image.PlotSplineX(points, 3, 1000);
-  const long double h = Real6(1.0L / 800);
+  // 799 steps of 1/800 held as Real6 (0.00125000000000064), the last one short of XMax.
   EXPECT_EQ(static_cast<long double>(many.image.SplineSamples()[800].x),
-            static_cast<long double>(Real6(h * 799)));
+            0.9987500000006548361852765L);
 }
 
 TEST(PlotSpline, MoreThan800PointsAreRefused) {
@@ -215,7 +238,14 @@ TEST(PrintDiagram, HandsTheFileNameToThePrintCommand) {
   d.image.PrintCommand = [&](const std::string& name) { printed.push_back(name); };
   d.image.PrintDiagram("TempBitmap for Printing.bmp");
   EXPECT_EQ(printed, std::vector<std::string>{"TempBitmap for Printing.bmp"});
-  EXPECT_TRUE(static_cast<bool>(TDiagramImage(d.canvas).PrintCommand));
+}
+
+// Printing is the front end's choice: a diagram given no print command prints nothing.
+TEST(PrintDiagram, WithoutAPrintCommandNothingHappens) {
+  RecordedDiagram d(0, 1, 0, 1);
+  EXPECT_FALSE(static_cast<bool>(d.image.PrintCommand));
+  d.image.PrintDiagram("TempBitmap for Printing.bmp");
+  EXPECT_TRUE(d.canvas.Calls().empty());
 }
 
 // The system command runs "lp" from PATH with the file as one argument, no shell in between:

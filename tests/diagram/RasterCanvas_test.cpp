@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "diagram/DataDiagram.h"
 #include "diagram/DiagramImage.h"
 #include "diagram/PicturePrinting.h"
 
@@ -21,6 +22,18 @@ namespace fs = std::filesystem;
 TColor PixelAt(const RasterCanvas& canvas, int x, int y) {
   const QRgb rgb = canvas.Image().pixel(x, y);
   return RGBColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
+// The pixels from (x, y) on, `count` of them in steps of (dx, dy): '#' for `ink`, '.' for white,
+// '?' for any other colour.
+std::string Pixels(const RasterCanvas& canvas, int x, int y, int dx, int dy, int count,
+                   TColor ink) {
+  std::string text;
+  for (int i = 0; i < count; ++i, x += dx, y += dy) {
+    const TColor colour = PixelAt(canvas, x, y);
+    text += colour == ink ? '#' : colour == clWhite ? '.' : '?';
+  }
+  return text;
 }
 
 class TempDir {
@@ -40,24 +53,10 @@ class TempDir {
 struct PointDisplay {
   PointDisplay() {
     image.SetProperties(DiagramImage1Properties());
-    image.Setka = true;
-    image.GraphAxes = true;
-    image.BrushColor = clWhite;
-    image.PenColor = clBlue;
-    image.NameFontColor = clGreen;
-    image.XYFontColor = clBlack;
-    image.ClearDiagram();
-    image.Ramka(clBlue, 1);
-    image.XYFontSize = 12;
-    image.XMin = 1;
-    image.XMax = 2;
-    image.YMin = 3;
-    image.YMax = 5;
-    image.PenColor = clRed;
-    image.PenWidth = 4;
+    StartDataDiagram(image);
+    SetDataExtents(image, {1.0L, 2.0L, 3.0L, 5.0L});
     const std::array<DataPoint, 2> points{{{1.0L, 3.0L}, {2.0L, 5.0L}}};
-    image.GraphPlot(points, 2);
-    image.PenWidth = 1;
+    PlotDataPoints(image, points);
   }
 
   RasterCanvas canvas{kDiagramImage1Width, kDiagramImage1Height};
@@ -95,9 +94,7 @@ TEST(RasterCanvas, PointDisplayPixels) {
   }
   // Silver dotted grid: the horizontal line of level 0.4 at row 175 runs three on, three off
   // from column 63, its gaps in the white of the brush.
-  for (int x = 63; x < 100; ++x) {
-    EXPECT_EQ(PixelAt(c, x, 175), (x - 63) % 6 < 3 ? clSilver : clWhite) << x;
-  }
+  EXPECT_EQ(Pixels(c, 63, 175, 1, 0, 37, clSilver), "###...###...###...###...###...###...#");
   // A vertical grid line of the x ticks.
   EXPECT_EQ(PixelAt(c, 131, 250), clSilver);  // 37 pixels up from its start at row 287
 }
@@ -158,13 +155,9 @@ TEST(RasterCanvas, LinesBeyondTheImageAreClippedInStep) {
   c.SetPenStyle(TPenStyle::psDot);
   c.MoveTo(-7, 10);
   c.LineTo(30, 10);
-  for (int x = 0; x < 30; ++x) {
-    EXPECT_EQ(PixelAt(c, x, 10), (x + 7) % 6 < 3 ? clBlack : clWhite) << x;
-  }
+  EXPECT_EQ(Pixels(c, 0, 10, 1, 0, 30, clBlack), "##...###...###...###...###...#");
   c.LineTo(30, 20);  // the pattern runs on round the corner: 37 pixels used so far
-  for (int y = 10; y < 20; ++y) {
-    EXPECT_EQ(PixelAt(c, 30, y), (y - 10 + 37) % 6 < 3 ? clBlack : clWhite) << y;
-  }
+  EXPECT_EQ(Pixels(c, 30, 10, 0, 1, 10, clBlack), "##...###..");
 }
 
 TEST(RasterCanvas, FontIsTimesNewRomanOrAMetricCompatibleSerif) {

@@ -4,11 +4,11 @@
 
 #include "diagram/Canvas.h"
 
-namespace orvelle::fit {
+namespace orvelle::diagram {
 
 // A canvas that paints nothing: the diagram of a run whose picture nobody looks at (the command
 // line without --picture, benchmarks).
-class NullCanvas : public diagram::Canvas {
+class NullCanvas : public Canvas {
  public:
   using Canvas::Canvas;
 
@@ -18,4 +18,4 @@ class NullCanvas : public diagram::Canvas {
   void DoTextOut(int, int, const std::string&) override {}
 };
 
-}  // namespace orvelle::fit
+}  // namespace orvelle::diagram
