@@ -1,0 +1,222 @@
+#include "refine/LeastSquares.h"
+
+#include <gsl/gsl_blas.h>
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_multifit_nlinear.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+namespace orvelle::refine {
+namespace {
+
+// The residual of a point where the model faults: large enough that no trust-region step
+// toward it is accepted, small enough that its square summed over the points stays finite.
+constexpr double kFaultResidual = 1e100;
+
+constexpr const char* kFaultsAtStart = "the model cannot be evaluated at the starting values";
+constexpr const char* kNoDerivatives = "the derivatives are not finite at a data point";
+constexpr const char* kTooFewPoints = "fewer points than parameters";
+constexpr const char* kNoParameters = "the formula has no parameters";
+constexpr const char* kNoSolver = "the solver could not start";
+
+// What GSL's callbacks need: the model, the data, and the counts of the run.
+struct Problem {
+  PreciseModel& Model;
+  Observations Data;
+  int Evaluations = 0;
+  std::array<double, kMaxParameters> Point{};
+  std::array<double, kMaxParameters> Gradient{};
+
+  std::span<const double> Load(const gsl_vector* p) {
+    for (std::size_t k = 0; k < p->size; ++k) Point[k] = gsl_vector_get(p, k);
+    return {Point.data(), p->size};
+  }
+};
+
+int Residuals(const gsl_vector* p, void* context, gsl_vector* f) {
+  auto& problem = *static_cast<Problem*>(context);
+  const std::span<const double> values = problem.Load(p);
+  ++problem.Evaluations;
+  for (std::size_t i = 0; i < problem.Data.X.size(); ++i) {
+    const std::optional<double> model = problem.Model.Value(problem.Data.X[i], values);
+    double r = model ? *model - problem.Data.Y[i] : kFaultResidual;
+    if (!(std::fabs(r) <= kFaultResidual)) r = kFaultResidual;
+    gsl_vector_set(f, i, r);
+  }
+  return GSL_SUCCESS;
+}
+
+int Jacobian(const gsl_vector* p, void* context, gsl_matrix* jacobian) {
+  auto& problem = *static_cast<Problem*>(context);
+  const std::span<const double> values = problem.Load(p);
+  ++problem.Evaluations;
+  const std::span<double> gradient(problem.Gradient.data(), p->size);
+  for (std::size_t i = 0; i < problem.Data.X.size(); ++i) {
+    double value;
+    if (!problem.Model.ValueAndGradient(problem.Data.X[i], values, value, gradient)) {
+      return GSL_EDOM;
+    }
+    for (std::size_t k = 0; k < p->size; ++k) gsl_matrix_set(jacobian, i, k, gradient[k]);
+  }
+  return GSL_SUCCESS;
+}
+
+struct WorkspaceFree {
+  void operator()(gsl_multifit_nlinear_workspace* w) const { gsl_multifit_nlinear_free(w); }
+};
+using Workspace = std::unique_ptr<gsl_multifit_nlinear_workspace, WorkspaceFree>;
+
+// How one solver pass ended.
+enum class PassEnd { Converged, Stopped, Limit, Failed };
+
+// One solver pass from x (updated to where the pass ends) with at most budget iterations.
+PassEnd RunPass(Problem& problem, gsl_multifit_nlinear_fdf& fdf, bool accelerate,
+                std::vector<double>& x, int budget, const RefineOptions& options,
+                RefineResult& result) {
+  gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
+  parameters.trs = accelerate ? gsl_multifit_nlinear_trs_lmaccel : gsl_multifit_nlinear_trs_lm;
+  parameters.scale = gsl_multifit_nlinear_scale_more;
+  parameters.solver = gsl_multifit_nlinear_solver_qr;
+  Workspace w(gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters,
+                                         problem.Data.X.size(), x.size()));
+  if (!w) return PassEnd::Failed;
+  gsl_vector_view start = gsl_vector_view_array(x.data(), x.size());
+  if (gsl_multifit_nlinear_init(&start.vector, &fdf, w.get()) != GSL_SUCCESS) {
+    result.Reason = kNoDerivatives;
+    return PassEnd::Failed;
+  }
+  PassEnd end = PassEnd::Limit;
+  for (int iteration = 0; iteration < budget; ++iteration) {
+    if (options.StopRequested && options.StopRequested()) {
+      end = PassEnd::Stopped;
+      break;
+    }
+    const int status = gsl_multifit_nlinear_iterate(w.get());
+    if (status == GSL_ENOPROG) {  // no step lowers the RSS: as far as double precision goes
+      end = PassEnd::Converged;
+      break;
+    }
+    ++result.Iterations;
+    if (status != GSL_SUCCESS) {
+      result.Reason = status == GSL_EDOM ? kNoDerivatives : gsl_strerror(status);
+      end = PassEnd::Failed;
+      break;
+    }
+    if (options.Progress) {
+      double rss;
+      gsl_blas_ddot(gsl_multifit_nlinear_residual(w.get()), gsl_multifit_nlinear_residual(w.get()),
+                    &rss);
+      options.Progress({result.Iterations, rss});
+    }
+    int info = 0;
+    if (gsl_multifit_nlinear_test(options.ParameterTolerance, options.GradientTolerance,
+                                  options.FunctionTolerance, &info, w.get()) == GSL_SUCCESS) {
+      end = PassEnd::Converged;
+      break;
+    }
+  }
+  const gsl_vector* position = gsl_multifit_nlinear_position(w.get());
+  for (std::size_t k = 0; k < x.size(); ++k) x[k] = gsl_vector_get(position, k);
+  return end;
+}
+
+}  // namespace
+
+std::string StatusText(const RefineResult& result) {
+  switch (result.Status) {
+    case RefineStatus::Converged:
+      return "converged";
+    case RefineStatus::NotImproved:
+      return "not improved";
+    case RefineStatus::Stopped:
+      return "stopped";
+    case RefineStatus::IterationLimit:
+      return "iteration limit";
+    case RefineStatus::Failed:
+      return "failed: " + result.Reason;
+    case RefineStatus::Skipped:
+      return "skipped: " + result.Reason;
+  }
+  return {};
+}
+
+double ResidualSumOfSquares(PreciseModel& model, Observations data, std::span<const double> p) {
+  double rss = 0;
+  for (std::size_t i = 0; i < data.X.size(); ++i) {
+    const std::optional<double> value = model.Value(data.X[i], p);
+    if (!value) return std::numeric_limits<double>::quiet_NaN();
+    const double d = *value - data.Y[i];
+    rss += d * d;
+  }
+  return rss;
+}
+
+RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
+                                std::span<const double> start, const RefineOptions& options) {
+  static std::once_flag handlerOff;
+  std::call_once(handlerOff, [] { gsl_set_error_handler_off(); });
+
+  RefineResult result;
+  result.Parameters.assign(start.begin(), start.end());
+  result.StartRss = ResidualSumOfSquares(model, data, start);
+  result.Rss = result.StartRss;
+  if (std::isnan(result.StartRss)) {
+    result.Reason = kFaultsAtStart;
+    return result;
+  }
+  if (data.X.size() < start.size()) {
+    result.Reason = kTooFewPoints;
+    return result;
+  }
+
+  Problem problem{model, data};
+  gsl_multifit_nlinear_fdf fdf{};
+  fdf.f = Residuals;
+  fdf.df = Jacobian;
+  fdf.fvv = nullptr;  // geodesic acceleration takes its second derivatives from GSL
+  fdf.n = data.X.size();
+  fdf.p = start.size();
+  fdf.params = &problem;
+
+  std::vector<double> x(start.begin(), start.end());
+  PassEnd end = PassEnd::Failed;
+  if (!start.empty()) {
+    // Plain Levenberg-Marquardt first; geodesic acceleration where it does not converge.
+    end = RunPass(problem, fdf, false, x, options.MaxIterations / 2, options, result);
+    if (end == PassEnd::Limit) {
+      end = RunPass(problem, fdf, true, x, options.MaxIterations - result.Iterations, options,
+                    result);
+    }
+  }
+  result.Evaluations = problem.Evaluations;
+
+  const double rss = ResidualSumOfSquares(model, data, x);
+  // A failed pass keeps the start: its end point is suspect.
+  const bool better = end != PassEnd::Failed && rss <= result.StartRss;  // false for NaN
+  if (better) {
+    result.Improved = true;
+    result.Parameters = x;
+    result.Rss = rss;
+  }
+  switch (end) {
+    case PassEnd::Converged:
+      result.Status = better ? RefineStatus::Converged : RefineStatus::NotImproved;
+      break;
+    case PassEnd::Stopped:
+      result.Status = RefineStatus::Stopped;
+      break;
+    case PassEnd::Limit:
+      result.Status = better ? RefineStatus::IterationLimit : RefineStatus::NotImproved;
+      break;
+    case PassEnd::Failed:
+      if (result.Reason.empty()) result.Reason = start.empty() ? kNoParameters : kNoSolver;
+      result.Status = RefineStatus::Failed;
+      break;
+  }
+  return result;
+}
+
+}  // namespace orvelle::refine
