@@ -2,8 +2,10 @@
 
 #include <gsl/gsl_blas.h>
 #include <gsl/gsl_errno.h>
+#include <gsl/gsl_linalg.h>
 #include <gsl/gsl_multifit_nlinear.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -15,6 +17,9 @@ namespace {
 // The residual of a point where the model faults: large enough that no trust-region step
 // toward it is accepted, small enough that its square summed over the points stays finite.
 constexpr double kFaultResidual = 1e100;
+
+// Gauss-Newton steps after convergence: each gains digits until rounding stops them.
+constexpr int kPolishSteps = 5;
 
 constexpr const char* kFaultsAtStart = "the model cannot be evaluated at the starting values";
 constexpr const char* kNoDerivatives = "the derivatives are not finite at a data point";
@@ -123,6 +128,59 @@ PassEnd RunPass(Problem& problem, gsl_multifit_nlinear_fdf& fdf, bool accelerate
   return end;
 }
 
+struct MatrixFree {
+  void operator()(gsl_matrix* m) const { gsl_matrix_free(m); }
+};
+struct VectorFree {
+  void operator()(gsl_vector* v) const { gsl_vector_free(v); }
+};
+
+// Gauss-Newton steps from x, taken while they shrink. The trust region accepts a step by
+// comparing sums of squares, which near the minimum differ by rounding noise alone, so it stops
+// about sqrt(epsilon) short of the minimum in the parameters; the linearised problem, solved by
+// SVD with the columns scaled, reaches what double precision allows. Directions the data leave
+// free are not moved. Returns the number of steps taken.
+int Polish(Problem& problem, std::vector<double>& x, double rss, int maxSteps) {
+  const std::size_t n = problem.Data.X.size(), p = x.size();
+  std::unique_ptr<gsl_matrix, MatrixFree> jacobian(gsl_matrix_alloc(n, p));
+  std::unique_ptr<gsl_matrix, MatrixFree> v(gsl_matrix_alloc(p, p));
+  std::unique_ptr<gsl_vector, VectorFree> singular(gsl_vector_alloc(p)), work(gsl_vector_alloc(p)),
+      residual(gsl_vector_alloc(n)), step(gsl_vector_alloc(p));
+  std::vector<double> norms(p), trial(p);
+  double previous = std::numeric_limits<double>::infinity();
+  int steps = 0;
+  for (; steps < maxSteps; ++steps) {
+    gsl_vector_view at = gsl_vector_view_array(x.data(), p);
+    if (Jacobian(&at.vector, &problem, jacobian.get()) != GSL_SUCCESS) break;
+    Residuals(&at.vector, &problem, residual.get());
+    for (std::size_t k = 0; k < p; ++k) {
+      gsl_vector_view column = gsl_matrix_column(jacobian.get(), k);
+      norms[k] = gsl_blas_dnrm2(&column.vector);
+      if (norms[k] > 0) gsl_vector_scale(&column.vector, 1 / norms[k]);
+    }
+    gsl_linalg_SV_decomp(jacobian.get(), v.get(), singular.get(), work.get());
+    const double largest = gsl_vector_get(singular.get(), 0);
+    for (std::size_t k = 0; k < p; ++k) {
+      if (!(gsl_vector_get(singular.get(), k) > 1e-10 * largest))
+        gsl_vector_set(singular.get(), k, 0);
+    }
+    gsl_vector_scale(residual.get(), -1);
+    gsl_linalg_SV_solve(jacobian.get(), v.get(), singular.get(), residual.get(), step.get());
+    const double size = gsl_blas_dnrm2(step.get());  // in the scaled parameters
+    if (!(size < previous)) break;
+    for (std::size_t k = 0; k < p; ++k) {
+      trial[k] = x[k] + (norms[k] > 0 ? gsl_vector_get(step.get(), k) / norms[k] : 0.0);
+    }
+    const double trialRss = ResidualSumOfSquares(problem.Model, problem.Data, trial);
+    ++problem.Evaluations;
+    if (!(trialRss <= rss * (1 + 1e-12))) break;
+    x = trial;
+    rss = std::min(rss, trialRss);
+    previous = size;
+  }
+  return steps;
+}
+
 }  // namespace
 
 std::string StatusText(const RefineResult& result) {
@@ -184,11 +242,15 @@ RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
   std::vector<double> x(start.begin(), start.end());
   PassEnd end = PassEnd::Failed;
   if (!start.empty()) {
-    // Plain Levenberg-Marquardt first; geodesic acceleration where it does not converge.
-    end = RunPass(problem, fdf, false, x, options.MaxIterations / 2, options, result);
+    // Geodesic acceleration carries the steps along curved valleys far from the minimum;
+    // plain Levenberg-Marquardt takes over where that does not converge.
+    end = RunPass(problem, fdf, true, x, options.MaxIterations / 2, options, result);
     if (end == PassEnd::Limit) {
-      end = RunPass(problem, fdf, true, x, options.MaxIterations - result.Iterations, options,
+      end = RunPass(problem, fdf, false, x, options.MaxIterations - result.Iterations, options,
                     result);
+    }
+    if (end == PassEnd::Converged) {
+      result.Iterations += Polish(problem, x, ResidualSumOfSquares(model, data, x), kPolishSteps);
     }
   }
   result.Evaluations = problem.Evaluations;
