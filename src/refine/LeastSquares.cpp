@@ -259,7 +259,7 @@ RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
   // A failed pass keeps the start: its end point is suspect.
   const bool better = end != PassEnd::Failed && rss <= result.StartRss;  // false for NaN
   if (better) {
-    result.Improved = true;
+    result.Improved = rss < result.StartRss;
     result.Parameters = x;
     result.Rss = rss;
   }

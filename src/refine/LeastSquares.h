@@ -49,7 +49,7 @@ struct RefineResult {
   RefineStatus Status = RefineStatus::Failed;
   std::string Reason;              // one line, for Failed and Skipped
   std::vector<double> Parameters;  // the refined values, or the start where they do not improve
-  bool Improved = false;           // Parameters are the solver's, not the start
+  bool Improved = false;           // Parameters are the solver's, with a lower RSS than the start
   double StartRss = 0;             // in double, NaN when the model faults at the start
   double Rss = 0;                  // of Parameters
   int Iterations = 0;
