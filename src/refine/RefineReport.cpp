@@ -79,7 +79,7 @@ std::vector<std::string> RefinementReportLines(const Refinement& refinement) {
       const ParameterError& e = s.Errors[k];
       if (e.StdError) {
         line += "  \u00b1" + FormatScientific(*e.StdError, 11) + "  [" +
-                FormatScientific(e.Low, 13) + " .. " + FormatScientific(e.High, 13) + " ]";
+                FormatScientific(e.Low, 14) + " .. " + FormatScientific(e.High, 14) + " ]";
       } else {
         line += "  not determined: " + e.NotDetermined;
       }
