@@ -18,8 +18,9 @@ namespace {
 // toward it is accepted, small enough that its square summed over the points stays finite.
 constexpr double kFaultResidual = 1e100;
 
-// Gauss-Newton steps after convergence: each gains digits until rounding stops them.
-constexpr int kPolishSteps = 5;
+// At most this many Gauss-Newton steps after convergence. On large-residual problems they
+// converge linearly, a digit or so a step, until rounding stops them (Thurber takes about 30).
+constexpr int kPolishSteps = 50;
 
 constexpr const char* kFaultsAtStart = "the model cannot be evaluated at the starting values";
 constexpr const char* kNoDerivatives = "the derivatives are not finite at a data point";

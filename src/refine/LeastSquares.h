@@ -52,8 +52,8 @@ struct RefineResult {
   bool Improved = false;           // Parameters are the solver's, with a lower RSS than the start
   double StartRss = 0;             // in double, NaN when the model faults at the start
   double Rss = 0;                  // of Parameters
-  int Iterations = 0;
-  int Evaluations = 0;  // passes of the model over the points: values and Jacobians
+  int Iterations = 0;              // solver iterations and the Gauss-Newton steps after them
+  int Evaluations = 0;             // passes of the model over the points: values and Jacobians
 };
 
 // "converged", "not improved", "stopped", "iteration limit", "failed: <reason>" or

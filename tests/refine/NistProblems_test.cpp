@@ -151,6 +151,7 @@ TEST(NistProblems, RefinementReachesDoublePrecisionAndTheCertifiedErrors) {
                   run.c_str(), StatusText(r.Result).c_str(), r.Result.Iterations, worst,
                   worstError);
       worstDigits.push_back(worst);
+      EXPECT_GE(worst, 8) << run;
       // Wherever the refinement finds the certified minimum, its errors are the certified ones.
       if (worst >= 6) {
         EXPECT_GE(worstError, 4) << run;
