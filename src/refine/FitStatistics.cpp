@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "common/NumberText.h"
+#include "refine/GslHandles.h"
 
 namespace orvelle::refine {
 namespace {
@@ -20,15 +21,6 @@ constexpr double kFreeShare = 1e-6;
 
 constexpr const char* kNoEffect = "the model does not change with it at the used points";
 constexpr const char* kNoDerivatives = "the derivatives are not finite at a data point";
-
-struct MatrixFree {
-  void operator()(gsl_matrix* m) const { gsl_matrix_free(m); }
-};
-struct VectorFree {
-  void operator()(gsl_vector* v) const { gsl_vector_free(v); }
-};
-using Matrix = std::unique_ptr<gsl_matrix, MatrixFree>;
-using Vector = std::unique_ptr<gsl_vector, VectorFree>;
 
 std::vector<std::vector<double>> Square(int n) {
   return std::vector<std::vector<double>>(n, std::vector<double>(n, kNaN));
@@ -74,8 +66,8 @@ FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::spa
   if (m == 0) return s;
 
   // The Jacobian, and a copy with its columns scaled to unit length for the rank test.
-  Matrix jacobian(gsl_matrix_alloc(n, m));
-  Matrix scaled(gsl_matrix_alloc(n, m));
+  const GslMatrix jacobian = NewMatrix(n, m);
+  const GslMatrix scaled = NewMatrix(n, m);
   std::vector<double> gradient(m), norms(m, 0.0);
   for (int i = 0; i < n; ++i) {
     double value;
@@ -94,9 +86,9 @@ FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::spa
       gsl_matrix_set(scaled.get(), i, k, norms[k] > 0 ? j / norms[k] : 0.0);
     }
   }
-  Matrix v(gsl_matrix_alloc(m, m));
-  Vector singular(gsl_vector_alloc(m));
-  Vector work(gsl_vector_alloc(m));
+  const GslMatrix v = NewMatrix(m, m);
+  const GslVector singular = NewVector(m);
+  const GslVector work = NewVector(m);
   gsl_linalg_SV_decomp(scaled.get(), v.get(), singular.get(), work.get());
   const double largest = gsl_vector_get(singular.get(), 0);
   std::vector<bool> free(m);  // by singular vector
@@ -137,7 +129,7 @@ FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::spa
   // (J^T J)^-1, or its pseudo-inverse over the determined directions.
   auto inverse = Square(m);
   if (fullRank) {
-    Matrix covar(gsl_matrix_alloc(m, m));
+    const GslMatrix covar = NewMatrix(m, m);
     gsl_multifit_nlinear_covar(jacobian.get(), 0.0, covar.get());
     for (int i = 0; i < m; ++i) {
       for (int j = 0; j < m; ++j) inverse[i][j] = gsl_matrix_get(covar.get(), i, j);

@@ -37,15 +37,12 @@ struct FitStatistics {
   std::vector<std::vector<double>> Correlation;  // from the covariance
 };
 
-// Above this condition of the column-scaled Jacobian a direction in the parameters counts as
-// not fixed by the data.
-inline constexpr double kRankTolerance = 1e-10;
-
 // The statistics at parameters p (model.ParameterCount() values), from the exact Jacobian. A
 // parameter whose Jacobian column is 0, or which lies in a direction that the data leave free
-// (a singular value below kRankTolerance times the largest, after scaling each column to unit
-// length), is not determined and gets a one-line reason; the others get the covariance of the
-// pseudo-inverse, which for a full-rank Jacobian is gsl_multifit_nlinear_covar's. Never throws.
+// (a singular value below kRankTolerance (LeastSquares.h) times the largest, after scaling each
+// column to unit length), is not determined and gets a one-line reason; the others get the
+// covariance of the pseudo-inverse, which for a full-rank Jacobian is gsl_multifit_nlinear_covar's.
+// Never throws.
 FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::span<const double> p);
 
 // The half width t * sqrt(g^T C g) of the 95% confidence band of the curve at x, g the model's

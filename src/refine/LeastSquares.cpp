@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 
+#include "refine/GslHandles.h"
+
 namespace orvelle::refine {
 namespace {
 
@@ -129,13 +131,6 @@ PassEnd RunPass(Problem& problem, gsl_multifit_nlinear_fdf& fdf, bool accelerate
   return end;
 }
 
-struct MatrixFree {
-  void operator()(gsl_matrix* m) const { gsl_matrix_free(m); }
-};
-struct VectorFree {
-  void operator()(gsl_vector* v) const { gsl_vector_free(v); }
-};
-
 // Gauss-Newton steps from x, taken while they shrink. The trust region accepts a step by
 // comparing sums of squares, which near the minimum differ by rounding noise alone, so it stops
 // about sqrt(epsilon) short of the minimum in the parameters; the linearised problem, solved by
@@ -143,10 +138,9 @@ struct VectorFree {
 // free are not moved. Returns the number of steps taken.
 int Polish(Problem& problem, std::vector<double>& x, double rss, int maxSteps) {
   const std::size_t n = problem.Data.X.size(), p = x.size();
-  std::unique_ptr<gsl_matrix, MatrixFree> jacobian(gsl_matrix_alloc(n, p));
-  std::unique_ptr<gsl_matrix, MatrixFree> v(gsl_matrix_alloc(p, p));
-  std::unique_ptr<gsl_vector, VectorFree> singular(gsl_vector_alloc(p)), work(gsl_vector_alloc(p)),
-      residual(gsl_vector_alloc(n)), step(gsl_vector_alloc(p));
+  const GslMatrix jacobian = NewMatrix(n, p), v = NewMatrix(p, p);
+  const GslVector singular = NewVector(p), work = NewVector(p), residual = NewVector(n),
+                  step = NewVector(p);
   std::vector<double> norms(p), trial(p);
   double previous = std::numeric_limits<double>::infinity();
   int steps = 0;
@@ -162,7 +156,7 @@ int Polish(Problem& problem, std::vector<double>& x, double rss, int maxSteps) {
     gsl_linalg_SV_decomp(jacobian.get(), v.get(), singular.get(), work.get());
     const double largest = gsl_vector_get(singular.get(), 0);
     for (std::size_t k = 0; k < p; ++k) {
-      if (!(gsl_vector_get(singular.get(), k) > 1e-10 * largest))
+      if (!(gsl_vector_get(singular.get(), k) > kRankTolerance * largest))
         gsl_vector_set(singular.get(), k, 0);
     }
     gsl_vector_scale(residual.get(), -1);

@@ -64,6 +64,10 @@ std::string StatusText(const RefineResult& result);
 // at a point.
 double ResidualSumOfSquares(PreciseModel& model, Observations data, std::span<const double> p);
 
+// A direction in the parameters counts as not fixed by the data where a singular value of the
+// Jacobian, its columns scaled to unit length, is below this times the largest.
+inline constexpr double kRankTolerance = 1e-10;
+
 // Minimises the residual sum of squares from start (model.ParameterCount() values) with GSL's
 // trust-region Levenberg-Marquardt (Moré scaling, QR, the model's exact Jacobian); a pass that
 // does not converge is followed by one with geodesic acceleration from where it ended. A trial
