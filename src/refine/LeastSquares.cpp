@@ -131,23 +131,40 @@ PassEnd RunPass(Problem& problem, gsl_multifit_nlinear_fdf& fdf, bool accelerate
   return end;
 }
 
+// The Jacobian and the residuals at x, in one pass over the points, and their sum of squares.
+// False where the model or a derivative faults.
+bool Linearise(Problem& problem, std::span<const double> x, gsl_matrix* jacobian,
+               gsl_vector* residual, double& rss) {
+  ++problem.Evaluations;
+  const std::span<double> gradient(problem.Gradient.data(), x.size());
+  rss = 0;
+  for (std::size_t i = 0; i < problem.Data.X.size(); ++i) {
+    double value;
+    if (!problem.Model.ValueAndGradient(problem.Data.X[i], x, value, gradient)) return false;
+    const double r = value - problem.Data.Y[i];
+    gsl_vector_set(residual, i, r);
+    rss += r * r;
+    for (std::size_t k = 0; k < x.size(); ++k) gsl_matrix_set(jacobian, i, k, gradient[k]);
+  }
+  return std::isfinite(rss);
+}
+
 // Gauss-Newton steps from x, taken while they shrink. The trust region accepts a step by
 // comparing sums of squares, which near the minimum differ by rounding noise alone, so it stops
 // about sqrt(epsilon) short of the minimum in the parameters; the linearised problem, solved by
 // SVD with the columns scaled, reaches what double precision allows. Directions the data leave
 // free are not moved. Returns the number of steps taken.
-int Polish(Problem& problem, std::vector<double>& x, double rss, int maxSteps) {
+int Polish(Problem& problem, std::vector<double>& x, int maxSteps) {
   const std::size_t n = problem.Data.X.size(), p = x.size();
   const GslMatrix jacobian = NewMatrix(n, p), v = NewMatrix(p, p);
   const GslVector singular = NewVector(p), work = NewVector(p), residual = NewVector(n),
                   step = NewVector(p);
   std::vector<double> norms(p), trial(p);
+  double rss;
+  if (!Linearise(problem, x, jacobian.get(), residual.get(), rss)) return 0;
   double previous = std::numeric_limits<double>::infinity();
   int steps = 0;
   for (; steps < maxSteps; ++steps) {
-    gsl_vector_view at = gsl_vector_view_array(x.data(), p);
-    if (Jacobian(&at.vector, &problem, jacobian.get()) != GSL_SUCCESS) break;
-    Residuals(&at.vector, &problem, residual.get());
     for (std::size_t k = 0; k < p; ++k) {
       gsl_vector_view column = gsl_matrix_column(jacobian.get(), k);
       norms[k] = gsl_blas_dnrm2(&column.vector);
@@ -156,8 +173,9 @@ int Polish(Problem& problem, std::vector<double>& x, double rss, int maxSteps) {
     gsl_linalg_SV_decomp(jacobian.get(), v.get(), singular.get(), work.get());
     const double largest = gsl_vector_get(singular.get(), 0);
     for (std::size_t k = 0; k < p; ++k) {
-      if (!(gsl_vector_get(singular.get(), k) > kRankTolerance * largest))
+      if (!(gsl_vector_get(singular.get(), k) > kRankTolerance * largest)) {
         gsl_vector_set(singular.get(), k, 0);
+      }
     }
     gsl_vector_scale(residual.get(), -1);
     gsl_linalg_SV_solve(jacobian.get(), v.get(), singular.get(), residual.get(), step.get());
@@ -166,9 +184,11 @@ int Polish(Problem& problem, std::vector<double>& x, double rss, int maxSteps) {
     for (std::size_t k = 0; k < p; ++k) {
       trial[k] = x[k] + (norms[k] > 0 ? gsl_vector_get(step.get(), k) / norms[k] : 0.0);
     }
-    const double trialRss = ResidualSumOfSquares(problem.Model, problem.Data, trial);
-    ++problem.Evaluations;
-    if (!(trialRss <= rss * (1 + 1e-12))) break;
+    double trialRss;
+    if (!Linearise(problem, trial, jacobian.get(), residual.get(), trialRss) ||
+        !(trialRss <= rss * (1 + 1e-12))) {
+      break;
+    }
     x = trial;
     rss = std::min(rss, trialRss);
     previous = size;
@@ -245,7 +265,7 @@ RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
                     result);
     }
     if (end == PassEnd::Converged) {
-      result.Iterations += Polish(problem, x, ResidualSumOfSquares(model, data, x), kPolishSteps);
+      result.Iterations += Polish(problem, x, kPolishSteps);
     }
   }
   result.Evaluations = problem.Evaluations;

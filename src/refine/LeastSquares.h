@@ -26,8 +26,8 @@ struct RefineOptions {
   int MaxIterations = 500;
   // Convergence: a step below ParameterTolerance relative to the parameters, or a scaled
   // gradient below GradientTolerance (GSL's tests; 0 turns a test off).
-  double ParameterTolerance = 1e-15;
-  double GradientTolerance = 1e-15;
+  double ParameterTolerance = 1e-10;
+  double GradientTolerance = 1e-10;
   double FunctionTolerance = 0;
   // Polled before every iteration; true ends the refinement with the best parameters so far.
   std::function<bool()> StopRequested;

@@ -111,23 +111,20 @@ PreciseModel::PreciseModel(std::string_view text) {
   PreciseRecorder recorder(*this, static_cast<int>(Values.size()));
   ResultRegister = formula::reduction::EvaluateItems(cells, 1, count, recorder);
   Values.resize(recorder.RegisterCount(), 0.0);
+  // No instruction writes a parameter's register, so its seed stays.
   Derivatives.assign(Values.size(), Gradient{});
-}
-
-void PreciseModel::Load(double x, std::span<const double> p, bool withGradient) {
-  if (VariableRegister != 0) Values[VariableRegister] = x;
   for (std::size_t k = 0; k < ParameterRegisters.size(); ++k) {
-    Values[ParameterRegisters[k]] = p[k];
-    if (withGradient) {
-      Gradient& seed = Derivatives[ParameterRegisters[k]];
-      seed.fill(0.0);
-      seed[k] = 1.0;
-    }
+    Derivatives[ParameterRegisters[k]][k] = 1.0;
   }
 }
 
+void PreciseModel::Load(double x, std::span<const double> p) {
+  if (VariableRegister != 0) Values[VariableRegister] = x;
+  for (std::size_t k = 0; k < ParameterRegisters.size(); ++k) Values[ParameterRegisters[k]] = p[k];
+}
+
 std::optional<double> PreciseModel::Value(double x, std::span<const double> p) {
-  Load(x, p, false);
+  Load(x, p);
   double* const v = Values.data();
   for (const Instruction& in : Program) {
     const double left = v[in.left];
@@ -167,7 +164,7 @@ std::optional<double> PreciseModel::Value(double x, std::span<const double> p) {
 
 bool PreciseModel::ValueAndGradient(double x, std::span<const double> p, double& value,
                                     std::span<double> gradient) {
-  Load(x, p, true);
+  Load(x, p);
   const std::size_t n = ParameterRegisters.size();
   double* const v = Values.data();
   for (const Instruction& in : Program) {

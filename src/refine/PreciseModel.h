@@ -61,8 +61,8 @@ class PreciseModel {
   friend class PreciseRecorder;
   using Gradient = std::array<double, kMaxParameters>;
 
-  // Writes x and p into their registers; seeds the gradients when withGradient.
-  void Load(double x, std::span<const double> p, bool withGradient);
+  // Writes x and p into their registers.
+  void Load(double x, std::span<const double> p);
 
   std::vector<std::string> Names;
   std::vector<std::uint16_t> ParameterRegisters;  // by parameter
