@@ -54,6 +54,20 @@ TEST(RefineReport, TooFewPointsGiveValuesWithoutErrors) {
   EXPECT_EQ(lines[6], "b =  1.00000000000000E+0000");
 }
 
+TEST(RefineReport, NotImprovedKeepsTheSearchsValues) {
+  Refinement r = Refine("a*x+b", {kX, kY}, std::vector<double>{0.8, 1.4}, {});
+  r.Result.Status = RefineStatus::NotImproved;
+  r.Result.Improved = false;
+  r.Result.Iterations = 3;
+  r.Result.Evaluations = 1;
+  const Lines lines = RefinementReportLines(r);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0],
+            "Least squares refinement: not improved after 3 iterations, 1 evaluation; the search's "
+            "values stand");
+  EXPECT_EQ(lines[3], "Parameters (value, standard error, 95% confidence interval):");
+}
+
 TEST(RefineReport, SkippedAndFailedRefinementsAreOneLine) {
   EXPECT_EQ(RefinementReportLines(SkipRefinement(std::vector<double>{1}, kLeastSquaresOnly)),
             (Lines{"Least squares refinement: skipped, applies to the least-squares criterion "
