@@ -26,6 +26,7 @@ constexpr int kPolishSteps = 50;
 
 constexpr const char* kFaultsAtStart = "the model cannot be evaluated at the starting values";
 constexpr const char* kNoDerivatives = "the derivatives are not finite at a data point";
+constexpr const char* kWrongCount = "the starting values do not match the parameters";
 constexpr const char* kTooFewPoints = "fewer points than parameters";
 constexpr const char* kNoParameters = "the formula has no parameters";
 constexpr const char* kNoSolver = "the solver could not start";
@@ -234,6 +235,11 @@ RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
 
   RefineResult result;
   result.Parameters.assign(start.begin(), start.end());
+  if (static_cast<int>(start.size()) != model.ParameterCount()) {
+    result.Reason = kWrongCount;
+    result.StartRss = result.Rss = std::numeric_limits<double>::quiet_NaN();
+    return result;
+  }
   result.StartRss = ResidualSumOfSquares(model, data, start);
   result.Rss = result.StartRss;
   if (std::isnan(result.StartRss)) {

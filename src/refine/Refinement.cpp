@@ -12,10 +12,6 @@ Refinement Refine(std::string_view formula, Observations data, std::span<const d
   try {
     PreciseModel model(formula);
     refinement.Names = model.ParameterNames();
-    if (model.ParameterCount() != static_cast<int>(start.size())) {
-      result.Reason = "the starting values do not match the parameters";
-      return refinement;
-    }
     result = RefineLeastSquares(model, data, start, options);
     if (result.Status != RefineStatus::Failed) {
       refinement.Statistics = ComputeStatistics(model, data, result.Parameters);
