@@ -27,6 +27,8 @@ constexpr int kPolishSteps = 50;
 constexpr const char* kFaultsAtStart = "the model cannot be evaluated at the starting values";
 constexpr const char* kNoDerivatives = "the derivatives are not finite at a data point";
 constexpr const char* kWrongCount = "the starting values do not match the parameters";
+constexpr const char* kFlatStart =
+    "the model does not change with its parameters at the starting values";
 constexpr const char* kTooFewPoints = "fewer points than parameters";
 constexpr const char* kNoParameters = "the formula has no parameters";
 constexpr const char* kNoSolver = "the solver could not start";
@@ -150,6 +152,25 @@ bool Linearise(Problem& problem, std::span<const double> x, gsl_matrix* jacobian
   return std::isfinite(rss);
 }
 
+// Whether some derivative at the start is not 0; a Jacobian of zeros gives no direction at all.
+// Sets reason when the start cannot be refined.
+bool StartHasDirection(PreciseModel& model, Observations data, std::span<const double> start,
+                       std::string& reason) {
+  std::array<double, kMaxParameters> gradient{};
+  const std::span<double> g(gradient.data(), start.size());
+  bool moves = false;
+  for (std::size_t i = 0; i < data.X.size(); ++i) {
+    double value;
+    if (!model.ValueAndGradient(data.X[i], start, value, g)) {
+      reason = kNoDerivatives;
+      return false;
+    }
+    for (double d : g) moves = moves || d != 0;
+  }
+  if (!moves) reason = kFlatStart;
+  return moves;
+}
+
 // Gauss-Newton steps from x, taken while they shrink. The trust region accepts a step by
 // comparing sums of squares, which near the minimum differ by rounding noise alone, so it stops
 // about sqrt(epsilon) short of the minimum in the parameters; the linearised problem, solved by
@@ -250,6 +271,7 @@ RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
     result.Reason = kTooFewPoints;
     return result;
   }
+  if (!start.empty() && !StartHasDirection(model, data, start, result.Reason)) return result;
 
   Problem problem{model, data};
   gsl_multifit_nlinear_fdf fdf{};

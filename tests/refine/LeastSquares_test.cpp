@@ -103,6 +103,9 @@ TEST(LeastSquares, BadInputEndsAsAFailedRefinement) {
   EXPECT_EQ(StatusText(refused.Result), "failed: The operator \"*\" has no right operand.");
   const Refinement count = Refine("a*x+b", {kLineX, kLineY}, std::vector<double>{1}, {});
   EXPECT_EQ(StatusText(count.Result), "failed: the starting values do not match the parameters");
+  const Refinement flat = Refine("a*b*x", {kLineX, kLineY}, std::vector<double>{0, 0}, {});
+  EXPECT_EQ(StatusText(flat.Result),
+            "failed: the model does not change with its parameters at the starting values");
   const std::vector<double> one = {1};
   const Refinement few = Refine("a*x+b", {one, one}, std::vector<double>{1, 2}, {});
   EXPECT_EQ(StatusText(few.Result), "failed: fewer points than parameters");
