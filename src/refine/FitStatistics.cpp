@@ -1,0 +1,189 @@
+#include "refine/FitStatistics.h"
+
+#include <gsl/gsl_cdf.h>
+#include <gsl/gsl_linalg.h>
+#include <gsl/gsl_multifit_nlinear.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "common/NumberText.h"
+#include "refine/GslHandles.h"
+
+namespace orvelle::refine {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// A parameter whose share in the free directions exceeds this is not determined.
+constexpr double kFreeShare = 1e-6;
+
+constexpr const char* kNoEffect = "the model does not change with it at the used points";
+constexpr const char* kNoDerivatives = "the derivatives are not finite at a data point";
+
+std::vector<std::vector<double>> Square(int n) {
+  return std::vector<std::vector<double>>(n, std::vector<double>(n, kNaN));
+}
+
+// The reason for a parameter caught in the free directions together with others.
+std::string CombinationReason(const std::vector<std::string>& partners) {
+  if (partners.empty()) return "the data do not fix it";
+  std::string names;
+  for (std::size_t i = 0; i < partners.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == partners.size() ? " and " : ", ") + partners[i];
+  }
+  return "the data fix only a combination with " + names;
+}
+
+}  // namespace
+
+FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::span<const double> p) {
+  FitStatistics s;
+  const int n = static_cast<int>(data.X.size());
+  const int m = static_cast<int>(p.size());
+  s.Points = n;
+  s.Parameters = m;
+  s.Dof = n - m;
+  s.Rss = ResidualSumOfSquares(model, data, p);
+  if (std::isnan(s.Rss)) {
+    s.NoErrors = "the model cannot be evaluated at a data point";
+    return s;
+  }
+  double mean = 0;
+  for (double y : data.Y) mean += y / n;
+  double tss = 0;
+  for (double y : data.Y) tss += (y - mean) * (y - mean);
+  if (tss > 0) s.RSquared = 1 - s.Rss / tss;
+  if (s.Dof <= 0) {
+    s.NoErrors = "N = " + FormatInteger(n) + " points for p = " + FormatInteger(m) +
+                 " parameters, N - p must be at least 1";
+    return s;
+  }
+  s.Sigma = std::sqrt(s.Rss / s.Dof);
+  if (s.RSquared) s.AdjustedRSquared = 1 - (1 - *s.RSquared) * (n - 1) / s.Dof;
+  s.TQuantile = gsl_cdf_tdist_Pinv(0.975, s.Dof);
+  if (m == 0) return s;
+
+  // The Jacobian, and a copy with its columns scaled to unit length for the rank test.
+  const GslMatrix jacobian = NewMatrix(n, m);
+  const GslMatrix scaled = NewMatrix(n, m);
+  std::vector<double> gradient(m), norms(m, 0.0);
+  for (int i = 0; i < n; ++i) {
+    double value;
+    if (!model.ValueAndGradient(data.X[i], p, value, gradient)) {
+      s.NoErrors = kNoDerivatives;
+      return s;
+    }
+    for (int k = 0; k < m; ++k) {
+      gsl_matrix_set(jacobian.get(), i, k, gradient[k]);
+      norms[k] = std::hypot(norms[k], gradient[k]);
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < m; ++k) {
+      const double j = gsl_matrix_get(jacobian.get(), i, k);
+      gsl_matrix_set(scaled.get(), i, k, norms[k] > 0 ? j / norms[k] : 0.0);
+    }
+  }
+  const GslMatrix v = NewMatrix(m, m);
+  const GslVector singular = NewVector(m);
+  const GslVector work = NewVector(m);
+  gsl_linalg_SV_decomp(scaled.get(), v.get(), singular.get(), work.get());
+  const double largest = gsl_vector_get(singular.get(), 0);
+  std::vector<bool> free(m);  // by singular vector
+  for (int k = 0; k < m; ++k) {
+    free[k] = !(gsl_vector_get(singular.get(), k) > kRankTolerance * largest);
+  }
+  auto inFree = [&](int j, int k) {
+    return free[k] && std::fabs(gsl_matrix_get(v.get(), j, k)) > kFreeShare;
+  };
+
+  s.Errors.resize(m);
+  bool fullRank = true;
+  const std::vector<std::string>& names = model.ParameterNames();
+  for (int j = 0; j < m; ++j) {
+    if (norms[j] == 0) {
+      s.Errors[j].NotDetermined = kNoEffect;
+      fullRank = false;
+      continue;
+    }
+    std::vector<std::string> partners;
+    bool undetermined = false;
+    for (int k = 0; k < m; ++k) {
+      if (!inFree(j, k)) continue;
+      undetermined = true;
+      for (int i = 0; i < m; ++i) {
+        if (i != j && norms[i] > 0 && inFree(i, k) &&
+            std::find(partners.begin(), partners.end(), names[i]) == partners.end()) {
+          partners.push_back(names[i]);
+        }
+      }
+    }
+    if (undetermined) {
+      s.Errors[j].NotDetermined = CombinationReason(partners);
+      fullRank = false;
+    }
+  }
+
+  // (J^T J)^-1, or its pseudo-inverse over the determined directions.
+  auto inverse = Square(m);
+  if (fullRank) {
+    const GslMatrix covar = NewMatrix(m, m);
+    gsl_multifit_nlinear_covar(jacobian.get(), 0.0, covar.get());
+    for (int i = 0; i < m; ++i) {
+      for (int j = 0; j < m; ++j) inverse[i][j] = gsl_matrix_get(covar.get(), i, j);
+    }
+  } else {
+    for (int i = 0; i < m; ++i) {
+      for (int j = 0; j < m; ++j) {
+        if (!s.Errors[i].NotDetermined.empty() || !s.Errors[j].NotDetermined.empty()) continue;
+        double sum = 0;
+        for (int k = 0; k < m; ++k) {
+          if (free[k]) continue;
+          const double sk = gsl_vector_get(singular.get(), k);
+          sum += gsl_matrix_get(v.get(), i, k) * gsl_matrix_get(v.get(), j, k) / (sk * sk);
+        }
+        inverse[i][j] = sum / (norms[i] * norms[j]);
+      }
+    }
+  }
+
+  const double variance = s.Rss / s.Dof;
+  s.Covariance = Square(m);
+  s.Correlation = Square(m);
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j < m; ++j) {
+      s.Covariance[i][j] = variance * inverse[i][j];
+      s.Correlation[i][j] = inverse[i][j] / std::sqrt(inverse[i][i] * inverse[j][j]);
+    }
+    if (!s.Errors[i].NotDetermined.empty()) continue;
+    const double error = std::sqrt(s.Covariance[i][i]);
+    s.Errors[i].StdError = error;
+    s.Errors[i].Low = p[i] - s.TQuantile * error;
+    s.Errors[i].High = p[i] + s.TQuantile * error;
+  }
+  return s;
+}
+
+std::optional<double> ConfidenceHalfWidth(PreciseModel& model, const FitStatistics& statistics,
+                                          std::span<const double> p, double x) {
+  const int m = statistics.Parameters;
+  if (!statistics.NoErrors.empty() || static_cast<int>(statistics.Errors.size()) != m) {
+    return std::nullopt;
+  }
+  std::array<double, kMaxParameters> g{};
+  double value;
+  if (!model.ValueAndGradient(x, p, value, std::span<double>(g.data(), m))) return std::nullopt;
+  double sum = 0;
+  for (int i = 0; i < m; ++i) {
+    if (g[i] == 0) continue;
+    if (!statistics.Errors[i].StdError) return std::nullopt;
+    for (int j = 0; j < m; ++j) {
+      if (g[j] != 0) sum += g[i] * statistics.Covariance[i][j] * g[j];
+    }
+  }
+  return statistics.TQuantile * std::sqrt(std::max(sum, 0.0));
+}
+
+}  // namespace orvelle::refine

@@ -1,0 +1,327 @@
+#include "refine/LeastSquares.h"
+
+#include <gsl/gsl_blas.h>
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_linalg.h>
+#include <gsl/gsl_multifit_nlinear.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+#include "refine/GslHandles.h"
+
+namespace orvelle::refine {
+namespace {
+
+// The residual of a point where the model faults: large enough that no trust-region step
+// toward it is accepted, small enough that its square summed over the points stays finite.
+constexpr double kFaultResidual = 1e100;
+
+// At most this many Gauss-Newton steps after convergence. On large-residual problems they
+// converge linearly, a digit or so a step, until rounding stops them (Thurber takes about 30).
+constexpr int kPolishSteps = 50;
+
+constexpr const char* kFaultsAtStart = "the model cannot be evaluated at the starting values";
+constexpr const char* kNoDerivatives = "the derivatives are not finite at a data point";
+constexpr const char* kWrongCount = "the starting values do not match the parameters";
+constexpr const char* kFlatStart =
+    "the model does not change with its parameters at the starting values";
+constexpr const char* kTooFewPoints = "fewer points than parameters";
+constexpr const char* kNoParameters = "the formula has no parameters";
+constexpr const char* kNoSolver = "the solver could not start";
+
+// What GSL's callbacks need: the model, the data, and the counts of the run.
+struct Problem {
+  PreciseModel& Model;
+  Observations Data;
+  int Evaluations = 0;
+  std::array<double, kMaxParameters> Point{};
+  std::array<double, kMaxParameters> Gradient{};
+
+  std::span<const double> Load(const gsl_vector* p) {
+    for (std::size_t k = 0; k < p->size; ++k) Point[k] = gsl_vector_get(p, k);
+    return {Point.data(), p->size};
+  }
+};
+
+int Residuals(const gsl_vector* p, void* context, gsl_vector* f) {
+  auto& problem = *static_cast<Problem*>(context);
+  const std::span<const double> values = problem.Load(p);
+  ++problem.Evaluations;
+  for (std::size_t i = 0; i < problem.Data.X.size(); ++i) {
+    const std::optional<double> model = problem.Model.Value(problem.Data.X[i], values);
+    double r = model ? *model - problem.Data.Y[i] : kFaultResidual;
+    if (!(std::fabs(r) <= kFaultResidual)) r = kFaultResidual;
+    gsl_vector_set(f, i, r);
+  }
+  return GSL_SUCCESS;
+}
+
+int Jacobian(const gsl_vector* p, void* context, gsl_matrix* jacobian) {
+  auto& problem = *static_cast<Problem*>(context);
+  const std::span<const double> values = problem.Load(p);
+  ++problem.Evaluations;
+  const std::span<double> gradient(problem.Gradient.data(), p->size);
+  for (std::size_t i = 0; i < problem.Data.X.size(); ++i) {
+    double value;
+    if (!problem.Model.ValueAndGradient(problem.Data.X[i], values, value, gradient)) {
+      return GSL_EDOM;
+    }
+    for (std::size_t k = 0; k < p->size; ++k) gsl_matrix_set(jacobian, i, k, gradient[k]);
+  }
+  return GSL_SUCCESS;
+}
+
+struct WorkspaceFree {
+  void operator()(gsl_multifit_nlinear_workspace* w) const { gsl_multifit_nlinear_free(w); }
+};
+using Workspace = std::unique_ptr<gsl_multifit_nlinear_workspace, WorkspaceFree>;
+
+// How one solver pass ended.
+enum class PassEnd { Converged, Stopped, Limit, Failed };
+
+// One solver pass from x (updated to where the pass ends) with at most budget iterations.
+PassEnd RunPass(Problem& problem, gsl_multifit_nlinear_fdf& fdf, bool accelerate,
+                std::vector<double>& x, int budget, const RefineOptions& options,
+                RefineResult& result) {
+  gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
+  parameters.trs = accelerate ? gsl_multifit_nlinear_trs_lmaccel : gsl_multifit_nlinear_trs_lm;
+  parameters.scale = gsl_multifit_nlinear_scale_more;
+  parameters.solver = gsl_multifit_nlinear_solver_qr;
+  Workspace w(gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters,
+                                         problem.Data.X.size(), x.size()));
+  if (!w) return PassEnd::Failed;
+  gsl_vector_view start = gsl_vector_view_array(x.data(), x.size());
+  if (gsl_multifit_nlinear_init(&start.vector, &fdf, w.get()) != GSL_SUCCESS) {
+    result.Reason = kNoDerivatives;
+    return PassEnd::Failed;
+  }
+  PassEnd end = PassEnd::Limit;
+  for (int iteration = 0; iteration < budget; ++iteration) {
+    if (options.StopRequested && options.StopRequested()) {
+      end = PassEnd::Stopped;
+      break;
+    }
+    const int status = gsl_multifit_nlinear_iterate(w.get());
+    if (status == GSL_ENOPROG) {  // no step lowers the RSS: as far as double precision goes
+      end = PassEnd::Converged;
+      break;
+    }
+    ++result.Iterations;
+    if (status != GSL_SUCCESS) {
+      result.Reason = status == GSL_EDOM ? kNoDerivatives : gsl_strerror(status);
+      end = PassEnd::Failed;
+      break;
+    }
+    if (options.Progress) {
+      double rss;
+      gsl_blas_ddot(gsl_multifit_nlinear_residual(w.get()), gsl_multifit_nlinear_residual(w.get()),
+                    &rss);
+      options.Progress({result.Iterations, rss});
+    }
+    int info = 0;
+    if (gsl_multifit_nlinear_test(options.ParameterTolerance, options.GradientTolerance,
+                                  options.FunctionTolerance, &info, w.get()) == GSL_SUCCESS) {
+      end = PassEnd::Converged;
+      break;
+    }
+  }
+  const gsl_vector* position = gsl_multifit_nlinear_position(w.get());
+  for (std::size_t k = 0; k < x.size(); ++k) x[k] = gsl_vector_get(position, k);
+  return end;
+}
+
+// The Jacobian and the residuals at x, in one pass over the points, and their sum of squares.
+// False where the model or a derivative faults.
+bool Linearise(Problem& problem, std::span<const double> x, gsl_matrix* jacobian,
+               gsl_vector* residual, double& rss) {
+  ++problem.Evaluations;
+  const std::span<double> gradient(problem.Gradient.data(), x.size());
+  rss = 0;
+  for (std::size_t i = 0; i < problem.Data.X.size(); ++i) {
+    double value;
+    if (!problem.Model.ValueAndGradient(problem.Data.X[i], x, value, gradient)) return false;
+    const double r = value - problem.Data.Y[i];
+    gsl_vector_set(residual, i, r);
+    rss += r * r;
+    for (std::size_t k = 0; k < x.size(); ++k) gsl_matrix_set(jacobian, i, k, gradient[k]);
+  }
+  return std::isfinite(rss);
+}
+
+// Whether some derivative at the start is not 0; a Jacobian of zeros gives no direction at all.
+// Sets reason when the start cannot be refined.
+bool StartHasDirection(PreciseModel& model, Observations data, std::span<const double> start,
+                       std::string& reason) {
+  std::array<double, kMaxParameters> gradient{};
+  const std::span<double> g(gradient.data(), start.size());
+  bool moves = false;
+  for (std::size_t i = 0; i < data.X.size(); ++i) {
+    double value;
+    if (!model.ValueAndGradient(data.X[i], start, value, g)) {
+      reason = kNoDerivatives;
+      return false;
+    }
+    for (double d : g) moves = moves || d != 0;
+  }
+  if (!moves) reason = kFlatStart;
+  return moves;
+}
+
+// Gauss-Newton steps from x, taken while they shrink. The trust region accepts a step by
+// comparing sums of squares, which near the minimum differ by rounding noise alone, so it stops
+// about sqrt(epsilon) short of the minimum in the parameters; the linearised problem, solved by
+// SVD with the columns scaled, reaches what double precision allows. Directions the data leave
+// free are not moved. Returns the number of steps taken.
+int Polish(Problem& problem, std::vector<double>& x, int maxSteps) {
+  const std::size_t n = problem.Data.X.size(), p = x.size();
+  const GslMatrix jacobian = NewMatrix(n, p), v = NewMatrix(p, p);
+  const GslVector singular = NewVector(p), work = NewVector(p), residual = NewVector(n),
+                  step = NewVector(p);
+  std::vector<double> norms(p), trial(p);
+  double rss;
+  if (!Linearise(problem, x, jacobian.get(), residual.get(), rss)) return 0;
+  double previous = std::numeric_limits<double>::infinity();
+  int steps = 0;
+  for (; steps < maxSteps; ++steps) {
+    for (std::size_t k = 0; k < p; ++k) {
+      gsl_vector_view column = gsl_matrix_column(jacobian.get(), k);
+      norms[k] = gsl_blas_dnrm2(&column.vector);
+      if (norms[k] > 0) gsl_vector_scale(&column.vector, 1 / norms[k]);
+    }
+    gsl_linalg_SV_decomp(jacobian.get(), v.get(), singular.get(), work.get());
+    const double largest = gsl_vector_get(singular.get(), 0);
+    for (std::size_t k = 0; k < p; ++k) {
+      if (!(gsl_vector_get(singular.get(), k) > kRankTolerance * largest)) {
+        gsl_vector_set(singular.get(), k, 0);
+      }
+    }
+    gsl_vector_scale(residual.get(), -1);
+    gsl_linalg_SV_solve(jacobian.get(), v.get(), singular.get(), residual.get(), step.get());
+    const double size = gsl_blas_dnrm2(step.get());  // in the scaled parameters
+    if (!(size < previous)) break;
+    for (std::size_t k = 0; k < p; ++k) {
+      trial[k] = x[k] + (norms[k] > 0 ? gsl_vector_get(step.get(), k) / norms[k] : 0.0);
+    }
+    double trialRss;
+    if (!Linearise(problem, trial, jacobian.get(), residual.get(), trialRss) ||
+        !(trialRss <= rss * (1 + 1e-12))) {
+      break;
+    }
+    x = trial;
+    rss = std::min(rss, trialRss);
+    previous = size;
+  }
+  return steps;
+}
+
+}  // namespace
+
+std::string StatusText(const RefineResult& result) {
+  switch (result.Status) {
+    case RefineStatus::Converged:
+      return "converged";
+    case RefineStatus::NotImproved:
+      return "not improved";
+    case RefineStatus::Stopped:
+      return "stopped";
+    case RefineStatus::IterationLimit:
+      return "iteration limit";
+    case RefineStatus::Failed:
+      return "failed: " + result.Reason;
+    case RefineStatus::Skipped:
+      return "skipped: " + result.Reason;
+  }
+  return {};
+}
+
+double ResidualSumOfSquares(PreciseModel& model, Observations data, std::span<const double> p) {
+  double rss = 0;
+  for (std::size_t i = 0; i < data.X.size(); ++i) {
+    const std::optional<double> value = model.Value(data.X[i], p);
+    if (!value) return std::numeric_limits<double>::quiet_NaN();
+    const double d = *value - data.Y[i];
+    rss += d * d;
+  }
+  return rss;
+}
+
+RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
+                                std::span<const double> start, const RefineOptions& options) {
+  static std::once_flag handlerOff;
+  std::call_once(handlerOff, [] { gsl_set_error_handler_off(); });
+
+  RefineResult result;
+  result.Parameters.assign(start.begin(), start.end());
+  if (static_cast<int>(start.size()) != model.ParameterCount()) {
+    result.Reason = kWrongCount;
+    result.StartRss = result.Rss = std::numeric_limits<double>::quiet_NaN();
+    return result;
+  }
+  result.StartRss = ResidualSumOfSquares(model, data, start);
+  result.Rss = result.StartRss;
+  if (std::isnan(result.StartRss)) {
+    result.Reason = kFaultsAtStart;
+    return result;
+  }
+  if (data.X.size() < start.size()) {
+    result.Reason = kTooFewPoints;
+    return result;
+  }
+  if (!start.empty() && !StartHasDirection(model, data, start, result.Reason)) return result;
+
+  Problem problem{model, data};
+  gsl_multifit_nlinear_fdf fdf{};
+  fdf.f = Residuals;
+  fdf.df = Jacobian;
+  fdf.fvv = nullptr;  // geodesic acceleration takes its second derivatives from GSL
+  fdf.n = data.X.size();
+  fdf.p = start.size();
+  fdf.params = &problem;
+
+  std::vector<double> x(start.begin(), start.end());
+  PassEnd end = PassEnd::Failed;
+  if (!start.empty()) {
+    // Geodesic acceleration carries the steps along curved valleys far from the minimum;
+    // plain Levenberg-Marquardt takes over where that does not converge.
+    end = RunPass(problem, fdf, true, x, options.MaxIterations / 2, options, result);
+    if (end == PassEnd::Limit) {
+      end = RunPass(problem, fdf, false, x, options.MaxIterations - result.Iterations, options,
+                    result);
+    }
+    if (end == PassEnd::Converged) {
+      result.Iterations += Polish(problem, x, kPolishSteps);
+    }
+  }
+  result.Evaluations = problem.Evaluations;
+
+  const double rss = ResidualSumOfSquares(model, data, x);
+  // A failed pass keeps the start: its end point is suspect.
+  const bool better = end != PassEnd::Failed && rss <= result.StartRss;  // false for NaN
+  if (better) {
+    result.Improved = rss < result.StartRss;
+    result.Parameters = x;
+    result.Rss = rss;
+  }
+  switch (end) {
+    case PassEnd::Converged:
+      result.Status = better ? RefineStatus::Converged : RefineStatus::NotImproved;
+      break;
+    case PassEnd::Stopped:
+      result.Status = RefineStatus::Stopped;
+      break;
+    case PassEnd::Limit:
+      result.Status = better ? RefineStatus::IterationLimit : RefineStatus::NotImproved;
+      break;
+    case PassEnd::Failed:
+      if (result.Reason.empty()) result.Reason = start.empty() ? kNoParameters : kNoSolver;
+      result.Status = RefineStatus::Failed;
+      break;
+  }
+  return result;
+}
+
+}  // namespace orvelle::refine

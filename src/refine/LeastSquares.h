@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "refine/PreciseModel.h"
+
+namespace orvelle::refine {
+
+// The used data points, as two spans of equal length.
+struct Observations {
+  std::span<const double> X;
+  std::span<const double> Y;
+};
+
+// What the progress callback sees after each iteration.
+struct RefineProgress {
+  int Iteration = 0;
+  double Rss = 0;  // of the current parameters
+};
+
+struct RefineOptions {
+  // The iteration cap, over both solver passes together.
+  int MaxIterations = 500;
+  // Convergence: a step below ParameterTolerance relative to the parameters, or a scaled
+  // gradient below GradientTolerance (GSL's tests; 0 turns a test off).
+  double ParameterTolerance = 1e-10;
+  double GradientTolerance = 1e-10;
+  double FunctionTolerance = 0;
+  // Polled before every iteration; true ends the refinement with the best parameters so far.
+  std::function<bool()> StopRequested;
+  // Called after every iteration.
+  std::function<void(const RefineProgress&)> Progress;
+};
+
+enum class RefineStatus {
+  Converged,       // the solver's tests were met, or no step could lower the RSS any further
+  NotImproved,     // the solver ended above the start's RSS; the start stands
+  Stopped,         // StopRequested said so; the best parameters so far stand
+  IterationLimit,  // MaxIterations reached; the best parameters so far stand
+  Failed,          // Reason says why; the start stands
+  Skipped,         // not attempted; Reason says why; the start stands
+};
+
+// The outcome of one local refinement.
+struct RefineResult {
+  RefineStatus Status = RefineStatus::Failed;
+  std::string Reason;              // one line, for Failed and Skipped
+  std::vector<double> Parameters;  // the refined values, or the start where they do not improve
+  bool Improved = false;           // Parameters are the solver's, with a lower RSS than the start
+  double StartRss = 0;             // in double, NaN when the model faults at the start
+  double Rss = 0;                  // of Parameters
+  int Iterations = 0;              // solver iterations and the Gauss-Newton steps after them
+  int Evaluations = 0;             // passes of the model over the points: values and Jacobians
+};
+
+// "converged", "not improved", "stopped", "iteration limit", "failed: <reason>" or
+// "skipped: <reason>".
+std::string StatusText(const RefineResult& result);
+
+// The residual sum of squares sum (model(x_i) - y_i)^2 in double, or NaN when the model faults
+// at a point.
+double ResidualSumOfSquares(PreciseModel& model, Observations data, std::span<const double> p);
+
+// A direction in the parameters counts as not fixed by the data where a singular value of the
+// Jacobian, its columns scaled to unit length, is below this times the largest.
+inline constexpr double kRankTolerance = 1e-10;
+
+// Minimises the residual sum of squares from start (model.ParameterCount() values, else the
+// refinement fails) with GSL's trust-region Levenberg-Marquardt: Moré scaling, QR, the model's
+// exact Jacobian, geodesic acceleration first and plain steps where that reaches the half of the
+// cap; after convergence, Gauss-Newton steps while they shrink take the parameters to what double
+// precision allows. A trial point where the model faults counts as a failed step. The result's
+// parameters replace start only when their RSS is not larger than the start's. Never throws;
+// needs no global state beyond GSL's error handler, which it turns off, so threads may refine at
+// once, each with its own model.
+RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
+                                std::span<const double> start, const RefineOptions& options);
+
+}  // namespace orvelle::refine
