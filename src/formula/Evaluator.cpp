@@ -14,10 +14,10 @@ struct ValueOps {
   using Value = long double;
   static Value Get(const FormulaItem& item) { return item.value; }
   static void Set(FormulaItem& item, Value value) { item.value = Real6(value); }
-  static Value Operate(std::uint8_t code, Value left, Value right) {
-    return ApplyOperator(code, left, right);
+  static Value Operate(Operator op, Value left, Value right) {
+    return ApplyOperator(op, left, right);
   }
-  static Value Apply(std::uint8_t code, Value x) { return ApplyFunction(code, x); }
+  static Value Apply(Function function, Value x) { return ApplyFunction(function, x); }
 };
 
 }  // namespace
@@ -67,8 +67,8 @@ long double FormulaEngine::EvaluateFormulaByReduction(std::string_view text) {
 
 void FormulaEngine::SubstituteParams(ItemList& list, std::int32_t from, std::int32_t to) const {
   for (std::int32_t i = from; i <= to; ++i) {
-    if (list[i].kind == ikParameter) {
-      list[i].kind = ikNumber;
+    if (list[i].kind == ItemKind::Parameter) {
+      list[i].kind = ItemKind::Number;
       const std::uint8_t slot = list[i].code <= MaxNames ? list[i].code : 0;
       list[i].value = ParamTable.Slots[slot].value;
     }

@@ -38,7 +38,7 @@ class FormulaEngine {
   void CompileFormula(std::string_view text, ItemList& list, std::int32_t& count);
 
   // Writes the item of one token at position count and adds 1 to count, or writes nothing for
-  // tkEnd and unknown symbols (and past MaxItems).
+  // TokenKind::End and unknown symbols (and past MaxItems).
   void CompileToken(const Token& token, ItemList& list, std::int32_t& count);
 
   // A discovery compile: NameCount := 0, then text compiled into WorkItems. Afterwards
@@ -60,7 +60,7 @@ class FormulaEngine {
   // fault; kept as the reference for the faster path.
   long double EvaluateFormulaByReduction(std::string_view text);
 
-  // Every ikParameter item in positions from..to becomes an ikNumber with its slot's value.
+  // Every Parameter item in positions from..to becomes a Number item with its slot's value.
   void SubstituteParams(ItemList& list, std::int32_t from, std::int32_t to) const;
 
   // Reduces items from..count (a well-formed list of a checked text, parameters substituted) to
@@ -83,7 +83,7 @@ class FormulaEngine {
   // FormulaRefused for a refused text and FloatFault as CompileFormula.
   std::string MakeOneParamFormula(std::string_view text, std::uint8_t keep);
 
-  // In from..to, every ikParameter item whose slot is not keep and not x becomes an ikNumber with
+  // In from..to, every Parameter item whose slot is not keep and not x becomes a Number item with
   // its slot's value.
   void SubstituteAllButOne(ItemList& list, std::int32_t from, std::int32_t to,
                            std::uint8_t keep) const;

@@ -142,15 +142,15 @@ TEST(EvaluatorTest, FaultWhileCompilingLeavesNoHalfCompiledCache) {
 
 TEST(EvaluatorTest, ReductionRoutinesOnAHandBuiltList) {
   ItemList list{};
-  auto number = [](long double v) { return FormulaItem{ikNumber, Real6(v), 0}; };
-  auto op = [](std::uint8_t code) { return FormulaItem{ikOperator, Real6(), code}; };
+  auto number = [](long double v) { return FormulaItem{ItemKind::Number, Real6(v), 0}; };
+  auto op = [](Operator code) { return FormulaItem{ItemKind::Operator, Real6(), CodeOf(code)}; };
   // 1 + 2 * 3 - 4
   list[1] = number(1);
-  list[2] = op(opAdd);
+  list[2] = op(Operator::Add);
   list[3] = number(2);
-  list[4] = op(opMultiply);
+  list[4] = op(Operator::Multiply);
   list[5] = number(3);
-  list[6] = op(opSubtract);
+  list[6] = op(Operator::Subtract);
   list[7] = number(4);
   list[8] = number(99);  // behind the range: moves up as the range shrinks
   std::int32_t count = 8;
