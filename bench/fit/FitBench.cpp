@@ -180,8 +180,6 @@ void BM_SearchCostPerCall(benchmark::State& bench) {
       x[i] = 1.0L + i;
       h[i] = 10.0L;
     }
-    Real6 fmin;
-    std::int32_t iterations = 0;
     QuietMonitor monitor;
     calls = 0;
     const SearchFunction f = [&calls](const Real6* p) {
@@ -190,8 +188,9 @@ void BM_SearchCostPerCall(benchmark::State& bench) {
       for (int i = 0; i < 9; ++i) s += (p[i] - 0.5L * i) * (p[i] - 0.5L * i) * (i + 1);
       return s;
     };
-    DirectSearch(
-        f, 9, x, h, 0.1L, 1e-12L, 200, fmin, iterations, [](const std::string&) {}, &monitor);
+    SearchOptions options;
+    options.Monitor = &monitor;
+    DirectSearch(options, f, 9, x, h);
   }
   bench.counters["calls"] = calls;
   bench.counters["calls_per_s"] =
