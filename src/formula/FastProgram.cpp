@@ -6,7 +6,7 @@
 #include "common/Real6.h"
 #include "common/Real6Arithmetic.h"
 #include "formula/Functions.h"
-#include "formula/Reduction.h"
+#include "formula/internal/Reduction.h"
 
 namespace orvelle::formula {
 namespace {

@@ -107,7 +107,7 @@ TEST(EvaluatorTest, ValuesAreReadAtEveryEvaluation) {
   EXPECT_EQ(engine.EvaluateFormula("a*x"), 6);
   engine.ParamTable.Slots[2].value = Real6(5.0L);
   EXPECT_EQ(engine.EvaluateFormula("a*x"), 10);
-  EXPECT_EQ(engine.EvaluateFormulaByReduction("a*x"), 10);
+  EXPECT_EQ(reference::EvaluateFormulaByReduction(engine, "a*x"), 10);
 }
 
 TEST(EvaluatorTest, RefusedTextThrowsTheCheckMessageEveryTime) {
@@ -120,7 +120,7 @@ TEST(EvaluatorTest, RefusedTextThrowsTheCheckMessageEveryTime) {
       EXPECT_STREQ(refused.what(), "An operator is missing before \"x\".");
     }
   }
-  EXPECT_THROW(engine.EvaluateFormulaByReduction("()"), FormulaRefused);
+  EXPECT_THROW(reference::EvaluateFormulaByReduction(engine, "()"), FormulaRefused);
   EXPECT_THROW(engine.MakeOneParamFormula("sin x", 1), FormulaRefused);
 }
 
@@ -154,10 +154,10 @@ TEST(EvaluatorTest, ReductionRoutinesOnAHandBuiltList) {
   list[7] = number(4);
   list[8] = number(99);  // behind the range: moves up as the range shrinks
   std::int32_t count = 8;
-  EXPECT_EQ(FormulaEngine::ReduceFlat(list, 1, 7, count), 3);
+  EXPECT_EQ(reference::ReduceFlat(list, 1, 7, count), 3);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(static_cast<long double>(list[1].value), 99);
-  FormulaEngine::DeleteItem(list, 1, count);
+  reference::DeleteItem(list, 1, count);
   EXPECT_EQ(count, 0);
 }
 
