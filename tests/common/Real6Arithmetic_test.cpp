@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "ValueOrFault.h"
 #include "common/FloatFault.h"
@@ -116,6 +117,47 @@ TEST(Real6ArithmeticTest, DoubleResultsHalfwayBetweenReal6Values) {
   }
   const double factor = ToDouble(Real6(1 + 0x1p-20L));  // its square is 1 + 2^-19 + 2^-40
   EXPECT_EQ(static_cast<long double>(Real6Product(factor, factor)), 1 + 0x1p-19L + 0x1p-39L);
+}
+
+std::string Hex(const Real6& r) {
+  static const char* digits = "0123456789abcdef";
+  std::string s;
+  for (auto b : r.RawBytes()) {
+    s += digits[b >> 4];
+    s += digits[b & 15];
+  }
+  return s;
+}
+
+Real6 FromHex(const char* hex) {
+  Real6::Bytes bytes{};
+  for (int i = 0; i < 6; ++i)
+    bytes[i] = static_cast<std::uint8_t>(std::stoi({hex + 2 * i, 2}, nullptr, 16));
+  return Real6::FromBytes(bytes);
+}
+
+// 1 - 2^-40 plus 2^-25 + 2^-64: the exponents lie 24 bits apart, the largest distance at which
+// the exact sum still fits 64 bits, except that here the sum carries past them. The exact sum
+// 1 + 2^-25 - 2^-40 + 2^-64 lies just above the midpoint 1 + 2^-25 - 2^-40 and rounds up to
+// 1 + 2^-25. The double sum lands on the midpoint itself, so the double form asks the parts.
+TEST(Real6ArithmeticTest, SumAtAnExponentDistanceOf24CarriesPastSixtyFourBits) {
+  const struct {
+    const char* left;
+    const char* right;
+    const char* sum;
+  } cases[] = {
+      {"80ffffffff7f", "680100000000", "810040000000"},  // 1 - 2^-40, 2^-25 + 2^-64
+      {"680100000000", "80ffffffff7f", "810040000000"},  // the same, smaller first
+      {"80ffffffffff", "680100000080", "810040000080"},  // both negative
+  };
+  for (const auto& c : cases) {
+    const Real6 left = FromHex(c.left);
+    const Real6 right = FromHex(c.right);
+    EXPECT_EQ(Hex(Real6(ToExtended(Real6Sum(ToParts(left), ToParts(right))))), c.sum)
+        << c.left << " + " << c.right << " on the parts";
+    EXPECT_EQ(Hex(Real6(Real6Sum(ToDouble(left), ToDouble(right)))), c.sum)
+        << c.left << " + " << c.right << " on doubles";
+  }
 }
 
 Real6 FromMantissa(std::uint64_t mantissa, int exponentByte) {

@@ -170,6 +170,20 @@ TEST(ApproximationRunTest, ConstantSumKeepsTheStartValuesFor14Iterations) {
   EXPECT_TRUE(Contains(b.ui.memo, "    Uses function \"Sum\" =  5.70000000000000E+0001"));
 }
 
+// An exactness of 0 (a stored setting the dialog would not admit) never ends a search by its
+// norm: every search of the run ends at the limit of 200 iterations, at the same parameters.
+TEST(ApproximationRunTest, ZeroExactnessEndsTheSearchesAtTheIterationLimit) {
+  RunBench b;
+  FillTable(b.table, kLine);
+  b.settings.Exectness = 0.0L;
+  EXPECT_EQ(b.Run("a*x+b"), RunOutcome::Completed);
+  EXPECT_EQ(b.state.IterationCount, 200);
+  EXPECT_TRUE(Contains(b.ui.memo, "    Iterations = 200"));
+  EXPECT_TRUE(Contains(b.ui.memo, "    Uses function \"Sum\" =  9.15000000000000E+0002"));
+  EXPECT_TRUE(Contains(b.ui.memo, "a =  1.94000032002441E+0000"));
+  EXPECT_TRUE(Contains(b.ui.memo, "b =  1.14999898989299E+0000"));
+}
+
 TEST(ApproximationRunTest, NormalisationAddsOneCallOnTheSamePath) {
   RunBench plain, normalised;
   for (RunBench* b : {&plain, &normalised}) {
