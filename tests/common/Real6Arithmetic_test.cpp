@@ -8,13 +8,16 @@
 #include <random>
 #include <string>
 
-#include "ValueOrFault.h"
 #include "common/FloatFault.h"
+#include "support/Real6Hex.h"
+#include "support/ValueOrFault.h"
 
 namespace orvelle {
 namespace {
 
 using orvelle::testing::Catch;
+using orvelle::testing::FromHex;
+using orvelle::testing::Hex;
 
 Real6Parts ToParts(const Real6& r) { return FromDouble(ToDouble(r)); }
 long double ToExtended(const Real6Parts& parts) { return ToDouble(parts); }
@@ -117,23 +120,6 @@ TEST(Real6ArithmeticTest, DoubleResultsHalfwayBetweenReal6Values) {
   }
   const double factor = ToDouble(Real6(1 + 0x1p-20L));  // its square is 1 + 2^-19 + 2^-40
   EXPECT_EQ(static_cast<long double>(Real6Product(factor, factor)), 1 + 0x1p-19L + 0x1p-39L);
-}
-
-std::string Hex(const Real6& r) {
-  static const char* digits = "0123456789abcdef";
-  std::string s;
-  for (auto b : r.RawBytes()) {
-    s += digits[b >> 4];
-    s += digits[b & 15];
-  }
-  return s;
-}
-
-Real6 FromHex(const char* hex) {
-  Real6::Bytes bytes{};
-  for (int i = 0; i < 6; ++i)
-    bytes[i] = static_cast<std::uint8_t>(std::stoi({hex + 2 * i, 2}, nullptr, 16));
-  return Real6::FromBytes(bytes);
 }
 
 // 1 - 2^-40 plus 2^-25 + 2^-64: the exponents lie 24 bits apart, the largest distance at which

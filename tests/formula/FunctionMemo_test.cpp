@@ -6,11 +6,11 @@
 #include <random>
 #include <vector>
 
-#include "ValueOrFault.h"
 #include "common/FloatFault.h"
 #include "common/Real6.h"
 #include "common/Real6Arithmetic.h"
 #include "formula/Scanner.h"
+#include "support/ValueOrFault.h"
 
 namespace orvelle::formula {
 namespace {
