@@ -98,24 +98,22 @@ TEST(Real6ArithmeticTest, MatchesExtendedPrecisionRoundedToReal6) {
 // precision.
 TEST(Real6ArithmeticTest, DoubleResultsHalfwayBetweenReal6Values) {
   const struct {
-    long double left, right;
+    long double left, right, sum;
   } sums[] = {
-      {1, 0x1p-40L},
-      {1, 0x1p-40L + 0x1p-79L},
-      {1, 0x1p-40L - 0x1p-80L},
-      {1, 0x1p-40L - 0x1p-60L},
-      {-3, -0x1p-39L + 0x1p-59L},
-      {0x1p100L, 0x1p60L - 0x1p40L},
+      {1, 0x1p-40L, 1 + 0x1p-39L},              // on the midpoint: up
+      {1, 0x1p-40L + 0x1p-79L, 1 + 0x1p-39L},   // above it
+      {1, 0x1p-40L - 0x1p-80L, 1 + 0x1p-39L},   // below by less than half a unit of 64 bits
+      {1, 0x1p-40L - 0x1p-60L, 1},              // below by more
+      {-3, -0x1p-39L + 0x1p-59L, -3},           // the same below -3
+      {0x1p100L, 0x1p60L - 0x1p40L, 0x1p100L},  // far apart
   };
   for (const auto& c : sums) {
     const double l = ToDouble(Real6(c.left));
     const double r = ToDouble(Real6(c.right));
     ASSERT_EQ(static_cast<long double>(r), c.right);
-    EXPECT_EQ(static_cast<long double>(Real6Sum(l, r)),
-              RoundToReal6(static_cast<long double>(l) + r))
+    EXPECT_EQ(static_cast<long double>(Real6Sum(l, r)), c.sum)
         << std::hexfloat << c.left << " + " << c.right;
-    EXPECT_EQ(static_cast<long double>(Real6Difference(r, -l)),
-              RoundToReal6(static_cast<long double>(r) + l))
+    EXPECT_EQ(static_cast<long double>(Real6Difference(r, -l)), c.sum)
         << std::hexfloat << c.right << " - " << -c.left;
   }
   const double factor = ToDouble(Real6(1 + 0x1p-20L));  // its square is 1 + 2^-19 + 2^-40

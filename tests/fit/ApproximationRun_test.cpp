@@ -72,7 +72,7 @@ TEST(ApproximationRunTest, DiagramShowsTheCurveAndThePoints) {
   b.Run("a*x+b");
   EXPECT_EQ(b.image.XMin, 1.0);
   EXPECT_EQ(b.image.XMax, 4.0);
-  EXPECT_EQ(b.image.YMin, static_cast<double>(static_cast<long double>(Real6(3.1L))));
+  EXPECT_EQ(b.image.YMin, 0x1.8cccccccccp+1);  // 3.1 as the Real6 of the table holds it
   EXPECT_EQ(b.image.PenColor, diagram::clRed);
   EXPECT_EQ(b.image.PenWidth, 1);
   EXPECT_EQ(b.image.XYFontSize, 12);

@@ -206,8 +206,7 @@ TEST(DirectSearchTest, MonitorThatNeverStopsChangesNothing) {
   EXPECT_EQ(watchedSummary.Minimum, plainSummary.Minimum);
   EXPECT_EQ(watchedSummary.End, plainSummary.End);
   EXPECT_EQ(monitor.bests.size(), 1 + (plain.calls.size() - 1) / kMonitorStride);
-  const std::array<Real6, 4> start{-1.2L, 1.0L, 0.5L, 2.0L};
-  EXPECT_EQ(monitor.bests.front(), Real6(Rosenbrock4(start.data())));
+  EXPECT_EQ(monitor.bests.front(), 0x1.4ab3333334p+8L);  // 330.7 at the starting point
 }
 
 TEST(DirectSearchTest, StopEndsAtTheBestPointEvaluated) {

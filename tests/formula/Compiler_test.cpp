@@ -83,7 +83,7 @@ TEST(CompilerTest, NumberTokens) {
       {"2.50", 2.5L},
       {".", 0.0L},
       {".5", 0.5L},
-      {"3e-1", RoundToReal6(0.3L)},
+      {"3e-1", 0x1.3333333334p-2L},  // the Real6 nearest 0.3
       {"1e-40", 0.0L},
       // Malformed tokens keep the partial value of the conversion.
       {"1.2.3", 12.0L},

@@ -9,12 +9,10 @@ using testing::Evaluate;
 using testing::Outcome;
 using testing::SetValues;
 
-constexpr long double kPi = 3.141592653589793238462643383279502884L;
-
 struct ValueCase {
   const char* text;
   std::map<std::string, long double> values;
-  long double expected;  // rounded to Real6 before the comparison
+  long double expected;  // a Real6 value
 };
 
 TEST(EvaluatorTest, ValuesWithPrecedenceBracketsAndFunctions) {
@@ -33,8 +31,8 @@ TEST(EvaluatorTest, ValuesWithPrecedenceBracketsAndFunctions) {
       {"INT(0-2.5)", {}, -2},
       {"FRAC(0-2.5)", {}, -0.5},
       {"LG(1000)", {}, 3},
-      {"ARCCTG(0)", {}, kPi / 2},
-      {"sin(cos(x))", {{"x", 0}}, 0.8414709848078965066525023216302989996L},
+      {"ARCCTG(0)", {}, 0x1.921fb54442p+0L},           // the Real6 nearest pi/2
+      {"sin(cos(x))", {{"x", 0}}, 0x1.aed548f09p-1L},  // the Real6 nearest sin 1
       {"sqr((x))", {{"x", 3}}, 9},
       {"2*(3+4)", {}, 14},
       {"a*sqr(x)+b*x+c", {{"a", 1}, {"b", -2}, {"c", 0.5L}, {"x", 4}}, 8.5L},
@@ -42,7 +40,7 @@ TEST(EvaluatorTest, ValuesWithPrecedenceBracketsAndFunctions) {
       {"1e-40+x", {{"x", 1}}, 1},
       {"X*x", {{"X", 5}}, 25},
       {"((((((((((((((((((((((((x))))))))))))))))))))))))", {{"x", 1.5L}}, 1.5L},
-      {"0.1*3", {}, RoundToReal6(RoundToReal6(0.1L) * 3)},
+      {"0.1*3", {}, 0x1.3333333334p-2L},  // the Real6 product of the Real6 0.1 and 3
   };
   for (const ValueCase& c : cases) {
     for (bool byReduction : {false, true}) {
@@ -50,7 +48,7 @@ TEST(EvaluatorTest, ValuesWithPrecedenceBracketsAndFunctions) {
       SetValues(engine, c.text, c.values);
       const Outcome outcome = Evaluate(engine, c.text, byReduction);
       EXPECT_FALSE(outcome.fault) << c.text;
-      EXPECT_EQ(static_cast<long double>(outcome.value), RoundToReal6(c.expected))
+      EXPECT_EQ(static_cast<long double>(outcome.value), c.expected)
           << c.text << (byReduction ? " by reduction" : "");
     }
   }

@@ -58,8 +58,6 @@ TEST(FunctionsTest, ValuesAreRoundedToReal6) {
       {"COSEC", kPi / 2, 1},
       {"SH", 1, std::sinh(1.0L)},
       {"CH", 1, std::cosh(1.0L)},
-      {"TH", 0.5L, RoundToReal6(std::sinh(0.5L)) / RoundToReal6(std::cosh(0.5L))},
-      {"CTH", 0.5L, RoundToReal6(std::cosh(0.5L)) / RoundToReal6(std::sinh(0.5L))},
       {"ARSH", 1, std::asinh(1.0L)},
       {"ARSH", -1e10L, -std::asinh(1e10L)},
       {"ARCH", 1, 0},
@@ -78,7 +76,11 @@ TEST(FunctionsTest, ValuesAreRoundedToReal6) {
 
 TEST(FunctionsTest, ExactCasesAreExact) {
   EXPECT_EQ(ApplyFunction(Function::Lg, 1000), 3);
-  EXPECT_EQ(ApplyFunction(Function::Arcctg, 0), RoundToReal6(kPi / 2));
+  EXPECT_EQ(ApplyFunction(Function::Arcctg, 0), 0x1.921fb54442p+0L);  // the Real6 nearest pi/2
+  // SH and CH are each rounded to Real6 before the division, which puts TH(0.5) one unit of the
+  // last bit above the Real6 nearest tanh 0.5 (0x1.d9353d7568p-2).
+  EXPECT_EQ(ApplyFunction(Function::Th, 0.5L), 0x1.d9353d756ap-2L);
+  EXPECT_EQ(ApplyFunction(Function::Cth, 0.5L), 0x1.14fc6ceb08p+1L);
   EXPECT_EQ(ApplyFunction(Function::Sqrt, 16), 4);
   EXPECT_EQ(ApplyFunction(Function::Th, 0), 0);
 }
