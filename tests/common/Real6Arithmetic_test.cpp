@@ -171,10 +171,11 @@ TEST(Real6ArithmeticTest, ProductsThatRoundTwice) {
     ++found;
     const Real6 ra = FromMantissa(a, 129);
     const Real6 rb = FromMantissa(b, 129);
-    const long double l = ra;
-    const long double r = rb;
-    ASSERT_EQ(ToExtended(Real6Product(ToParts(ra), ToParts(rb))), RoundToReal6(l * r))
-        << std::hexfloat << l << " * " << r;
+    // a * 2^-39 times b * 2^-39: the top 40 bits of the 80, one unit up, in units of 2^-38.
+    const long double roundedUp =
+        std::ldexp(static_cast<long double>(static_cast<std::uint64_t>(product >> 40) + 1), -38);
+    ASSERT_EQ(ToExtended(Real6Product(ToParts(ra), ToParts(rb))), roundedUp)
+        << std::hexfloat << static_cast<long double>(ra) << " * " << static_cast<long double>(rb);
   }
 }
 
