@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "common/NumberText.h"
 #include "data/DataTable.h"
 #include "diagram/DiagramImage.h"
 #include "fit/ApproximationRun.h"
@@ -18,6 +17,7 @@
 #include "fit/Objective.h"
 #include "fit/RunMessages.h"
 #include "formula/FormulaEngine.h"
+#include "support/DataRows.h"
 
 namespace orvelle::fit {
 namespace {
@@ -103,15 +103,7 @@ class CountingUi : public RunUi {
   const FitState& state_;
 };
 
-void FillTable(data::DataTable& table, const Problem& p) {
-  int row = 1;
-  for (const auto& [x, y] : p.points) {
-    table.SetCell(data::kColumnX, row, FormatGeneral(x));
-    table.SetCell(data::kColumnY, row, FormatGeneral(y));
-    table.SetCell(data::kColumnUses, row, data::kUsedMark);
-    ++row;
-  }
-}
+void FillTable(data::DataTable& table, const Problem& p) { testing::FillTable(table, p.points); }
 
 void WholeRun(benchmark::State& bench, const Problem& p) {
   data::DataTable table;
