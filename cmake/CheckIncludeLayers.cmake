@@ -65,7 +65,8 @@ foreach(file IN LISTS files)
     if(header MATCHES "\\.\\.")
       list(APPEND faults "${file}:${number}: ${header} is included by a relative path")
     elseif(header MATCHES "^Q" AND folder IN_LIST engine AND NOT stem IN_LIST qt_allowed)
-      list(APPEND faults "${file}:${number}: ${folder} is engine code and may not include Qt's ${header}")
+      list(APPEND faults
+           "${file}:${number}: ${folder} is engine code and may not include Qt's ${header}")
     elseif(NOT header MATCHES "/" OR NOT target IN_LIST known_folders)
       # A header of the same folder by its bare name, or one from outside the program.
     elseif(NOT target IN_LIST sees_${folder})
