@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "common/NumberText.h"
 #include "data/DataTable.h"
 #include "diagram/DiagramImage.h"
 #include "diagram/NullCanvas.h"
@@ -19,6 +18,7 @@
 #include "fit/RunMessages.h"
 #include "formula/FormulaEngine.h"
 #include "formula/ParamNumbering.h"
+#include "support/DataRows.h"
 
 namespace orvelle::fit {
 namespace {
@@ -104,15 +104,7 @@ class CountingUi : public RunUi {
   const FitState& state_;
 };
 
-void FillTable(data::DataTable& table, const Problem& p) {
-  int row = 1;
-  for (const auto& [x, y] : p.points) {
-    table.SetCell(data::kColumnX, row, FormatGeneral(x));
-    table.SetCell(data::kColumnY, row, FormatGeneral(y));
-    table.SetCell(data::kColumnUses, row, data::kUsedMark);
-    ++row;
-  }
-}
+void FillTable(data::DataTable& table, const Problem& p) { testing::FillTable(table, p.points); }
 
 void WholeRun(benchmark::State& bench, const Problem& p) {
   data::DataTable table;
@@ -178,8 +170,6 @@ void BM_SearchCostPerCall(benchmark::State& bench) {
       x[i] = 1.0L + i;
       h[i] = 10.0L;
     }
-    Real6 fmin;
-    std::int32_t iterations = 0;
     QuietMonitor monitor;
     calls = 0;
     const SearchFunction f = [&calls](const Real6* p) {
@@ -188,8 +178,9 @@ void BM_SearchCostPerCall(benchmark::State& bench) {
       for (int i = 0; i < 9; ++i) s += (p[i] - 0.5L * i) * (p[i] - 0.5L * i) * (i + 1);
       return s;
     };
-    DirectSearch(
-        f, 9, x, h, 0.1L, 1e-12L, 200, fmin, iterations, [](const std::string&) {}, &monitor);
+    SearchOptions options;
+    options.Monitor = &monitor;
+    DirectSearch(options, f, 9, x, h);
   }
   bench.counters["calls"] = calls;
   bench.counters["calls_per_s"] =

@@ -14,6 +14,7 @@
 
 #include "formula/FormulaEngine.h"
 #include "formula/ParamNumbering.h"
+#include "formula/internal/ReductionEvaluator.h"
 
 namespace {
 
@@ -60,8 +61,9 @@ void Orvelle(benchmark::State& state, const char* text, bool byReduction, int po
   for (auto _ : state) {
     engine.ParamTable.Slots[xSlot].value = xs[i];
     if (++i == points) i = 0;
-    benchmark::DoNotOptimize(byReduction ? engine.EvaluateFormulaByReduction(text)
-                                         : engine.EvaluateFormula(text));
+    benchmark::DoNotOptimize(
+        byReduction ? orvelle::formula::reference::EvaluateFormulaByReduction(engine, text)
+                    : engine.EvaluateFormula(text));
   }
 }
 

@@ -19,8 +19,6 @@
 namespace orvelle::fit {
 namespace {
 
-constexpr long double kStepFactor = 0.1L;
-constexpr std::int32_t kMaxIterations = 200;
 constexpr int kMaxRunParameters = kMaxSearchDimension;
 
 bool IsPermittedFormulaChar(char c) {
@@ -172,9 +170,13 @@ class ApproximationRun {
 
   void Search(int n) {
     const SearchFunction sum = [this](const Real6* point) { return objective_->Sum(point); };
-    const MessageFunction message = [this](const std::string& text) { ui_.ShowMessage(text); };
-    DirectSearch(sum, n, state_.FitParams, state_.FitSteps, kStepFactor, p_.Settings.Exectness,
-                 kMaxIterations, state_.FitMinimum, state_.IterationCount, message, &progress_);
+    SearchOptions options;  // the default factor and iteration limit
+    options.Eps = p_.Settings.Exectness;
+    options.ShowMessage = [this](const std::string& text) { ui_.ShowMessage(text); };
+    options.Monitor = &progress_;
+    const SearchSummary summary = DirectSearch(options, sum, n, state_.FitParams, state_.FitSteps);
+    state_.FitMinimum = summary.Minimum;
+    state_.IterationCount = summary.IterationCount;
   }
 
   void Fit() {

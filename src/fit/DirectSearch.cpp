@@ -99,20 +99,19 @@ class Search {
 
 }  // namespace
 
-SearchEnd DirectSearch(const SearchFunction& f, std::int32_t n, std::span<Real6> x,
-                       std::span<Real6> h, Real6 factor, Real6 eps, std::int32_t maxIter,
-                       Real6& fmin, std::int32_t& iterationCount,
-                       const MessageFunction& showMessage, SearchMonitor* monitor) {
-  iterationCount = 0;
+SearchSummary DirectSearch(const SearchOptions& options, const SearchFunction& f, std::int32_t n,
+                           std::span<Real6> x, std::span<Real6> h) {
+  SearchSummary summary;
   if (n < 1 || n > kMaxSearchDimension) {
-    showMessage(kInvalidDimensionMessage);
-    return SearchEnd::InvalidDimension;
+    if (options.ShowMessage) options.ShowMessage(kInvalidDimensionMessage);
+    return summary;
   }
   Point h0{};
   for (int i = 0; i < n; ++i) h0[i] = (h[i] != 0.0L) ? h[i] : Real6(1.0L);
 
-  Search search(f, n, h, monitor);
+  Search search(f, n, h, options.Monitor);
   long double best = 0.0L;  // f(x), always a finite Real6 value
+  std::int32_t& iterationCount = summary.IterationCount;
   try {
     best = search.StartValue(x.data());
     for (;;) {
@@ -152,20 +151,23 @@ SearchEnd DirectSearch(const SearchFunction& f, std::int32_t n, std::span<Real6>
         squares = squares + q * q;
       }
       const Real6 s = std::sqrt(static_cast<long double>(squares));
-      if (s < eps) {
-        fmin = best;
-        return SearchEnd::Converged;
+      if (s < options.Eps) {
+        summary.End = SearchEnd::Converged;
+        summary.Minimum = best;
+        return summary;
       }
-      if (iterationCount >= maxIter) {
-        fmin = best;
-        return SearchEnd::IterationLimit;
+      if (iterationCount >= options.MaxIterations) {
+        summary.End = SearchEnd::IterationLimit;
+        summary.Minimum = best;
+        return summary;
       }
-      for (int i = 0; i < n; ++i) h[i] = h[i] * factor;
+      for (int i = 0; i < n; ++i) h[i] = h[i] * options.Factor;
     }
   } catch (const StopSignal&) {
     search.CopyBestTo(x);
-    fmin = search.Best();
-    return SearchEnd::Stopped;
+    summary.End = SearchEnd::Stopped;
+    summary.Minimum = search.Best();
+    return summary;
   }
 }
 

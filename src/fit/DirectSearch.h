@@ -33,25 +33,48 @@ class SearchMonitor {
 };
 
 enum class SearchEnd {
-  Converged,         // the relative step norm fell below eps
-  IterationLimit,    // maxIter iterations reached at a step reduction
+  Converged,         // the relative step norm fell below Eps
+  IterationLimit,    // MaxIterations iterations reached at a step reduction
   Stopped,           // the monitor ended the search
   InvalidDimension,  // n outside 1..15: the message was shown and nothing else done
 };
 
+// How a search runs. The defaults are the ones every search of an approximation run uses, apart
+// from Eps, which a run takes from its settings.
+struct SearchOptions {
+  // All steps are multiplied by this when no move helps; below 1 for the norm test to end it.
+  Real6 Factor = 0.1L;
+  // The search ends when the norm of the steps relative to the initial steps falls below this.
+  Real6 Eps = 1e-12L;
+  // The search also ends at a step reduction once this many iterations have run.
+  std::int32_t MaxIterations = 200;
+  // Shows kInvalidDimensionMessage; may be empty when n is known to be valid.
+  MessageFunction ShowMessage;
+  // Consulted every kMonitorStride calls of the function; none when null. Not owned.
+  SearchMonitor* Monitor = nullptr;
+};
+
+// What a search found, besides the point and steps it leaves in x and h.
+struct SearchSummary {
+  SearchEnd End = SearchEnd::InvalidDimension;
+  // f at the returned x; 0 for SearchEnd::InvalidDimension.
+  Real6 Minimum{};
+  // The iterations run; 0 for SearchEnd::InvalidDimension. May exceed MaxIterations, which is
+  // looked at only at a step reduction.
+  std::int32_t IterationCount = 0;
+};
+
 // Hooke-Jeeves pattern search with exploratory moves of one step per coordinate, pattern moves
-// and a reduction of all steps by `factor` when no move helps. Minimizes f over the first n
-// entries of x from the steps h (both changed in place; x and h need n entries) and returns
-// with fmin = f(x). Every point, step and value it keeps is stored as a Real6.
+// and a reduction of all steps by options.Factor when no move helps. Minimizes f over the first
+// n entries of x from the steps h (both changed in place; x and h need n entries) and returns
+// the summary with Minimum = f(x). Every point, step and value it keeps is stored as a Real6.
 //
-// iterationCount is set to 0 on entry and counts the iterations. An n outside 1..15 shows
-// kInvalidDimensionMessage and returns with x, h and fmin untouched. A FloatFault of f at the
-// starting point leaves at once (x and h unchanged); at a trial point it counts as worse than
-// every finite value. When the monitor stops the search, x becomes the best point evaluated and
-// fmin its value.
-SearchEnd DirectSearch(const SearchFunction& f, std::int32_t n, std::span<Real6> x,
-                       std::span<Real6> h, Real6 factor, Real6 eps, std::int32_t maxIter,
-                       Real6& fmin, std::int32_t& iterationCount,
-                       const MessageFunction& showMessage, SearchMonitor* monitor = nullptr);
+// An n outside 1..15 shows kInvalidDimensionMessage and returns with x and h untouched. A
+// FloatFault of f at the starting point, or a Real6 overflow of a point or a step, leaves at
+// once with no summary (x and h as they were at that moment); a fault of f at a trial point
+// counts as worse than every finite value. When the monitor stops the search, x becomes the
+// best point evaluated and Minimum its value.
+SearchSummary DirectSearch(const SearchOptions& options, const SearchFunction& f, std::int32_t n,
+                           std::span<Real6> x, std::span<Real6> h);
 
 }  // namespace orvelle::fit

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "common/NumberText.h"
 #include "formula/FormulaEngine.h"
 
@@ -9,21 +11,21 @@ void FormulaEngine::CompileFormula(std::string_view text, ItemList& list, std::i
   do {
     token = ReadToken(state);
     CompileToken(token, list, count);
-  } while (token.kind != tkEnd);
+  } while (token.kind != TokenKind::End);
   count = count - 1;
 }
 
 void FormulaEngine::CompileToken(const Token& token, ItemList& list, std::int32_t& count) {
-  if (token.kind == tkEnd || count > MaxItems) return;
+  if (token.kind == TokenKind::End || count > MaxItems) return;
   FormulaItem& item = list[count];
   switch (token.kind) {
-    case tkIdentifier: {
-      if (const int function = FunctionCode(token.text)) {
-        item.kind = ikFunction;
-        item.code = static_cast<std::uint8_t>(function);
+    case TokenKind::Identifier: {
+      if (const std::optional<Function> function = FindFunction(token.text)) {
+        item.kind = ItemKind::Function;
+        item.code = CodeOf(*function);
         break;
       }
-      item.kind = ikParameter;
+      item.kind = ItemKind::Parameter;
       // Names are kept and compared on their first 10 characters, so a long name takes one slot.
       const std::string name = token.text.substr(0, MaxNameLength);
       const std::string upper = UpperCaseText(name);
@@ -45,21 +47,21 @@ void FormulaEngine::CompileToken(const Token& token, ItemList& list, std::int32_
       item.code = slot;
       break;
     }
-    case tkNumber: {
+    case TokenKind::Number: {
       const NumberRead read = ReadNumberToken(token.text);
       item.value = Real6(read.ok ? read.value : read.partial);
-      item.kind = ikNumber;
+      item.kind = ItemKind::Number;
       break;
     }
     default: {
       const char symbol = token.text[0];
       if (symbol == '(') {
-        item.kind = ikOpenBracket;
+        item.kind = ItemKind::OpenBracket;
       } else if (symbol == ')') {
-        item.kind = ikCloseBracket;
-      } else if (const int code = OperatorCode(symbol)) {
-        item.kind = ikOperator;
-        item.code = static_cast<std::uint8_t>(code);
+        item.kind = ItemKind::CloseBracket;
+      } else if (const std::optional<Operator> op = FindOperator(symbol)) {
+        item.kind = ItemKind::Operator;
+        item.code = CodeOf(*op);
       } else {
         return;  // an unknown symbol is dropped
       }

@@ -13,7 +13,7 @@ namespace {
 
 // An item of the recording: its kind and code, and the register that holds its value.
 struct RecordCell {
-  std::uint8_t kind = 0;
+  ItemKind kind = ItemKind::None;
   std::uint8_t code = 0;
   std::uint16_t reg = 0;
 };
@@ -29,10 +29,10 @@ class Recorder {
 
   static Value Get(const RecordCell& cell) { return cell.reg; }
   static void Set(RecordCell& cell, Value reg) { cell.reg = reg; }
-  Value Operate(std::uint8_t code, Value left, Value right) { return Emit(code, left, right); }
-  Value Apply(std::uint8_t code, Value x) {
-    return Emit(static_cast<std::uint8_t>(FastProgram::kFunctionBase + code), x, 0);
+  Value Operate(Operator op, Value left, Value right) {
+    return Emit(FastProgram::OpOf(op), left, right);
   }
+  Value Apply(Function function, Value x) { return Emit(FastProgram::OpOf(function), x, 0); }
 
  private:
   Value Emit(std::uint8_t op, Value left, Value right) {
@@ -62,12 +62,12 @@ void FastProgram::Build(const ItemList& items, std::int32_t count) {
     RecordCell& cell = cells[i];
     cell.kind = item.kind;
     cell.code = item.code;
-    if (item.kind == ikNumber) {
+    if (item.kind == ItemKind::Number) {
       cell.reg = static_cast<std::uint16_t>(next);
       Registers[next++] = ToDouble(item.value);
-    } else if (item.kind == ikParameter) {
+    } else if (item.kind == ItemKind::Parameter) {
       // One register per slot: parameters are substituted before the reduction starts.
-      cell.kind = ikNumber;
+      cell.kind = ItemKind::Number;
       std::uint16_t& reg = slotRegister[item.code <= MaxNames ? item.code : 0];
       if (reg == 0) {
         reg = static_cast<std::uint16_t>(next++);
@@ -105,29 +105,29 @@ long double FastProgram::Run(const NameTable& table) {
     const double left = r[in.left];
     double& target = r[in.target];
     switch (in.op) {
-      case opAdd:
+      case OpOf(Operator::Add):
         target = Real6Sum(left, r[in.right]);
         break;
-      case opSubtract:
+      case OpOf(Operator::Subtract):
         target = Real6Difference(left, r[in.right]);
         break;
-      case opMultiply:
+      case OpOf(Operator::Multiply):
         target = Real6Product(left, r[in.right]);
         break;
-      case opDivide:
+      case OpOf(Operator::Divide):
         target = Real6Quotient(left, r[in.right]);
         break;
-      case opPower:
-        target = static_cast<double>(ApplyOperator(opPower, left, r[in.right]));
+      case OpOf(Operator::Power):
+        target = static_cast<double>(ApplyOperator(Operator::Power, left, r[in.right]));
         break;
-      case kFunctionBase + 1:  // SQR
+      case OpOf(Function::Sqr):
         target = Real6Product(left, left);
         break;
-      case kFunctionBase + 7:  // ABS
+      case OpOf(Function::Abs):
         target = std::fabs(left);
         break;
       default:
-        target = Functions.Apply(static_cast<std::uint8_t>(in.op - kFunctionBase), left);
+        target = Functions.Apply(static_cast<Function>(in.op - kFunctionBase), left);
         break;
     }
   }

@@ -28,8 +28,12 @@ class FastProgram {
 
  private:
   friend class Recorder;
-  // op is an operator code (1 to 5), or kFunctionBase plus a function code.
+  // An instruction's op is an operator's code (1 to 5), or kFunctionBase plus a function's code.
   static constexpr std::uint8_t kFunctionBase = 16;
+  static constexpr std::uint8_t OpOf(Operator op) { return CodeOf(op); }
+  static constexpr std::uint8_t OpOf(Function function) {
+    return static_cast<std::uint8_t>(kFunctionBase + CodeOf(function));
+  }
   struct Instruction {
     std::uint8_t op;
     std::uint16_t target;

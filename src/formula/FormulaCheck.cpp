@@ -26,14 +26,14 @@ enum class Part { Operand, Function, Open, Close, Operator, Dropped };
 
 Part PartOf(const Token& token) {
   switch (token.kind) {
-    case tkIdentifier:
-      return FunctionCode(token.text) != 0 ? Part::Function : Part::Operand;
-    case tkNumber:
+    case TokenKind::Identifier:
+      return FindFunction(token.text) ? Part::Function : Part::Operand;
+    case TokenKind::Number:
       return Part::Operand;
-    case tkSymbol:
+    case TokenKind::Symbol:
       if (token.text[0] == '(') return Part::Open;
       if (token.text[0] == ')') return Part::Close;
-      return OperatorCode(token.text[0]) != 0 ? Part::Operator : Part::Dropped;
+      return FindOperator(token.text[0]) ? Part::Operator : Part::Dropped;
     default:
       return Part::Dropped;
   }
@@ -47,7 +47,7 @@ class Checker {
     // The evaluator compiles the text with its unary minuses rewritten; check what it compiles.
     const std::string rewritten = RewriteUnaryMinus(text);
     ScannerState state{rewritten, 1};
-    for (Token token = ReadToken(state); token.kind != tkEnd; token = ReadToken(state)) {
+    for (Token token = ReadToken(state); token.kind != TokenKind::End; token = ReadToken(state)) {
       const Part part = PartOf(token);
       if (part == Part::Dropped) continue;
       if (++items_ > MaxItems) return "The formula is too long.";
@@ -97,7 +97,7 @@ class Checker {
   }
 
   std::optional<std::string> CheckOperand(const Token& token) {
-    if (token.kind == tkNumber) {
+    if (token.kind == TokenKind::Number) {
       if (!ReadNumberToken(token.text).ok)
         return Message("The number ", token.text, " is malformed.");
       return std::nullopt;

@@ -38,7 +38,7 @@ class FormulaEngine {
   void CompileFormula(std::string_view text, ItemList& list, std::int32_t& count);
 
   // Writes the item of one token at position count and adds 1 to count, or writes nothing for
-  // tkEnd and unknown symbols (and past MaxItems).
+  // TokenKind::End and unknown symbols (and past MaxItems).
   void CompileToken(const Token& token, ItemList& list, std::int32_t& count);
 
   // A discovery compile: NameCount := 0, then text compiled into WorkItems. Afterwards
@@ -56,25 +56,11 @@ class FormulaEngine {
   // ParamTable (its length is the caller's to check, with CheckFormula, where the user gave it).
   long double EvaluateFormula(std::string_view text);
 
-  // The same value computed literally: CompiledItems copied into WorkItems, SubstituteParams,
-  // EvaluateItems. Shares the cache with EvaluateFormula and gives bit for bit the same value or
-  // fault; kept as the reference for the faster path.
-  long double EvaluateFormulaByReduction(std::string_view text);
-
-  // Every ikParameter item in positions from..to becomes an ikNumber with its slot's value.
-  void SubstituteParams(ItemList& list, std::int32_t from, std::int32_t to) const;
-
-  // Reduces items from..count (a well-formed list of a checked text, parameters substituted) to
-  // one value and consumes them. Throws FloatFault.
-  static long double EvaluateItems(ItemList& list, std::int32_t from, std::int32_t& count);
-
-  // Reduces the bracket-free range from..to by the passes "^", then "*" "/", then "+" "-", and
-  // removes the whole range from the list. Throws FloatFault.
-  static long double ReduceFlat(ItemList& list, std::int32_t from, std::int32_t to,
-                                std::int32_t& count);
-
-  // Removes the item at index; the items behind it move up; count := count - 1.
-  static void DeleteItem(ItemList& list, std::int32_t index, std::int32_t& count);
+  // Makes the cache hold text as EvaluateFormula does first: compiles it (after
+  // RewriteUnaryMinus, without resetting NameCount) only when it differs from the text compiled
+  // last. Afterwards CompiledItems() and CompiledCount() hold its items. Throws FloatFault as
+  // CompileFormula, FormulaRefused as EvaluateFormula.
+  void CompileForEvaluation(std::string_view text);
 
   // --- Parameters and one-parameter variants ---
 
@@ -84,7 +70,7 @@ class FormulaEngine {
   // FormulaRefused for a refused text and FloatFault as CompileFormula.
   std::string MakeOneParamFormula(std::string_view text, std::uint8_t keep);
 
-  // In from..to, every ikParameter item whose slot is not keep and not x becomes an ikNumber with
+  // In from..to, every Parameter item whose slot is not keep and not x becomes a Number item with
   // its slot's value.
   void SubstituteAllButOne(ItemList& list, std::int32_t from, std::int32_t to,
                            std::uint8_t keep) const;

@@ -14,15 +14,16 @@ namespace orvelle::formula {
 // every objective call, and most calls change only one parameter. Allocates nothing.
 class FunctionMemo {
  public:
-  // ApplyFunction(code, x) as a double (exact, since it is a Real6 value), computed at the
+  // ApplyFunction(function, x) as a double (exact, since it is a Real6 value), computed at the
   // first call with these arguments or after an eviction. Throws what ApplyFunction throws, and
   // remembers nothing then.
-  double Apply(std::uint8_t code, double x) {
+  double Apply(Function function, double x) {
+    const std::uint8_t code = CodeOf(function);
     std::uint64_t argument;
     std::memcpy(&argument, &x, sizeof argument);
     Entry& entry = entries_[((argument ^ code) * 0x9e3779b97f4a7c15u) >> (64 - kIndexBits)];
     if (entry.argument == argument && entry.code == code) return entry.value;
-    const auto value = static_cast<double>(ApplyFunction(code, x));
+    const auto value = static_cast<double>(ApplyFunction(function, x));
     entry = {argument, value, code};
     return value;
   }

@@ -43,58 +43,58 @@ long double Arsh(long double x) {
   return x < 0 ? -value : value;
 }
 
-long double Unrounded(std::uint8_t code, long double x) {
-  switch (code) {
-    case 1:  // SQR
+long double Unrounded(Function function, long double x) {
+  switch (function) {
+    case Function::Sqr:
       return x * x;
-    case 2:  // SQRT
+    case Function::Sqrt:
       return Sqrt(x);
-    case 3:  // SIN
+    case Function::Sin:
       return Sin(x);
-    case 4:  // COS
+    case Function::Cos:
       return Cos(x);
-    case 5:  // TG
+    case Function::Tg:
       return Divide(Sin(x), Cos(x));
-    case 6:  // CTG
+    case Function::Ctg:
       return Divide(Cos(x), Sin(x));
-    case 7:  // ABS
+    case Function::Abs:
       return std::fabs(x);
-    case 8:  // EXP
+    case Function::Exp:
       return std::exp(x);
-    case 9:  // LN
+    case Function::Ln:
       return Ln(x);
-    case 10:  // LG
+    case Function::Lg:
       return Ln(x) / std::log(10.0L);
-    case 11:  // ARCTG
+    case Function::Arctg:
       return std::atan(x);
-    case 12:  // FRAC
+    case Function::Frac:
       return x - std::trunc(x);
-    case 13:  // INT
+    case Function::Int:
       return std::trunc(x);
-    case 14:  // SGN
+    case Function::Sgn:
       return x >= 0 ? 1.0L : -1.0L;
-    case 15:  // KUB
+    case Function::Kub:
       return (x * x) * x;
-    case 16:  // ARCCTG
+    case Function::Arcctg:
       return kHalfPi - std::atan(x);
-    case 17:  // SEC
+    case Function::Sec:
       return Divide(1.0L, Cos(x));
-    case 18:  // COSEC
+    case Function::Cosec:
       return Divide(1.0L, Sin(x));
-    case 19:  // SH
+    case Function::Sh:
       return Sh(x);
-    case 20:  // CH
+    case Function::Ch:
       return Ch(x);
-    case 21:  // TH
+    case Function::Th:
       return Divide(RoundToReal6(Sh(x)), RoundToReal6(Ch(x)));
-    case 22:  // CTH
+    case Function::Cth:
       return Divide(RoundToReal6(Ch(x)), RoundToReal6(Sh(x)));
-    case 23:  // ARSH
+    case Function::Arsh:
       return Arsh(x);
-    case 24:  // ARCH
+    case Function::Arch:
       if (x < 1) RaiseFault(FaultKind::InvalidOperation);
       return Ln(x + std::sqrt(x * x - 1.0L));
-    case 25:  // ARTH
+    case Function::Arth:
       if (std::fabs(x) > 1) RaiseFault(FaultKind::InvalidOperation);
       return 0.5L * Ln(Divide(1.0L + x, 1.0L - x));
     default:
@@ -109,25 +109,25 @@ long double SignedPower(long double base, long double exponent) {
   return -std::exp(exponent * Ln(-base));
 }
 
-long double ApplyOperator(std::uint8_t code, long double left, long double right) {
-  switch (code) {
-    case 1:
+long double ApplyOperator(Operator op, long double left, long double right) {
+  switch (op) {
+    case Operator::Add:
       return RoundToReal6(left + right);
-    case 2:
+    case Operator::Subtract:
       return RoundToReal6(left - right);
-    case 3:
+    case Operator::Multiply:
       return RoundToReal6(left * right);
-    case 4:
+    case Operator::Divide:
       return RoundToReal6(Divide(left, right));
-    case 5:
+    case Operator::Power:
       return RoundToReal6(SignedPower(left, right));
     default:
       RaiseFault(FaultKind::InvalidOperation);
   }
 }
 
-long double ApplyFunction(std::uint8_t code, long double x) {
-  return RoundToReal6(Unrounded(code, x));
+long double ApplyFunction(Function function, long double x) {
+  return RoundToReal6(Unrounded(function, x));
 }
 
 }  // namespace orvelle::formula

@@ -12,7 +12,7 @@
 namespace orvelle::formula::reduction {
 
 // Ops supplies: Value (the operand type), Value Get(const Cell&), void Set(Cell&, Value),
-// Value Operate(code, Value, Value), Value Apply(code, Value).
+// Value Operate(Operator, Value, Value), Value Apply(Function, Value).
 
 template <class List>
 void DeleteItem(List& list, std::int32_t index, std::int32_t& count) {
@@ -23,15 +23,18 @@ void DeleteItem(List& list, std::int32_t index, std::int32_t& count) {
 template <class List, class Ops>
 typename Ops::Value ReduceFlat(List& list, std::int32_t from, std::int32_t to, std::int32_t& count,
                                Ops& ops) {
-  static constexpr std::uint8_t kPasses[3][2] = {
-      {opPower, opPower}, {opMultiply, opDivide}, {opAdd, opSubtract}};
+  static constexpr Operator kPasses[3][2] = {{Operator::Power, Operator::Power},
+                                             {Operator::Multiply, Operator::Divide},
+                                             {Operator::Add, Operator::Subtract}};
   for (const auto& pass : kPasses) {
     if (to == from) break;
     std::int32_t i = from;
     while (i <= to) {
       auto& item = list[i];
-      if (item.kind == ikOperator && (item.code == pass[0] || item.code == pass[1])) {
-        ops.Set(list[i - 1], ops.Operate(item.code, ops.Get(list[i - 1]), ops.Get(list[i + 1])));
+      if (item.kind == ItemKind::Operator &&
+          (OperatorOf(item) == pass[0] || OperatorOf(item) == pass[1])) {
+        ops.Set(list[i - 1],
+                ops.Operate(OperatorOf(item), ops.Get(list[i - 1]), ops.Get(list[i + 1])));
         DeleteItem(list, i, count);
         DeleteItem(list, i, count);
         to -= 2;
@@ -52,15 +55,15 @@ typename Ops::Value EvaluateItems(List& list, std::int32_t from, std::int32_t& c
   int depth = 0;
   std::int32_t i = from;
   while (i <= count) {
-    if (list[i].kind == ikOpenBracket) {
+    if (list[i].kind == ItemKind::OpenBracket) {
       stack[++depth] = i;
-    } else if (list[i].kind == ikCloseBracket) {
+    } else if (list[i].kind == ItemKind::CloseBracket) {
       DeleteItem(list, i, count);
       const typename Ops::Value value = ReduceFlat(list, stack[depth] + 1, i - 1, count, ops);
       ops.Set(list[stack[depth]], value);
       i = stack[depth];
-      if (i > from && list[i - 1].kind == ikFunction) {
-        ops.Set(list[i - 1], ops.Apply(list[i - 1].code, ops.Get(list[i])));
+      if (i > from && list[i - 1].kind == ItemKind::Function) {
+        ops.Set(list[i - 1], ops.Apply(FunctionOf(list[i - 1]), ops.Get(list[i])));
         DeleteItem(list, i, count);
         --i;
       }

@@ -36,24 +36,24 @@ Token ReadToken(ScannerState& state) {
   while (state.Position <= length && ClassifyChar(at(state.Position)) == CharClass::Blank) {
     ++state.Position;
   }
-  if (state.Position > length) return token;  // tkEnd
+  if (state.Position > length) return token;  // TokenKind::End
   const std::int32_t start = state.Position;
   switch (ClassifyChar(at(start))) {
     case CharClass::Letter:
-      token.kind = tkIdentifier;
+      token.kind = TokenKind::Identifier;
       while (state.Position <= length && (ClassifyChar(at(state.Position)) == CharClass::Letter ||
                                           ClassifyChar(at(state.Position)) == CharClass::Digit)) {
         ++state.Position;
       }
       break;
     case CharClass::Digit:
-      token.kind = tkNumber;
+      token.kind = TokenKind::Number;
       while (state.Position <= length && ContinuesNumber(text, state.Position - 1)) {
         ++state.Position;
       }
       break;
     default:
-      token.kind = tkSymbol;
+      token.kind = TokenKind::Symbol;
       ++state.Position;
       break;
   }
@@ -61,18 +61,19 @@ Token ReadToken(ScannerState& state) {
   return token;
 }
 
-int FunctionCode(std::string_view name) {
+std::optional<Function> FindFunction(std::string_view name) {
   const std::string upper = UpperCaseText(name);
   for (int code = 1; code <= kFunctionCount; ++code) {
-    if (upper == FunctionNames[code]) return code;
+    if (upper == FunctionNames[code]) return static_cast<Function>(code);
   }
-  return 0;
+  return std::nullopt;
 }
 
-int OperatorCode(char c) {
+std::optional<Operator> FindOperator(char c) {
   static constexpr std::string_view kOperators = "+-*/^";
   const std::size_t position = kOperators.find(c);
-  return position == std::string_view::npos ? 0 : static_cast<int>(position) + 1;
+  if (position == std::string_view::npos) return std::nullopt;
+  return static_cast<Operator>(position + 1);
 }
 
 std::string UpperCaseText(std::string_view s) {

@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "formula/FormulaItem.h"
 
 namespace orvelle::formula {
 
@@ -13,12 +16,11 @@ enum class CharClass { Blank, Letter, Digit, Other };
 // blank: the space only; letter: "A".."Z", "a".."z"; digit: "0".."9" and "."; other: the rest.
 CharClass ClassifyChar(char c);
 
-// The numeric values are the ones the compiler dispatches on.
-enum TokenKind : std::uint8_t { tkIdentifier = 0, tkNumber = 1, tkSymbol = 2, tkEnd = 3 };
+enum class TokenKind : std::uint8_t { Identifier = 0, Number = 1, Symbol = 2, End = 3 };
 
 struct Token {
   std::string text;
-  TokenKind kind = tkEnd;
+  TokenKind kind = TokenKind::End;
 };
 
 // One scan of a formula text; Position counts from 1 as the language's routines do.
@@ -28,21 +30,19 @@ struct ScannerState {
 };
 
 // Reads the token at the state's position, skipping blanks first, and advances past it. Returns
-// tkEnd with an empty text at the end of the text. Always advances unless at the end, so a loop
-// until tkEnd ends.
+// TokenKind::End with an empty text at the end of the text. Always advances unless at the end,
+// so a loop until TokenKind::End ends.
 Token ReadToken(ScannerState& state);
 
-inline constexpr int kFunctionCount = 25;
-
-// The standard function names; the function's code is its position counted from 1 (entry 0 is
+// The standard function names, upper-case, at the positions of their Function codes (entry 0 is
 // unused and empty).
 extern const std::array<std::string_view, kFunctionCount + 1> FunctionNames;
 
-// The code of a standard function name in any letter case (1 to 25), 0 for a formula name.
-int FunctionCode(std::string_view name);
+// The standard function of a name in any letter case; nothing for a formula name.
+std::optional<Function> FindFunction(std::string_view name);
 
-// The code of an operator character: 1 to 5 for "+", "-", "*", "/", "^"; 0 for any other.
-int OperatorCode(char c);
+// The operator of a character: "+", "-", "*", "/", "^"; nothing for any other.
+std::optional<Operator> FindOperator(char c);
 
 // "a".."z" become "A".."Z"; every other byte is unchanged (no locale).
 std::string UpperCaseText(std::string_view s);

@@ -16,10 +16,10 @@ void FormulaEngine::SubstituteAllButOne(ItemList& list, std::int32_t from, std::
                                         std::uint8_t keep) const {
   for (std::int32_t i = from; i <= to; ++i) {
     FormulaItem& item = list[i];
-    if (item.kind != ikParameter || item.code == keep || item.code > MaxNames) continue;
+    if (item.kind != ItemKind::Parameter || item.code == keep || item.code > MaxNames) continue;
     const ParamSlot& slot = ParamTable.Slots[item.code];
     if (IsVariableName(slot.name)) continue;
-    item.kind = ikNumber;
+    item.kind = ItemKind::Number;
     item.value = slot.value;
   }
 }
@@ -31,22 +31,24 @@ std::string FormulaEngine::ItemsToText(const ItemList& list, std::int32_t from,
   for (std::int32_t i = from; i <= to; ++i) {
     const FormulaItem& item = list[i];
     switch (item.kind) {
-      case ikNumber:
+      case ItemKind::Number:
         text += FormatGeneral(item.value, '.');
         break;
-      case ikParameter:
+      case ItemKind::Parameter:
         if (item.code <= MaxNames) text += ParamTable.Slots[item.code].name;
         break;
-      case ikOperator:
-        if (item.code >= opAdd && item.code <= opPower) text += kOperators[item.code - 1];
+      case ItemKind::Operator:
+        if (item.code >= CodeOf(Operator::Add) && item.code <= CodeOf(Operator::Power)) {
+          text += kOperators[item.code - 1];
+        }
         break;
-      case ikFunction:
+      case ItemKind::Function:
         if (item.code >= 1 && item.code <= kFunctionCount) text += FunctionNames[item.code];
         break;
-      case ikOpenBracket:
+      case ItemKind::OpenBracket:
         text += '(';
         break;
-      case ikCloseBracket:
+      case ItemKind::CloseBracket:
         text += ')';
         break;
       default:

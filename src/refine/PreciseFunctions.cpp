@@ -13,104 +13,104 @@ double Sin(double x) { return std::fabs(x) >= kTrigLimit ? 0.0 : std::sin(x); }
 double Cos(double x) { return std::fabs(x) >= kTrigLimit ? 0.0 : std::cos(x); }
 
 // The value and slope of the function, or false for the language's faults.
-bool Unchecked(std::uint8_t code, double x, ValueSlope& r) {
-  switch (code) {
-    case 1:  // SQR
+bool Unchecked(formula::Function function, double x, ValueSlope& r) {
+  switch (function) {
+    case formula::Function::Sqr:
       r = {x * x, 2 * x};
       return true;
-    case 2:  // SQRT
+    case formula::Function::Sqrt:
       if (x < 0) return false;
       r.value = std::sqrt(x);
       r.slope = 0.5 / r.value;
       return true;
-    case 3:  // SIN
+    case formula::Function::Sin:
       r = {Sin(x), Cos(x)};
       return true;
-    case 4:  // COS
+    case formula::Function::Cos:
       r = {Cos(x), -Sin(x)};
       return true;
-    case 5: {  // TG
+    case formula::Function::Tg: {
       const double c = Cos(x);
       if (c == 0) return false;
       r = {Sin(x) / c, 1 / (c * c)};
       return true;
     }
-    case 6: {  // CTG
+    case formula::Function::Ctg: {
       const double s = Sin(x);
       if (s == 0) return false;
       r = {Cos(x) / s, -1 / (s * s)};
       return true;
     }
-    case 7:  // ABS
+    case formula::Function::Abs:
       r = {std::fabs(x), x >= 0 ? 1.0 : -1.0};
       return true;
-    case 8:  // EXP
+    case formula::Function::Exp:
       r.value = std::exp(x);
       r.slope = r.value;
       return true;
-    case 9:  // LN
+    case formula::Function::Ln:
       if (x <= 0) return false;
       r = {std::log(x), 1 / x};
       return true;
-    case 10:  // LG
+    case formula::Function::Lg:
       if (x <= 0) return false;
       r = {std::log10(x), 1 / (x * std::numbers::ln10)};
       return true;
-    case 11:  // ARCTG
+    case formula::Function::Arctg:
       r = {std::atan(x), 1 / (1 + x * x)};
       return true;
-    case 12:  // FRAC
+    case formula::Function::Frac:
       r = {x - std::trunc(x), 1};
       return true;
-    case 13:  // INT
+    case formula::Function::Int:
       r = {std::trunc(x), 0};
       return true;
-    case 14:  // SGN
+    case formula::Function::Sgn:
       r = {x >= 0 ? 1.0 : -1.0, 0};
       return true;
-    case 15:  // KUB
+    case formula::Function::Kub:
       r = {(x * x) * x, 3 * x * x};
       return true;
-    case 16:  // ARCCTG
+    case formula::Function::Arcctg:
       r = {std::numbers::pi / 2 - std::atan(x), -1 / (1 + x * x)};
       return true;
-    case 17: {  // SEC
+    case formula::Function::Sec: {
       const double c = Cos(x);
       if (c == 0) return false;
       r = {1 / c, Sin(x) / (c * c)};
       return true;
     }
-    case 18: {  // COSEC
+    case formula::Function::Cosec: {
       const double s = Sin(x);
       if (s == 0) return false;
       r = {1 / s, -Cos(x) / (s * s)};
       return true;
     }
-    case 19:  // SH
+    case formula::Function::Sh:
       r = {std::sinh(x), std::cosh(x)};
       return true;
-    case 20:  // CH
+    case formula::Function::Ch:
       r = {std::cosh(x), std::sinh(x)};
       return true;
-    case 21: {  // TH
+    case formula::Function::Th: {
       const double c = std::cosh(x);
       r = {std::tanh(x), 1 / (c * c)};
       return true;
     }
-    case 22: {  // CTH
+    case formula::Function::Cth: {
       if (x == 0) return false;
       const double s = std::sinh(x);
       r = {1 / std::tanh(x), -1 / (s * s)};
       return true;
     }
-    case 23:  // ARSH
+    case formula::Function::Arsh:
       r = {std::asinh(x), 1 / std::sqrt(x * x + 1)};
       return true;
-    case 24:  // ARCH
+    case formula::Function::Arch:
       if (x < 1) return false;
       r = {std::acosh(x), 1 / std::sqrt((x - 1) * (x + 1))};
       return true;
-    case 25:  // ARTH
+    case formula::Function::Arth:
       if (std::fabs(x) >= 1) return false;
       r = {std::atanh(x), 1 / ((1 - x) * (1 + x))};
       return true;
@@ -121,8 +121,8 @@ bool Unchecked(std::uint8_t code, double x, ValueSlope& r) {
 
 }  // namespace
 
-bool PreciseFunction(std::uint8_t code, double x, ValueSlope& result) {
-  return Unchecked(code, x, result) && std::isfinite(result.value);
+bool PreciseFunction(formula::Function function, double x, ValueSlope& result) {
+  return Unchecked(function, x, result) && std::isfinite(result.value);
 }
 
 bool PrecisePower(double base, double exponent, double& value, double& slopeBase,

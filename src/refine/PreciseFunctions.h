@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "formula/FormulaItem.h"
+
 namespace orvelle::refine {
 
 // A value with its derivative with respect to one argument.
@@ -10,12 +12,12 @@ struct ValueSlope {
   double slope;
 };
 
-// The standard function of code 1 to 25 at x in double precision, without rounding to Real6,
+// The standard function at x in double precision, without rounding to Real6,
 // with its derivative. Returns false where the language's function faults (a negative root or
 // logarithm, a pole, ARCH below 1, ARTH outside -1..1) or where the value is not finite. The
 // slope may be infinite at the edge of a domain (SQRT at 0, ARCH at 1). Piecewise constant parts
 // (INT, SGN, the jumps of FRAC) have slope 0, ABS has slope SGN(x).
-bool PreciseFunction(std::uint8_t code, double x, ValueSlope& result);
+bool PreciseFunction(formula::Function function, double x, ValueSlope& result);
 
 // The value of "^" as the language defines it, sign(b) * |b|^e, with its partial derivatives
 // e * |b|^(e-1) in the base and value * ln|b| in the exponent. False for b = 0 (the language's

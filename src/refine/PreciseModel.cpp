@@ -18,7 +18,7 @@ using formula::ItemList;
 
 // An item of the recording: its kind and code, and the register that holds its value.
 struct RecordCell {
-  std::uint8_t kind = 0;
+  formula::ItemKind kind = formula::ItemKind::None;
   std::uint8_t code = 0;
   std::uint16_t reg = 0;
 };
@@ -42,9 +42,12 @@ class PreciseRecorder {
 
   static Value Get(const RecordCell& cell) { return cell.reg; }
   static void Set(RecordCell& cell, Value reg) { cell.reg = reg; }
-  Value Operate(std::uint8_t code, Value left, Value right) { return Emit(code, left, right); }
-  Value Apply(std::uint8_t code, Value x) {
-    return Emit(static_cast<std::uint8_t>(PreciseModel::kFunctionBase + code), x, 0);
+  Value Operate(formula::Operator op, Value left, Value right) {
+    return Emit(formula::CodeOf(op), left, right);
+  }
+  Value Apply(formula::Function function, Value x) {
+    return Emit(static_cast<std::uint8_t>(PreciseModel::kFunctionBase + formula::CodeOf(function)), x,
+                0);
   }
   int RegisterCount() const { return next_; }
 
@@ -78,8 +81,8 @@ PreciseModel::PreciseModel(std::string_view text) {
     token = formula::ReadToken(scanner);
     const std::int32_t at = count;
     engine->CompileToken(token, *items, count);
-    if (token.kind == formula::tkNumber && count > at) numbers[at] = ExactNumber(token.text);
-  } while (token.kind != formula::tkEnd);
+    if (token.kind == formula::TokenKind::Number && count > at) numbers[at] = ExactNumber(token.text);
+  } while (token.kind != formula::TokenKind::End);
   count -= 1;
 
   std::array<RecordCell, formula::MaxItems + 1> cells;
@@ -100,11 +103,11 @@ PreciseModel::PreciseModel(std::string_view text) {
     RecordCell& cell = cells[i];
     cell.kind = item.kind;
     cell.code = item.code;
-    if (item.kind == formula::ikNumber) {
+    if (item.kind == formula::ItemKind::Number) {
       cell.reg = static_cast<std::uint16_t>(Values.size());
       Values.push_back(numbers[i]);
-    } else if (item.kind == formula::ikParameter) {
-      cell.kind = formula::ikNumber;
+    } else if (item.kind == formula::ItemKind::Parameter) {
+      cell.kind = formula::ItemKind::Number;
       cell.reg = slotRegister[item.code <= formula::MaxNames ? item.code : 0];
     }
   }
@@ -130,27 +133,27 @@ std::optional<double> PreciseModel::Value(double x, std::span<const double> p) {
     const double left = v[in.left];
     double& target = v[in.target];
     switch (in.op) {
-      case formula::opAdd:
+      case formula::CodeOf(formula::Operator::Add):
         target = left + v[in.right];
         break;
-      case formula::opSubtract:
+      case formula::CodeOf(formula::Operator::Subtract):
         target = left - v[in.right];
         break;
-      case formula::opMultiply:
+      case formula::CodeOf(formula::Operator::Multiply):
         target = left * v[in.right];
         break;
-      case formula::opDivide:
+      case formula::CodeOf(formula::Operator::Divide):
         if (v[in.right] == 0) return std::nullopt;
         target = left / v[in.right];
         break;
-      case formula::opPower: {
+      case formula::CodeOf(formula::Operator::Power): {
         double slopeBase, slopeExponent;
         if (!PrecisePower(left, v[in.right], target, slopeBase, slopeExponent)) return std::nullopt;
         break;
       }
       default: {
         ValueSlope r;
-        if (!PreciseFunction(static_cast<std::uint8_t>(in.op - kFunctionBase), left, r)) {
+        if (!PreciseFunction(static_cast<formula::Function>(in.op - kFunctionBase), left, r)) {
           return std::nullopt;
         }
         target = r.value;
@@ -175,24 +178,24 @@ bool PreciseModel::ValueAndGradient(double x, std::span<const double> p, double&
     Gradient& dt = Derivatives[in.target];
     double& target = v[in.target];
     switch (in.op) {
-      case formula::opAdd:
+      case formula::CodeOf(formula::Operator::Add):
         target = left + right;
         for (std::size_t k = 0; k < n; ++k) dt[k] = dl[k] + dr[k];
         break;
-      case formula::opSubtract:
+      case formula::CodeOf(formula::Operator::Subtract):
         target = left - right;
         for (std::size_t k = 0; k < n; ++k) dt[k] = dl[k] - dr[k];
         break;
-      case formula::opMultiply:
+      case formula::CodeOf(formula::Operator::Multiply):
         target = left * right;
         for (std::size_t k = 0; k < n; ++k) dt[k] = dl[k] * right + left * dr[k];
         break;
-      case formula::opDivide:
+      case formula::CodeOf(formula::Operator::Divide):
         if (right == 0) return false;
         target = left / right;
         for (std::size_t k = 0; k < n; ++k) dt[k] = (dl[k] - target * dr[k]) / right;
         break;
-      case formula::opPower: {
+      case formula::CodeOf(formula::Operator::Power): {
         double slopeBase, slopeExponent;
         if (!PrecisePower(left, right, target, slopeBase, slopeExponent)) return false;
         // A constant exponent must not turn an infinite slope into NaN through 0 * inf.
@@ -203,7 +206,7 @@ bool PreciseModel::ValueAndGradient(double x, std::span<const double> p, double&
       }
       default: {
         ValueSlope r;
-        if (!PreciseFunction(static_cast<std::uint8_t>(in.op - kFunctionBase), left, r)) {
+        if (!PreciseFunction(static_cast<formula::Function>(in.op - kFunctionBase), left, r)) {
           return false;
         }
         target = r.value;

@@ -17,11 +17,11 @@ TEST(NumberTextTest, ReadsTheOneConversion) {
     bool ok;
     long double value;
   } cases[] = {
-      {"2.5", true, 2.5L},   {"  -3", true, -3.0L},   {"+4", true, 4.0L},   {"1.", true, 1.0L},
-      {".5", true, 0.5L},    {"1e3", true, 1000.0L},  {"1E+3", true, 1000}, {"2.5e-1", true, 0.25L},
-      {"1 ", false, 0},      {"", false, 0},          {"-", false, 0},      {".", false, 0},
-      {"1-2", false, 0},     {"e", false, 0},         {"1.5e", false, 0},   {"1,5", false, 0},
-      {"1.2.3", false, 0},   {"1e5x", false, 0},      {"0x10", false, 0},   {"\t1", false, 0},
+      {"2.5", true, 2.5L}, {"  -3", true, -3.0L},  {"+4", true, 4.0L},   {"1.", true, 1.0L},
+      {".5", true, 0.5L},  {"1e3", true, 1000.0L}, {"1E+3", true, 1000}, {"2.5e-1", true, 0.25L},
+      {"1 ", false, 0},    {"", false, 0},         {"-", false, 0},      {".", false, 0},
+      {"1-2", false, 0},   {"e", false, 0},        {"1.5e", false, 0},   {"1,5", false, 0},
+      {"1.2.3", false, 0}, {"1e5x", false, 0},     {"0x10", false, 0},   {"\t1", false, 0},
   };
   for (const auto& c : cases) {
     const NumberRead r = ReadNumberText(c.text);

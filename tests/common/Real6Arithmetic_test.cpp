@@ -6,14 +6,18 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 
-#include "ValueOrFault.h"
 #include "common/FloatFault.h"
+#include "support/Real6Hex.h"
+#include "support/ValueOrFault.h"
 
 namespace orvelle {
 namespace {
 
 using orvelle::testing::Catch;
+using orvelle::testing::FromHex;
+using orvelle::testing::Hex;
 
 Real6Parts ToParts(const Real6& r) { return FromDouble(ToDouble(r)); }
 long double ToExtended(const Real6Parts& parts) { return ToDouble(parts); }
@@ -94,28 +98,50 @@ TEST(Real6ArithmeticTest, MatchesExtendedPrecisionRoundedToReal6) {
 // precision.
 TEST(Real6ArithmeticTest, DoubleResultsHalfwayBetweenReal6Values) {
   const struct {
-    long double left, right;
+    long double left, right, sum;
   } sums[] = {
-      {1, 0x1p-40L},
-      {1, 0x1p-40L + 0x1p-79L},
-      {1, 0x1p-40L - 0x1p-80L},
-      {1, 0x1p-40L - 0x1p-60L},
-      {-3, -0x1p-39L + 0x1p-59L},
-      {0x1p100L, 0x1p60L - 0x1p40L},
+      {1, 0x1p-40L, 1 + 0x1p-39L},              // on the midpoint: up
+      {1, 0x1p-40L + 0x1p-79L, 1 + 0x1p-39L},   // above it
+      {1, 0x1p-40L - 0x1p-80L, 1 + 0x1p-39L},   // below by less than half a unit of 64 bits
+      {1, 0x1p-40L - 0x1p-60L, 1},              // below by more
+      {-3, -0x1p-39L + 0x1p-59L, -3},           // the same below -3
+      {0x1p100L, 0x1p60L - 0x1p40L, 0x1p100L},  // far apart
   };
   for (const auto& c : sums) {
     const double l = ToDouble(Real6(c.left));
     const double r = ToDouble(Real6(c.right));
     ASSERT_EQ(static_cast<long double>(r), c.right);
-    EXPECT_EQ(static_cast<long double>(Real6Sum(l, r)),
-              RoundToReal6(static_cast<long double>(l) + r))
+    EXPECT_EQ(static_cast<long double>(Real6Sum(l, r)), c.sum)
         << std::hexfloat << c.left << " + " << c.right;
-    EXPECT_EQ(static_cast<long double>(Real6Difference(r, -l)),
-              RoundToReal6(static_cast<long double>(r) + l))
+    EXPECT_EQ(static_cast<long double>(Real6Difference(r, -l)), c.sum)
         << std::hexfloat << c.right << " - " << -c.left;
   }
   const double factor = ToDouble(Real6(1 + 0x1p-20L));  // its square is 1 + 2^-19 + 2^-40
   EXPECT_EQ(static_cast<long double>(Real6Product(factor, factor)), 1 + 0x1p-19L + 0x1p-39L);
+}
+
+// 1 - 2^-40 plus 2^-25 + 2^-64: the exponents lie 24 bits apart, the largest distance at which
+// the exact sum still fits 64 bits, except that here the sum carries past them. The exact sum
+// 1 + 2^-25 - 2^-40 + 2^-64 lies just above the midpoint 1 + 2^-25 - 2^-40 and rounds up to
+// 1 + 2^-25. The double sum lands on the midpoint itself, so the double form asks the parts.
+TEST(Real6ArithmeticTest, SumAtAnExponentDistanceOf24CarriesPastSixtyFourBits) {
+  const struct {
+    const char* left;
+    const char* right;
+    const char* sum;
+  } cases[] = {
+      {"80ffffffff7f", "680100000000", "810040000000"},  // 1 - 2^-40, 2^-25 + 2^-64
+      {"680100000000", "80ffffffff7f", "810040000000"},  // the same, smaller first
+      {"80ffffffffff", "680100000080", "810040000080"},  // both negative
+  };
+  for (const auto& c : cases) {
+    const Real6 left = FromHex(c.left);
+    const Real6 right = FromHex(c.right);
+    EXPECT_EQ(Hex(Real6(ToExtended(Real6Sum(ToParts(left), ToParts(right))))), c.sum)
+        << c.left << " + " << c.right << " on the parts";
+    EXPECT_EQ(Hex(Real6(Real6Sum(ToDouble(left), ToDouble(right)))), c.sum)
+        << c.left << " + " << c.right << " on doubles";
+  }
 }
 
 Real6 FromMantissa(std::uint64_t mantissa, int exponentByte) {
@@ -145,10 +171,11 @@ TEST(Real6ArithmeticTest, ProductsThatRoundTwice) {
     ++found;
     const Real6 ra = FromMantissa(a, 129);
     const Real6 rb = FromMantissa(b, 129);
-    const long double l = ra;
-    const long double r = rb;
-    ASSERT_EQ(ToExtended(Real6Product(ToParts(ra), ToParts(rb))), RoundToReal6(l * r))
-        << std::hexfloat << l << " * " << r;
+    // a * 2^-39 times b * 2^-39: the top 40 bits of the 80, one unit up, in units of 2^-38.
+    const long double roundedUp =
+        std::ldexp(static_cast<long double>(static_cast<std::uint64_t>(product >> 40) + 1), -38);
+    ASSERT_EQ(ToExtended(Real6Product(ToParts(ra), ToParts(rb))), roundedUp)
+        << std::hexfloat << static_cast<long double>(ra) << " * " << static_cast<long double>(rb);
   }
 }
 

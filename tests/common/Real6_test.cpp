@@ -6,27 +6,20 @@
 #include <string>
 
 #include "common/FloatFault.h"
+#include "support/Real6Hex.h"
 
 namespace orvelle {
 namespace {
 
-std::string Hex(const Real6& r) {
-  static const char* digits = "0123456789abcdef";
-  std::string s;
-  for (auto b : r.RawBytes()) {
-    s += digits[b >> 4];
-    s += digits[b & 15];
-  }
-  return s;
-}
+using testing::Hex;
 
 TEST(Real6Test, ByteLayout) {
   struct Case {
     long double value;
     const char* hex;
   } cases[] = {
-      {0.0L, "000000000000"},  {1.0L, "810000000000"},  {-1.0L, "810000000080"},
-      {2.0L, "820000000000"},  {0.5L, "800000000000"},  {1.5L, "810000000040"},
+      {0.0L, "000000000000"},  {1.0L, "810000000000"}, {-1.0L, "810000000080"},
+      {2.0L, "820000000000"},  {0.5L, "800000000000"}, {1.5L, "810000000040"},
       {-2.5L, "8200000000a0"}, {0.1L, "7dcdcccccc4c"},
   };
   for (const auto& c : cases) EXPECT_EQ(Hex(Real6(c.value)), c.hex) << "value " << (double)c.value;

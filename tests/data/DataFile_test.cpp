@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "TableBuilder.h"
-#include "TempDir.h"
 #include "common/FloatFault.h"
 #include "data/DataTable.h"
+#include "support/TempDir.h"
 
 namespace orvelle::data {
 namespace {
@@ -21,7 +21,7 @@ using testing::FillRows;
 using testing::Row;
 using testing::RowsOf;
 
-class DataFileTest : public testing::TempDirTest {
+class DataFileTest : public orvelle::testing::TempDirTest {
  protected:
   // Reads the bytes as the Open Text Data File command does; returns the rows read, that is the
   // rows from 1 on that got a mark.

@@ -72,7 +72,7 @@ TEST(ApproximationRunTest, DiagramShowsTheCurveAndThePoints) {
   b.Run("a*x+b");
   EXPECT_EQ(b.image.XMin, 1.0);
   EXPECT_EQ(b.image.XMax, 4.0);
-  EXPECT_EQ(b.image.YMin, static_cast<double>(static_cast<long double>(Real6(3.1L))));
+  EXPECT_EQ(b.image.YMin, 0x1.8cccccccccp+1);  // 3.1 as the Real6 of the table holds it
   EXPECT_EQ(b.image.PenColor, diagram::clRed);
   EXPECT_EQ(b.image.PenWidth, 1);
   EXPECT_EQ(b.image.XYFontSize, 12);
@@ -168,6 +168,20 @@ TEST(ApproximationRunTest, ConstantSumKeepsTheStartValuesFor14Iterations) {
   EXPECT_TRUE(Contains(b.ui.memo, "a =  2.50000000000000E+0000"));
   EXPECT_TRUE(Contains(b.ui.memo, "b = -3.00000000000000E+0000"));
   EXPECT_TRUE(Contains(b.ui.memo, "    Uses function \"Sum\" =  5.70000000000000E+0001"));
+}
+
+// An exactness of 0 (a stored setting the dialog would not admit) never ends a search by its
+// norm: every search of the run ends at the limit of 200 iterations, at the same parameters.
+TEST(ApproximationRunTest, ZeroExactnessEndsTheSearchesAtTheIterationLimit) {
+  RunBench b;
+  FillTable(b.table, kLine);
+  b.settings.Exectness = 0.0L;
+  EXPECT_EQ(b.Run("a*x+b"), RunOutcome::Completed);
+  EXPECT_EQ(b.state.IterationCount, 200);
+  EXPECT_TRUE(Contains(b.ui.memo, "    Iterations = 200"));
+  EXPECT_TRUE(Contains(b.ui.memo, "    Uses function \"Sum\" =  9.15000000000000E+0002"));
+  EXPECT_TRUE(Contains(b.ui.memo, "a =  1.94000032002441E+0000"));
+  EXPECT_TRUE(Contains(b.ui.memo, "b =  1.14999898989299E+0000"));
 }
 
 TEST(ApproximationRunTest, NormalisationAddsOneCallOnTheSamePath) {

@@ -12,14 +12,10 @@
 namespace orvelle::fit {
 namespace {
 
-const Real6 kFactor = 0.1L;
-constexpr long double kEps = 1e-12L;
-
-// A search over a function that records every point it is called at.
+// A search over a function that records every point it is called at and every message.
 struct Recorder {
   std::vector<std::vector<long double>> calls;
   std::vector<std::string> messages;
-  std::int32_t iterations = -1;
 
   SearchFunction Wrap(std::function<long double(const Real6*)> f, int n) {
     return [this, f, n](const Real6* p) {
@@ -27,8 +23,15 @@ struct Recorder {
       return f(p);
     };
   }
-  MessageFunction Messages() {
-    return [this](const std::string& text) { messages.push_back(text); };
+  // Factor 0.1, eps 1e-12 and the limit 200, as the run's searches have them.
+  SearchOptions Options(SearchMonitor* monitor = nullptr, std::int32_t maxIterations = 200) {
+    SearchOptions options;
+    options.Factor = 0.1L;
+    options.Eps = 1e-12L;
+    options.MaxIterations = maxIterations;
+    options.ShowMessage = [this](const std::string& text) { messages.push_back(text); };
+    options.Monitor = monitor;
+    return options;
   }
 };
 
@@ -47,13 +50,12 @@ TEST(DirectSearchTest, ConstantFunctionEndsAfter14IterationsAtTheStart) {
     }
     const auto x0 = x;
     const auto h0 = h;
-    Real6 fmin = 0.0L;
-    const SearchEnd end = DirectSearch(rec.Wrap([](const Real6*) { return 7.0L; }, n), n, x, h,
-                                       kFactor, kEps, 200, fmin, rec.iterations, rec.Messages());
-    EXPECT_EQ(end, SearchEnd::Converged) << "n=" << n;
-    EXPECT_EQ(rec.iterations, 14) << "n=" << n;
+    const SearchSummary summary =
+        DirectSearch(rec.Options(), rec.Wrap([](const Real6*) { return 7.0L; }, n), n, x, h);
+    EXPECT_EQ(summary.End, SearchEnd::Converged) << "n=" << n;
+    EXPECT_EQ(summary.IterationCount, 14) << "n=" << n;
     EXPECT_EQ(rec.calls.size(), 1u + 28u * n) << "n=" << n;
-    EXPECT_EQ(fmin, 7.0L);
+    EXPECT_EQ(summary.Minimum, 7.0L);
     for (int i = 0; i < n; ++i) {
       EXPECT_EQ(x[i], x0[i]) << "n=" << n << " i=" << i;
       // 14 failed explorations flip each step 14 times; 13 reductions shrink it.
@@ -65,11 +67,9 @@ TEST(DirectSearchTest, ConstantFunctionEndsAfter14IterationsAtTheStart) {
 TEST(DirectSearchTest, SquareFollowsThePatternMoveToItsMinimum) {
   Recorder rec;
   std::array<Real6, 1> x{1.0L}, h{1.0L};
-  Real6 fmin = -1.0L;
-  DirectSearch(rec.Wrap(Square3, 1), 1, x, h, kFactor, kEps, 200, fmin, rec.iterations,
-               rec.Messages());
+  const SearchSummary summary = DirectSearch(rec.Options(), rec.Wrap(Square3, 1), 1, x, h);
   EXPECT_EQ(x[0], 3.0L);
-  EXPECT_EQ(fmin, 0.0L);
+  EXPECT_EQ(summary.Minimum, 0.0L);
   // Start, exploration to 2, pattern point 3 with its failed exploration, pattern point 4
   // whose exploration falls back to 3, then one failed exploration per iteration.
   const std::vector<long double> firstCalls = {1, 2, 3, 4, 2, 4, 5, 3, 2, 4};
@@ -77,40 +77,36 @@ TEST(DirectSearchTest, SquareFollowsThePatternMoveToItsMinimum) {
   for (std::size_t i = 0; i < firstCalls.size(); ++i) {
     EXPECT_EQ(rec.calls[i][0], firstCalls[i]) << "call " << i;
   }
-  EXPECT_EQ(rec.iterations, 15);
+  EXPECT_EQ(summary.IterationCount, 15);
   EXPECT_EQ(rec.calls.size(), 36u);
 }
 
 TEST(DirectSearchTest, ZeroStepKeepsItsCoordinate) {
   Recorder rec;
   std::array<Real6, 2> x{1.0L, 1.0L}, h{1.0L, 0.0L};
-  Real6 fmin = 0.0L;
   auto f = [](const Real6* p) {
     const long double a = p[0] - 3.0L, b = p[1] - 5.0L;
     return a * a + b * b;
   };
-  DirectSearch(rec.Wrap(f, 2), 2, x, h, kFactor, kEps, 200, fmin, rec.iterations, rec.Messages());
+  const SearchSummary summary = DirectSearch(rec.Options(), rec.Wrap(f, 2), 2, x, h);
   EXPECT_EQ(x[0], 3.0L);
   EXPECT_EQ(x[1], 1.0L);
   EXPECT_EQ(h[1], 0.0L);
-  EXPECT_EQ(fmin, 16.0L);
+  EXPECT_EQ(summary.Minimum, 16.0L);
 }
 
 TEST(DirectSearchTest, InvalidDimensionShowsTheMessageAndTouchesNothing) {
   for (const int n : {0, -3, 16}) {
     Recorder rec;
-    rec.iterations = 99;
     std::array<Real6, 16> x{}, h{};
     x.fill(2.0L);
     h.fill(1.0L);
-    Real6 fmin = 42.0L;
-    const SearchEnd end = DirectSearch(rec.Wrap(Square3, 1), n, x, h, kFactor, kEps, 200, fmin,
-                                       rec.iterations, rec.Messages());
-    EXPECT_EQ(end, SearchEnd::InvalidDimension);
+    const SearchSummary summary = DirectSearch(rec.Options(), rec.Wrap(Square3, 1), n, x, h);
+    EXPECT_EQ(summary.End, SearchEnd::InvalidDimension);
     EXPECT_EQ(rec.messages, std::vector<std::string>{"DirectSearch: invalid dimension!"});
     EXPECT_TRUE(rec.calls.empty());
-    EXPECT_EQ(rec.iterations, 0);
-    EXPECT_EQ(fmin, 42.0L);
+    EXPECT_EQ(summary.IterationCount, 0);
+    EXPECT_EQ(summary.Minimum, 0.0L);
     EXPECT_EQ(x[0], 2.0L);
     EXPECT_EQ(h[0], 1.0L);
   }
@@ -119,11 +115,10 @@ TEST(DirectSearchTest, InvalidDimensionShowsTheMessageAndTouchesNothing) {
 TEST(DirectSearchTest, IterationLimitIsLookedAtOnlyAtAReduction) {
   Recorder rec;
   std::array<Real6, 1> x{0.0L}, h{1.0L};
-  Real6 fmin = 0.0L;
-  const SearchEnd end = DirectSearch(rec.Wrap([](const Real6*) { return 1.0L; }, 1), 1, x, h,
-                                     kFactor, kEps, 3, fmin, rec.iterations, rec.Messages());
-  EXPECT_EQ(end, SearchEnd::IterationLimit);
-  EXPECT_EQ(rec.iterations, 3);
+  const SearchSummary summary = DirectSearch(
+      rec.Options(nullptr, 3), rec.Wrap([](const Real6*) { return 1.0L; }, 1), 1, x, h);
+  EXPECT_EQ(summary.End, SearchEnd::IterationLimit);
+  EXPECT_EQ(summary.IterationCount, 3);
   EXPECT_EQ(rec.calls.size(), 7u);
 }
 
@@ -131,58 +126,49 @@ TEST(DirectSearchTest, IterationLimitIsLookedAtOnlyAtAReduction) {
 TEST(DirectSearchTest, FaultsAtTrialPointsCountAsWorseAndTheSearchGoesOn) {
   Recorder plain, faulting;
   std::array<Real6, 1> x1{1.0L}, h1{1.0L}, x2{1.0L}, h2{1.0L};
-  Real6 fmin1 = 0.0L, fmin2 = 0.0L;
-  DirectSearch(plain.Wrap(Square3, 1), 1, x1, h1, kFactor, kEps, 200, fmin1, plain.iterations,
-               plain.Messages());
+  const SearchSummary plainSummary =
+      DirectSearch(plain.Options(), plain.Wrap(Square3, 1), 1, x1, h1);
   auto faultingSquare = [](const Real6* p) {
     if (p[0] >= 3.5L) RaiseFault(FaultKind::DivisionByZero);
     return Square3(p);
   };
-  DirectSearch(faulting.Wrap(faultingSquare, 1), 1, x2, h2, kFactor, kEps, 200, fmin2,
-               faulting.iterations, faulting.Messages());
+  const SearchSummary faultingSummary =
+      DirectSearch(faulting.Options(), faulting.Wrap(faultingSquare, 1), 1, x2, h2);
   EXPECT_EQ(faulting.calls, plain.calls);
-  EXPECT_EQ(faulting.iterations, plain.iterations);
+  EXPECT_EQ(faultingSummary.IterationCount, plainSummary.IterationCount);
   EXPECT_EQ(x2[0], 3.0L);
-  EXPECT_EQ(fmin2, 0.0L);
+  EXPECT_EQ(faultingSummary.Minimum, 0.0L);
 }
 
 TEST(DirectSearchTest, FaultBeyondTheMinimumStopsNothing) {
   // Undefined from 2.5 on, so the search must settle below it.
   Recorder rec;
   std::array<Real6, 1> x{1.0L}, h{1.0L};
-  Real6 fmin = 0.0L;
   auto f = [](const Real6* p) {
     if (p[0] > 2.5L) RaiseFault(FaultKind::InvalidOperation);
     return Square3(p);
   };
-  EXPECT_EQ(DirectSearch(rec.Wrap(f, 1), 1, x, h, kFactor, kEps, 200, fmin, rec.iterations,
-                         rec.Messages()),
-            SearchEnd::Converged);
+  const SearchSummary summary = DirectSearch(rec.Options(), rec.Wrap(f, 1), 1, x, h);
+  EXPECT_EQ(summary.End, SearchEnd::Converged);
   EXPECT_NEAR(x[0], 2.5L, 1e-9L);
-  EXPECT_NEAR(fmin, 0.25L, 1e-9L);
+  EXPECT_NEAR(summary.Minimum, 0.25L, 1e-9L);
 }
 
 TEST(DirectSearchTest, FaultAtTheStartingPointLeavesAtOnce) {
   Recorder rec;
   std::array<Real6, 2> x{1.0L, 2.0L}, h{1.0L, 1.0L};
-  Real6 fmin = 5.0L;
   auto f = [](const Real6*) -> long double { RaiseFault(FaultKind::Overflow); };
-  EXPECT_THROW(DirectSearch(rec.Wrap(f, 2), 2, x, h, kFactor, kEps, 200, fmin, rec.iterations,
-                            rec.Messages()),
-               FloatFault);
+  EXPECT_THROW(DirectSearch(rec.Options(), rec.Wrap(f, 2), 2, x, h), FloatFault);
   EXPECT_EQ(rec.calls.size(), 1u);
   EXPECT_EQ(x[1], 2.0L);
   EXPECT_EQ(h[0], 1.0L);
-  EXPECT_EQ(fmin, 5.0L);
-  EXPECT_EQ(rec.iterations, 0);
 }
 
 TEST(DirectSearchTest, ValueBeyondTheReal6RangeAtATrialPointCountsAsAFault) {
   Recorder rec;
   std::array<Real6, 1> x{1.0L}, h{1.0L};
-  Real6 fmin = 0.0L;
   auto f = [](const Real6* p) { return p[0] >= 3.5L ? 1e300L : Square3(p); };
-  DirectSearch(rec.Wrap(f, 1), 1, x, h, kFactor, kEps, 200, fmin, rec.iterations, rec.Messages());
+  DirectSearch(rec.Options(), rec.Wrap(f, 1), 1, x, h);
   EXPECT_EQ(x[0], 3.0L);
 }
 
@@ -209,29 +195,27 @@ long double Rosenbrock4(const Real6* p) { return Rosenbrock(p) + Rosenbrock(p + 
 TEST(DirectSearchTest, MonitorThatNeverStopsChangesNothing) {
   Recorder plain, watched;
   std::array<Real6, 4> x1{-1.2L, 1.0L, 0.5L, 2.0L}, h1{1.0L, 1.0L, 0.5L, 0.5L}, x2 = x1, h2 = h1;
-  Real6 fmin1 = 0.0L, fmin2 = 0.0L;
-  DirectSearch(plain.Wrap(Rosenbrock4, 4), 4, x1, h1, kFactor, kEps, 200, fmin1, plain.iterations,
-               plain.Messages());
+  const SearchSummary plainSummary =
+      DirectSearch(plain.Options(), plain.Wrap(Rosenbrock4, 4), 4, x1, h1);
   CountingMonitor monitor(-1);
-  DirectSearch(watched.Wrap(Rosenbrock4, 4), 4, x2, h2, kFactor, kEps, 200, fmin2,
-               watched.iterations, watched.Messages(), &monitor);
+  const SearchSummary watchedSummary =
+      DirectSearch(watched.Options(&monitor), watched.Wrap(Rosenbrock4, 4), 4, x2, h2);
   ASSERT_GT(plain.calls.size(), 2u * kMonitorStride);
   EXPECT_EQ(watched.calls, plain.calls);
   EXPECT_EQ(x2, x1);
-  EXPECT_EQ(fmin2, fmin1);
+  EXPECT_EQ(watchedSummary.Minimum, plainSummary.Minimum);
+  EXPECT_EQ(watchedSummary.End, plainSummary.End);
   EXPECT_EQ(monitor.bests.size(), 1 + (plain.calls.size() - 1) / kMonitorStride);
-  const std::array<Real6, 4> start{-1.2L, 1.0L, 0.5L, 2.0L};
-  EXPECT_EQ(monitor.bests.front(), Real6(Rosenbrock4(start.data())));
+  EXPECT_EQ(monitor.bests.front(), 0x1.4ab3333334p+8L);  // 330.7 at the starting point
 }
 
 TEST(DirectSearchTest, StopEndsAtTheBestPointEvaluated) {
   Recorder rec;
   std::array<Real6, 2> x{-1.2L, 1.0L}, h{1.0L, 1.0L};
-  Real6 fmin = 0.0L;
   CountingMonitor monitor(2);
-  const SearchEnd end = DirectSearch(rec.Wrap(Rosenbrock, 2), 2, x, h, kFactor, kEps, 200, fmin,
-                                     rec.iterations, rec.Messages(), &monitor);
-  EXPECT_EQ(end, SearchEnd::Stopped);
+  const SearchSummary summary =
+      DirectSearch(rec.Options(&monitor), rec.Wrap(Rosenbrock, 2), 2, x, h);
+  EXPECT_EQ(summary.End, SearchEnd::Stopped);
   EXPECT_EQ(rec.calls.size(), 1u + kMonitorStride);
   long double best = INFINITY;
   std::vector<long double> bestPoint;
@@ -242,7 +226,7 @@ TEST(DirectSearchTest, StopEndsAtTheBestPointEvaluated) {
       bestPoint = p;
     }
   }
-  EXPECT_EQ(fmin, Real6(best));
+  EXPECT_EQ(summary.Minimum, Real6(best));
   EXPECT_EQ(monitor.bests.back(), Real6(best));
   EXPECT_EQ(x[0], bestPoint[0]);
   EXPECT_EQ(x[1], bestPoint[1]);
@@ -251,14 +235,12 @@ TEST(DirectSearchTest, StopEndsAtTheBestPointEvaluated) {
 TEST(DirectSearchTest, StopAtTheFirstCheckKeepsTheStartingPoint) {
   Recorder rec;
   std::array<Real6, 1> x{1.0L}, h{1.0L};
-  Real6 fmin = 0.0L;
   CountingMonitor monitor(1);
-  EXPECT_EQ(DirectSearch(rec.Wrap(Square3, 1), 1, x, h, kFactor, kEps, 200, fmin, rec.iterations,
-                         rec.Messages(), &monitor),
-            SearchEnd::Stopped);
+  const SearchSummary summary = DirectSearch(rec.Options(&monitor), rec.Wrap(Square3, 1), 1, x, h);
+  EXPECT_EQ(summary.End, SearchEnd::Stopped);
   EXPECT_EQ(rec.calls.size(), 1u);
   EXPECT_EQ(x[0], 1.0L);
-  EXPECT_EQ(fmin, 4.0L);
+  EXPECT_EQ(summary.Minimum, 4.0L);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/NumberText.h"
 #include "data/DataTable.h"
 #include "diagram/DiagramImage.h"
 #include "diagram/RecordingCanvas.h"
@@ -13,19 +12,11 @@
 #include "fit/RunUi.h"
 #include "fit/Session.h"
 #include "formula/FormulaEngine.h"
+#include "support/DataRows.h"
 
 namespace orvelle::fit::testing {
 
-// Fills the data rows from row 1 on, every row used.
-inline void FillTable(data::DataTable& table, const std::vector<std::pair<double, double>>& rows) {
-  int row = 1;
-  for (const auto& [x, y] : rows) {
-    table.SetCell(data::kColumnX, row, FormatGeneral(x));
-    table.SetCell(data::kColumnY, row, FormatGeneral(y));
-    table.SetCell(data::kColumnUses, row, data::kUsedMark);
-    ++row;
-  }
-}
+using orvelle::testing::FillTable;
 
 // Records everything the run tells the user; the clock reads 10:00:00 at the start and three
 // seconds later at the end.

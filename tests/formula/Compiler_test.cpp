@@ -21,18 +21,23 @@ std::vector<std::string> Names(const FormulaEngine& engine) {
 TEST(CompilerTest, QuadraticGivesTwelveItemsAndFourNames) {
   FormulaEngine engine;
   ASSERT_EQ(engine.DiscoveryCompile("a*sqr(x)+b*x+c"), 12);
+  constexpr std::uint8_t kMultiply = CodeOf(Operator::Multiply);
+  constexpr std::uint8_t kAdd = CodeOf(Operator::Add);
+  constexpr std::uint8_t kSqr = CodeOf(Function::Sqr);
   struct Expected {
-    std::uint8_t kind;
+    ItemKind kind;
     std::uint8_t code;
   } expected[] = {
-      {ikParameter, 1},         {ikOperator, opMultiply}, {ikFunction, 1},     {ikOpenBracket, 0},
-      {ikParameter, 2},         {ikCloseBracket, 0},      {ikOperator, opAdd}, {ikParameter, 3},
-      {ikOperator, opMultiply}, {ikParameter, 2},         {ikOperator, opAdd}, {ikParameter, 4},
+      {ItemKind::Parameter, 1},   {ItemKind::Operator, kMultiply}, {ItemKind::Function, kSqr},
+      {ItemKind::OpenBracket, 0}, {ItemKind::Parameter, 2},        {ItemKind::CloseBracket, 0},
+      {ItemKind::Operator, kAdd}, {ItemKind::Parameter, 3},        {ItemKind::Operator, kMultiply},
+      {ItemKind::Parameter, 2},   {ItemKind::Operator, kAdd},      {ItemKind::Parameter, 4},
   };
   for (int i = 1; i <= 12; ++i) {
     const FormulaItem& item = engine.WorkItems()[i];
     EXPECT_EQ(item.kind, expected[i - 1].kind) << "item " << i;
-    if (item.kind == ikParameter || item.kind == ikOperator || item.kind == ikFunction) {
+    if (item.kind == ItemKind::Parameter || item.kind == ItemKind::Operator ||
+        item.kind == ItemKind::Function) {
       EXPECT_EQ(item.code, expected[i - 1].code) << "item " << i;
     }
   }
@@ -59,7 +64,7 @@ TEST(CompilerTest, NameTableGrowsUntilReset) {
 TEST(CompilerTest, FunctionCodesAndDroppedSymbols) {
   FormulaEngine engine;
   engine.DiscoveryCompile("Sqrt(x)");
-  EXPECT_EQ(engine.WorkItems()[1].kind, ikFunction);
+  EXPECT_EQ(engine.WorkItems()[1].kind, ItemKind::Function);
   EXPECT_EQ(engine.WorkItems()[1].code, 2);
   engine.DiscoveryCompile("sqr(x)");
   EXPECT_EQ(engine.WorkItems()[1].code, 1);
@@ -67,8 +72,8 @@ TEST(CompilerTest, FunctionCodesAndDroppedSymbols) {
   EXPECT_EQ(engine.WorkItems()[1].code, 3);
   // The ";" is dropped, leaving two operands side by side.
   ASSERT_EQ(engine.DiscoveryCompile("a;b"), 2);
-  EXPECT_EQ(engine.WorkItems()[1].kind, ikParameter);
-  EXPECT_EQ(engine.WorkItems()[2].kind, ikParameter);
+  EXPECT_EQ(engine.WorkItems()[1].kind, ItemKind::Parameter);
+  EXPECT_EQ(engine.WorkItems()[2].kind, ItemKind::Parameter);
   engine.DiscoveryCompile("sqrx+sin2+e+pi");
   EXPECT_EQ(Names(engine), (std::vector<std::string>{"sqrx", "sin2", "e", "pi"}));
 }
@@ -78,7 +83,7 @@ TEST(CompilerTest, NumberTokens) {
       {"2.50", 2.5L},
       {".", 0.0L},
       {".5", 0.5L},
-      {"3e-1", RoundToReal6(0.3L)},
+      {"3e-1", 0x1.3333333334p-2L},  // the Real6 nearest 0.3
       {"1e-40", 0.0L},
       // Malformed tokens keep the partial value of the conversion.
       {"1.2.3", 12.0L},
@@ -88,7 +93,7 @@ TEST(CompilerTest, NumberTokens) {
   for (const auto& [text, value] : cases) {
     FormulaEngine engine;
     ASSERT_EQ(engine.DiscoveryCompile(text), 1) << text;
-    EXPECT_EQ(engine.WorkItems()[1].kind, ikNumber) << text;
+    EXPECT_EQ(engine.WorkItems()[1].kind, ItemKind::Number) << text;
     EXPECT_EQ(static_cast<long double>(engine.WorkItems()[1].value), value) << text;
   }
 }
@@ -110,7 +115,7 @@ TEST(CompilerTest, TenNamesFillTheTableAndAnEleventhIsNotEntered) {
   EXPECT_EQ(engine.ParamTable.NameCount, 10);
   ASSERT_EQ(engine.DiscoveryCompile("a+b+c+d+e+f+g+h+i+x+k"), 21);
   EXPECT_EQ(engine.ParamTable.NameCount, 10);
-  EXPECT_EQ(engine.WorkItems()[21].kind, ikParameter);
+  EXPECT_EQ(engine.WorkItems()[21].kind, ItemKind::Parameter);
   EXPECT_EQ(engine.WorkItems()[21].code, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "common/FloatFault.h"
 #include "common/Real6.h"
 #include "formula/FormulaEngine.h"
+#include "formula/internal/ReductionEvaluator.h"
 
 namespace orvelle::formula::testing {
 
@@ -22,7 +23,7 @@ struct Outcome {
 
 inline Outcome Evaluate(FormulaEngine& engine, const std::string& text, bool byReduction) {
   try {
-    return {std::nullopt, Real6(byReduction ? engine.EvaluateFormulaByReduction(text)
+    return {std::nullopt, Real6(byReduction ? reference::EvaluateFormulaByReduction(engine, text)
                                             : engine.EvaluateFormula(text))};
   } catch (const FloatFault& fault) {
     return {fault.Kind(), Real6()};

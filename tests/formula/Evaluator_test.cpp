@@ -9,12 +9,10 @@ using testing::Evaluate;
 using testing::Outcome;
 using testing::SetValues;
 
-constexpr long double kPi = 3.141592653589793238462643383279502884L;
-
 struct ValueCase {
   const char* text;
   std::map<std::string, long double> values;
-  long double expected;  // rounded to Real6 before the comparison
+  long double expected;  // a Real6 value
 };
 
 TEST(EvaluatorTest, ValuesWithPrecedenceBracketsAndFunctions) {
@@ -33,8 +31,8 @@ TEST(EvaluatorTest, ValuesWithPrecedenceBracketsAndFunctions) {
       {"INT(0-2.5)", {}, -2},
       {"FRAC(0-2.5)", {}, -0.5},
       {"LG(1000)", {}, 3},
-      {"ARCCTG(0)", {}, kPi / 2},
-      {"sin(cos(x))", {{"x", 0}}, 0.8414709848078965066525023216302989996L},
+      {"ARCCTG(0)", {}, 0x1.921fb54442p+0L},           // the Real6 nearest pi/2
+      {"sin(cos(x))", {{"x", 0}}, 0x1.aed548f09p-1L},  // the Real6 nearest sin 1
       {"sqr((x))", {{"x", 3}}, 9},
       {"2*(3+4)", {}, 14},
       {"a*sqr(x)+b*x+c", {{"a", 1}, {"b", -2}, {"c", 0.5L}, {"x", 4}}, 8.5L},
@@ -42,7 +40,7 @@ TEST(EvaluatorTest, ValuesWithPrecedenceBracketsAndFunctions) {
       {"1e-40+x", {{"x", 1}}, 1},
       {"X*x", {{"X", 5}}, 25},
       {"((((((((((((((((((((((((x))))))))))))))))))))))))", {{"x", 1.5L}}, 1.5L},
-      {"0.1*3", {}, RoundToReal6(RoundToReal6(0.1L) * 3)},
+      {"0.1*3", {}, 0x1.3333333334p-2L},  // the Real6 product of the Real6 0.1 and 3
   };
   for (const ValueCase& c : cases) {
     for (bool byReduction : {false, true}) {
@@ -50,7 +48,7 @@ TEST(EvaluatorTest, ValuesWithPrecedenceBracketsAndFunctions) {
       SetValues(engine, c.text, c.values);
       const Outcome outcome = Evaluate(engine, c.text, byReduction);
       EXPECT_FALSE(outcome.fault) << c.text;
-      EXPECT_EQ(static_cast<long double>(outcome.value), RoundToReal6(c.expected))
+      EXPECT_EQ(static_cast<long double>(outcome.value), c.expected)
           << c.text << (byReduction ? " by reduction" : "");
     }
   }
@@ -107,7 +105,7 @@ TEST(EvaluatorTest, ValuesAreReadAtEveryEvaluation) {
   EXPECT_EQ(engine.EvaluateFormula("a*x"), 6);
   engine.ParamTable.Slots[2].value = Real6(5.0L);
   EXPECT_EQ(engine.EvaluateFormula("a*x"), 10);
-  EXPECT_EQ(engine.EvaluateFormulaByReduction("a*x"), 10);
+  EXPECT_EQ(reference::EvaluateFormulaByReduction(engine, "a*x"), 10);
 }
 
 TEST(EvaluatorTest, RefusedTextThrowsTheCheckMessageEveryTime) {
@@ -120,7 +118,7 @@ TEST(EvaluatorTest, RefusedTextThrowsTheCheckMessageEveryTime) {
       EXPECT_STREQ(refused.what(), "An operator is missing before \"x\".");
     }
   }
-  EXPECT_THROW(engine.EvaluateFormulaByReduction("()"), FormulaRefused);
+  EXPECT_THROW(reference::EvaluateFormulaByReduction(engine, "()"), FormulaRefused);
   EXPECT_THROW(engine.MakeOneParamFormula("sin x", 1), FormulaRefused);
 }
 
@@ -142,22 +140,22 @@ TEST(EvaluatorTest, FaultWhileCompilingLeavesNoHalfCompiledCache) {
 
 TEST(EvaluatorTest, ReductionRoutinesOnAHandBuiltList) {
   ItemList list{};
-  auto number = [](long double v) { return FormulaItem{ikNumber, Real6(v), 0}; };
-  auto op = [](std::uint8_t code) { return FormulaItem{ikOperator, Real6(), code}; };
+  auto number = [](long double v) { return FormulaItem{ItemKind::Number, Real6(v), 0}; };
+  auto op = [](Operator code) { return FormulaItem{ItemKind::Operator, Real6(), CodeOf(code)}; };
   // 1 + 2 * 3 - 4
   list[1] = number(1);
-  list[2] = op(opAdd);
+  list[2] = op(Operator::Add);
   list[3] = number(2);
-  list[4] = op(opMultiply);
+  list[4] = op(Operator::Multiply);
   list[5] = number(3);
-  list[6] = op(opSubtract);
+  list[6] = op(Operator::Subtract);
   list[7] = number(4);
   list[8] = number(99);  // behind the range: moves up as the range shrinks
   std::int32_t count = 8;
-  EXPECT_EQ(FormulaEngine::ReduceFlat(list, 1, 7, count), 3);
+  EXPECT_EQ(reference::ReduceFlat(list, 1, 7, count), 3);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(static_cast<long double>(list[1].value), 99);
-  FormulaEngine::DeleteItem(list, 1, count);
+  reference::DeleteItem(list, 1, count);
   EXPECT_EQ(count, 0);
 }
 

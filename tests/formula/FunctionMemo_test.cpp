@@ -6,11 +6,11 @@
 #include <random>
 #include <vector>
 
-#include "ValueOrFault.h"
 #include "common/FloatFault.h"
 #include "common/Real6.h"
 #include "common/Real6Arithmetic.h"
 #include "formula/Scanner.h"
+#include "support/ValueOrFault.h"
 
 namespace orvelle::formula {
 namespace {
@@ -29,9 +29,10 @@ TEST(FunctionMemoTest, GivesWhatTheFunctionGives) {
     while (arguments.size() < count) arguments.push_back(ToDouble(Real6(spread(rng))));
     for (int pass = 0; pass < 2; ++pass) {
       for (double x : arguments) {
-        for (std::uint8_t code = 1; code <= kFunctionCount; ++code) {
-          ASSERT_EQ(Catch([&] { return static_cast<long double>(memo->Apply(code, x)); }),
-                    Catch([&] { return ApplyFunction(code, x); }))
+        for (int code = 1; code <= kFunctionCount; ++code) {
+          const auto function = static_cast<Function>(code);
+          ASSERT_EQ(Catch([&] { return static_cast<long double>(memo->Apply(function, x)); }),
+                    Catch([&] { return ApplyFunction(function, x); }))
               << FunctionNames[code] << "(" << x << ") pass " << pass;
         }
       }

@@ -15,9 +15,9 @@ namespace {
 
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
 
-std::optional<FaultKind> FaultOf(std::uint8_t code, long double x) {
+std::optional<FaultKind> FaultOf(Function function, long double x) {
   try {
-    ApplyFunction(code, x);
+    ApplyFunction(function, x);
     return std::nullopt;
   } catch (const FloatFault& fault) {
     return fault.Kind();
@@ -58,8 +58,6 @@ TEST(FunctionsTest, ValuesAreRoundedToReal6) {
       {"COSEC", kPi / 2, 1},
       {"SH", 1, std::sinh(1.0L)},
       {"CH", 1, std::cosh(1.0L)},
-      {"TH", 0.5L, RoundToReal6(std::sinh(0.5L)) / RoundToReal6(std::cosh(0.5L))},
-      {"CTH", 0.5L, RoundToReal6(std::cosh(0.5L)) / RoundToReal6(std::sinh(0.5L))},
       {"ARSH", 1, std::asinh(1.0L)},
       {"ARSH", -1e10L, -std::asinh(1e10L)},
       {"ARCH", 1, 0},
@@ -68,7 +66,7 @@ TEST(FunctionsTest, ValuesAreRoundedToReal6) {
       {"ARTH", -0.5L, -std::atanh(0.5L)},
   };
   for (const Case& c : cases) {
-    const long double value = ApplyFunction(static_cast<std::uint8_t>(FunctionCode(c.name)), c.x);
+    const long double value = ApplyFunction(*FindFunction(c.name), c.x);
     const long double expected = RoundToReal6(c.expected);
     // One unit of the 40th bit at most: the library's last bit may differ from the formula's.
     EXPECT_NEAR(value, expected, std::fabs(expected) * 0x1p-39L) << c.name << "(" << c.x << ")";
@@ -77,10 +75,14 @@ TEST(FunctionsTest, ValuesAreRoundedToReal6) {
 }
 
 TEST(FunctionsTest, ExactCasesAreExact) {
-  EXPECT_EQ(ApplyFunction(FunctionCode("LG"), 1000), 3);
-  EXPECT_EQ(ApplyFunction(FunctionCode("ARCCTG"), 0), RoundToReal6(kPi / 2));
-  EXPECT_EQ(ApplyFunction(FunctionCode("SQRT"), 16), 4);
-  EXPECT_EQ(ApplyFunction(FunctionCode("TH"), 0), 0);
+  EXPECT_EQ(ApplyFunction(Function::Lg, 1000), 3);
+  EXPECT_EQ(ApplyFunction(Function::Arcctg, 0), 0x1.921fb54442p+0L);  // the Real6 nearest pi/2
+  // SH and CH are each rounded to Real6 before the division, which puts TH(0.5) one unit of the
+  // last bit above the Real6 nearest tanh 0.5 (0x1.d9353d7568p-2).
+  EXPECT_EQ(ApplyFunction(Function::Th, 0.5L), 0x1.d9353d756ap-2L);
+  EXPECT_EQ(ApplyFunction(Function::Cth, 0.5L), 0x1.14fc6ceb08p+1L);
+  EXPECT_EQ(ApplyFunction(Function::Sqrt, 16), 4);
+  EXPECT_EQ(ApplyFunction(Function::Th, 0), 0);
 }
 
 TEST(FunctionsTest, FaultsAreDetected) {
@@ -103,8 +105,7 @@ TEST(FunctionsTest, FaultsAreDetected) {
       {"SEC", 1e19L, kZero},     {"COSEC", -1e19L, kZero},  {"CTH", 1e-39L, kZero},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FaultOf(static_cast<std::uint8_t>(FunctionCode(c.name)), c.x), c.kind)
-        << c.name << "(" << c.x << ")";
+    EXPECT_EQ(FaultOf(*FindFunction(c.name), c.x), c.kind) << c.name << "(" << c.x << ")";
   }
 }
 
@@ -118,13 +119,14 @@ TEST(FunctionsTest, SignedPowerKeepsTheSignOfTheBase) {
 }
 
 TEST(FunctionsTest, OperatorsRoundAndFault) {
-  EXPECT_EQ(ApplyOperator(opAdd, 1, 0x1p-41L), 1);
-  EXPECT_EQ(ApplyOperator(opAdd, 1, 0x1p-40L), 1 + 0x1p-39L);  // the half rounds away from zero
-  EXPECT_EQ(ApplyOperator(opSubtract, 2, 5), -3);
-  EXPECT_EQ(ApplyOperator(opDivide, 1, 4), 0.25L);
-  EXPECT_EQ(ApplyOperator(opMultiply, 0x1p-100L, 0x1p-100L), 0);
-  EXPECT_THROW(ApplyOperator(opDivide, 0, 0), FloatFault);
-  EXPECT_THROW(ApplyOperator(opMultiply, 0x1p100L, 0x1p30L), FloatFault);
+  EXPECT_EQ(ApplyOperator(Operator::Add, 1, 0x1p-41L), 1);
+  EXPECT_EQ(ApplyOperator(Operator::Add, 1, 0x1p-40L),
+            1 + 0x1p-39L);  // the half rounds away from zero
+  EXPECT_EQ(ApplyOperator(Operator::Subtract, 2, 5), -3);
+  EXPECT_EQ(ApplyOperator(Operator::Divide, 1, 4), 0.25L);
+  EXPECT_EQ(ApplyOperator(Operator::Multiply, 0x1p-100L, 0x1p-100L), 0);
+  EXPECT_THROW(ApplyOperator(Operator::Divide, 0, 0), FloatFault);
+  EXPECT_THROW(ApplyOperator(Operator::Multiply, 0x1p100L, 0x1p30L), FloatFault);
 }
 
 }  // namespace

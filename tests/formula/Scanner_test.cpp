@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ std::vector<std::pair<std::string, TokenKind>> Tokens(const std::string& text) {
   for (;;) {
     Token token = ReadToken(state);
     tokens.emplace_back(token.text, token.kind);
-    if (token.kind == tkEnd) return tokens;
+    if (token.kind == TokenKind::End) return tokens;
   }
 }
 
@@ -23,23 +24,47 @@ TEST(ScannerTest, ReadTokenSplitsTexts) {
     std::string text;
     std::vector<std::pair<std::string, TokenKind>> tokens;
   } cases[] = {
-      {"2.5E-3*x", {{"2.5E-3", tkNumber}, {"*", tkSymbol}, {"x", tkIdentifier}, {"", tkEnd}}},
-      {"2.5E+3", {{"2.5E", tkNumber}, {"+", tkSymbol}, {"3", tkNumber}, {"", tkEnd}}},
-      {"3-1", {{"3", tkNumber}, {"-", tkSymbol}, {"1", tkNumber}, {"", tkEnd}}},
-      {"3e-1", {{"3e-1", tkNumber}, {"", tkEnd}}},
-      {"2ex", {{"2e", tkNumber}, {"x", tkIdentifier}, {"", tkEnd}}},
-      {"2x", {{"2", tkNumber}, {"x", tkIdentifier}, {"", tkEnd}}},
-      {".5", {{".5", tkNumber}, {"", tkEnd}}},
-      {".", {{".", tkNumber}, {"", tkEnd}}},
-      {"1.2.3", {{"1.2.3", tkNumber}, {"", tkEnd}}},
-      {"x2+a.b", {{"x2", tkIdentifier}, {"+", tkSymbol}, {"a.b", tkIdentifier}, {"", tkEnd}}},
+      {"2.5E-3*x",
+       {{"2.5E-3", TokenKind::Number},
+        {"*", TokenKind::Symbol},
+        {"x", TokenKind::Identifier},
+        {"", TokenKind::End}}},
+      {"2.5E+3",
+       {{"2.5E", TokenKind::Number},
+        {"+", TokenKind::Symbol},
+        {"3", TokenKind::Number},
+        {"", TokenKind::End}}},
+      {"3-1",
+       {{"3", TokenKind::Number},
+        {"-", TokenKind::Symbol},
+        {"1", TokenKind::Number},
+        {"", TokenKind::End}}},
+      {"3e-1", {{"3e-1", TokenKind::Number}, {"", TokenKind::End}}},
+      {"2ex", {{"2e", TokenKind::Number}, {"x", TokenKind::Identifier}, {"", TokenKind::End}}},
+      {"2x", {{"2", TokenKind::Number}, {"x", TokenKind::Identifier}, {"", TokenKind::End}}},
+      {".5", {{".5", TokenKind::Number}, {"", TokenKind::End}}},
+      {".", {{".", TokenKind::Number}, {"", TokenKind::End}}},
+      {"1.2.3", {{"1.2.3", TokenKind::Number}, {"", TokenKind::End}}},
+      {"x2+a.b",
+       {{"x2", TokenKind::Identifier},
+        {"+", TokenKind::Symbol},
+        {"a.b", TokenKind::Identifier},
+        {"", TokenKind::End}}},
       {"Sin (X)",
-       {{"Sin", tkIdentifier}, {"(", tkSymbol}, {"X", tkIdentifier}, {")", tkSymbol}, {"", tkEnd}}},
-      {"", {{"", tkEnd}}},
-      {"   ", {{"", tkEnd}}},
-      {"a,b", {{"a", tkIdentifier}, {",", tkSymbol}, {"b", tkIdentifier}, {"", tkEnd}}},
-      {"1 2", {{"1", tkNumber}, {"2", tkNumber}, {"", tkEnd}}},
-      {"\t\xE9", {{"\t", tkSymbol}, {"\xE9", tkSymbol}, {"", tkEnd}}},
+       {{"Sin", TokenKind::Identifier},
+        {"(", TokenKind::Symbol},
+        {"X", TokenKind::Identifier},
+        {")", TokenKind::Symbol},
+        {"", TokenKind::End}}},
+      {"", {{"", TokenKind::End}}},
+      {"   ", {{"", TokenKind::End}}},
+      {"a,b",
+       {{"a", TokenKind::Identifier},
+        {",", TokenKind::Symbol},
+        {"b", TokenKind::Identifier},
+        {"", TokenKind::End}}},
+      {"1 2", {{"1", TokenKind::Number}, {"2", TokenKind::Number}, {"", TokenKind::End}}},
+      {"\t\xE9", {{"\t", TokenKind::Symbol}, {"\xE9", TokenKind::Symbol}, {"", TokenKind::End}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Tokens(c.text), c.tokens) << "text: " << c.text;
 }
@@ -86,27 +111,33 @@ TEST(ScannerTest, TextRoutines) {
 }
 
 TEST(ScannerTest, OperatorCodes) {
-  EXPECT_EQ(OperatorCode('+'), 1);
-  EXPECT_EQ(OperatorCode('-'), 2);
-  EXPECT_EQ(OperatorCode('*'), 3);
-  EXPECT_EQ(OperatorCode('/'), 4);
-  EXPECT_EQ(OperatorCode('^'), 5);
-  EXPECT_EQ(OperatorCode('\0'), 0);
-  EXPECT_EQ(OperatorCode(','), 0);
-  EXPECT_EQ(OperatorCode('('), 0);
+  EXPECT_EQ(FindOperator('+'), Operator::Add);
+  EXPECT_EQ(FindOperator('-'), Operator::Subtract);
+  EXPECT_EQ(FindOperator('*'), Operator::Multiply);
+  EXPECT_EQ(FindOperator('/'), Operator::Divide);
+  EXPECT_EQ(FindOperator('^'), Operator::Power);
+  EXPECT_EQ(FindOperator('\0'), std::nullopt);
+  EXPECT_EQ(FindOperator(','), std::nullopt);
+  EXPECT_EQ(FindOperator('('), std::nullopt);
+  // The codes the compiled lists hold.
+  EXPECT_EQ(CodeOf(Operator::Add), 1);
+  EXPECT_EQ(CodeOf(Operator::Power), 5);
 }
 
 TEST(ScannerTest, FunctionCodesFollowTheTable) {
-  EXPECT_EQ(FunctionCode("sqr"), 1);
-  EXPECT_EQ(FunctionCode("Sqrt"), 2);
-  EXPECT_EQ(FunctionCode("SIN"), 3);
-  EXPECT_EQ(FunctionCode("arth"), 25);
-  EXPECT_EQ(FunctionCode("sqrx"), 0);
-  EXPECT_EQ(FunctionCode("sin2"), 0);
-  EXPECT_EQ(FunctionCode("pi"), 0);
-  EXPECT_EQ(FunctionCode(""), 0);
-  for (int code = 1; code <= kFunctionCount; ++code)
-    EXPECT_EQ(FunctionCode(FunctionNames[code]), code);
+  EXPECT_EQ(FindFunction("sqr"), Function::Sqr);
+  EXPECT_EQ(FindFunction("Sqrt"), Function::Sqrt);
+  EXPECT_EQ(FindFunction("SIN"), Function::Sin);
+  EXPECT_EQ(FindFunction("arth"), Function::Arth);
+  EXPECT_EQ(FindFunction("sqrx"), std::nullopt);
+  EXPECT_EQ(FindFunction("sin2"), std::nullopt);
+  EXPECT_EQ(FindFunction("pi"), std::nullopt);
+  EXPECT_EQ(FindFunction(""), std::nullopt);
+  EXPECT_EQ(CodeOf(Function::Sqr), 1);
+  EXPECT_EQ(CodeOf(Function::Arth), 25);
+  for (int code = 1; code <= kFunctionCount; ++code) {
+    EXPECT_EQ(FindFunction(FunctionNames[code]), static_cast<Function>(code));
+  }
 }
 
 }  // namespace

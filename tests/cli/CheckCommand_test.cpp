@@ -1,33 +1,27 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "TempDir.h"
+#include "ToolRunner.h"
+#include "support/TempDir.h"
 
+namespace orvelle::cli {
 namespace {
 
-// Runs `orvelle-fit check` on a file holding `bytes` and keeps what it printed.
-class CheckCommandTest : public orvelle::data::testing::TempDirTest {
- protected:
-  struct Outcome {
-    int exitCode;
-    std::string out;
-    std::string err;
-  };
+using Outcome = testing::ToolResult;
 
-  Outcome RunWithArguments(const std::string& arguments) {
-    const std::string out = PathOf("stdout"), err = PathOf("stderr");
-    const std::string command =
-        "'" ORVELLE_FIT "' check " + arguments + " >'" + out + "' 2>'" + err + "'";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status)) << command;
-    return {WEXITSTATUS(status), ReadBytes(out), ReadBytes(err)};
+// Runs `orvelle-fit check` on a file holding `bytes` and keeps what it printed.
+class CheckCommandTest : public orvelle::testing::TempDirTest {
+ protected:
+  static Outcome RunWithArguments(const std::vector<std::string>& arguments) {
+    std::vector<std::string> all{"check"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return testing::RunTool(all);
   }
 
   Outcome Check(const std::string& bytes) {
-    return RunWithArguments("'" + WriteBytes("data.txt", bytes) + "'");
+    return RunWithArguments({WriteBytes("data.txt", bytes)});
   }
 };
 
@@ -61,7 +55,7 @@ TEST_F(CheckCommandTest, ATableThatFailsItsCheckGivesTheMessage) {
 
 TEST_F(CheckCommandTest, AFileThatCannotBeOpenedIsReported) {
   const std::string missing = PathOf("missing.txt");
-  const Outcome run = RunWithArguments("'" + missing + "'");
+  const Outcome run = RunWithArguments({missing});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "Cannot open file \"" + missing + "\": No such file or directory\n");
@@ -74,8 +68,9 @@ TEST_F(CheckCommandTest, ANumberBeyondTheReal6RangeIsAFault) {
 }
 
 TEST_F(CheckCommandTest, WrongArgumentsAreBadUsage) {
-  EXPECT_EQ(RunWithArguments("").exitCode, 2);
-  EXPECT_EQ(RunWithArguments("a b").exitCode, 2);
+  EXPECT_EQ(RunWithArguments({}).exitCode, 2);
+  EXPECT_EQ(RunWithArguments({"a", "b"}).exitCode, 2);
 }
 
 }  // namespace
+}  // namespace orvelle::cli

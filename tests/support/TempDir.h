@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-namespace orvelle::data::testing {
+namespace orvelle::testing {
 
 // A fresh directory per test, removed afterwards, for tests that read and write real files.
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvelle-data-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvelle-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
   }
@@ -36,4 +36,4 @@ class TempDirTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-}  // namespace orvelle::data::testing
+}  // namespace orvelle::testing
