@@ -107,7 +107,8 @@ class TForm1 : public QMainWindow {
   fit::FitState Fit;
   // Held apart: the engine's tables are large.
   std::unique_ptr<formula::FormulaEngine> Formula = std::make_unique<formula::FormulaEngine>();
-  QString StartDir;
+  // The folder of the sound and the help documents (see ProgramFolders.h).
+  QString DataDir;
   // Least time between two progress reports of a run, and so between two looks at the events.
   std::chrono::milliseconds ProgressInterval{100};
 

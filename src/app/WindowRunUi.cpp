@@ -1,6 +1,7 @@
 #include "app/WindowRunUi.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -40,7 +41,7 @@ void WindowRunUi::SetStatusText(const std::string& text) {
 }
 
 void WindowRunUi::PlaySound(const std::string& fileName) {
-  form_.sound_->Play(QString::fromStdString(fileName));
+  form_.sound_->Play(QDir(form_.DataDir).filePath(QString::fromStdString(fileName)));
 }
 
 fit::TimeOfDay WindowRunUi::CurrentTime() {

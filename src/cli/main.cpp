@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "orvelle/Version.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "Usage: orvelle-fit COMMAND [ARGUMENTS]\n"
+    "       orvelle-fit --version | --help\n"
     "\n"
     "Commands:\n"
     "  eval [--real6] FORMULA [NAME=VALUE ...]\n"
@@ -44,6 +46,10 @@ int main(int argc, char** argv) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     (args.empty() ? std::cerr : std::cout) << kUsage;
     return args.empty() ? orvelle::cli::kExitError : orvelle::cli::kExitOk;
+  }
+  if (args[0] == "--version") {
+    std::cout << "orvelle-fit " << orvelle::kVersion << '\n';
+    return orvelle::cli::kExitOk;
   }
   for (const Command& command : kCommands) {
     if (args[0] == command.name) return command.run({args.begin() + 1, args.end()});
