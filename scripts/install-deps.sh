@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Orvelle needs to build, test and run. Idempotent: when every
+# Installs the Debian packages Orvelle needs to build, test and run; with --packaging also those
+# that make and check its Debian package (scripts/package-check.sh). Idempotent: when every
 # package is already there it only checks and returns.
 set -euo pipefail
 
@@ -10,7 +11,10 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libgl-dev
   fonts-liberation fonts-dejavu-core
   cups-client
+  pandoc
 )
+packaging=(dpkg-dev file desktop-file-utils appstream)
+[[ ${1:-} == --packaging ]] && packages+=("${packaging[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
