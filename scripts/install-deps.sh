@@ -11,10 +11,13 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libgl-dev
   fonts-liberation fonts-dejavu-core
   cups-client
-  pandoc
+  pandoc  # the manual pages
 )
+# CPack's dpkg-shlibdeps and file, and the validators of the desktop entry and the metainfo.
 packaging=(dpkg-dev file desktop-file-utils appstream)
-[[ ${1:-} == --packaging ]] && packages+=("${packaging[@]}")
+if [[ ${1:-} == --packaging ]]; then
+  packages+=("${packaging[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
