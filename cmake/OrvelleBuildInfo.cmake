@@ -3,6 +3,9 @@
 # interface target orvelle_build_info puts on the include path.
 include(GNUInstallDirs)
 
+# The name of the desktop entry, the icon and the metainfo.
+set(ORVELLE_APP_ID org.tarnwick.Orvelle)
+
 set(ORVELLE_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/orvelle)
 set(ORVELLE_HELP_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/orvelle)
 set(ORVELLE_FULL_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/orvelle)

@@ -5,6 +5,7 @@
 #include "app/StartUp.h"
 #include "app/ToolIcons.h"
 #include "app/WindowCommandLine.h"
+#include "orvelle/InstallLayout.h"
 
 int main(int argc, char** argv) {
   if (const std::optional<int> answered = orvelle::app::AnswerInformationRequest(argc, argv)) {
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   }
   QApplication::setApplicationName("Orvelle");
   QApplication::setOrganizationName("Tarnwick_Programs");
+  QApplication::setDesktopFileName(orvelle::install::kDesktopEntryName);
   QApplication::setWindowIcon(orvelle::app::MakeProgramIcon());
   std::unique_ptr<orvelle::app::TForm1> form =
       orvelle::app::StartUp(std::chrono::milliseconds(2000));
