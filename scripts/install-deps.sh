@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Orvelle needs to build, test and run. Idempotent: when every
+# Installs the Debian packages Orvelle needs to build, test and run; with --packaging also those
+# that make and check its Debian package (scripts/package-check.sh). Idempotent: when every
 # package is already there it only checks and returns.
 set -euo pipefail
 
@@ -11,7 +12,13 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libgl-dev
   fonts-liberation fonts-dejavu-core
   cups-client
+  pandoc  # the manual pages
 )
+# CPack's dpkg-shlibdeps and file, and the validators of the desktop entry and the metainfo.
+packaging=(dpkg-dev file desktop-file-utils appstream)
+if [[ ${1:-} == --packaging ]]; then
+  packages+=("${packaging[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Orvelle and runs every test: once in a normal build, once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer. JOBS sets the parallel jobs (default: all
+# processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 # GUI tests never need a display.
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 BUILD_DIR=build bash scripts/build.sh
 ctest --test-dir build --output-on-failure --timeout 300 -j"$jobs"

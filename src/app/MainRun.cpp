@@ -32,7 +32,7 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::RunApproximation() {
-  WindowRunUi ui({*this, *Memo1, *StatusPanel, *DiagramImage1, *sound_, stopRequested_});
+  WindowRunUi ui({*this, *Memo1, *StatusPanel, *DiagramImage1, *sound_, DataDir, stopRequested_});
   fit::RunParts parts = session_.Parts(ui);
   parts.ProgressInterval = ProgressInterval;
   SetRunning(true);

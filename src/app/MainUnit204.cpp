@@ -18,6 +18,7 @@
 
 #include "app/AppSettings.h"
 #include "app/DiagramView.h"
+#include "app/ProgramFolders.h"
 #include "app/SoundPlayer.h"
 #include "app/StringGridView.h"
 #include "app/ToolIcons.h"
@@ -262,14 +263,14 @@ void TForm1::ConnectCommands() {
 
 void TForm1::FormCreate() {
   move(0, 0);
-  StartDir = QDir::currentPath();
+  const ProgramFolders folders = FindProgramFolders(QCoreApplication::applicationDirPath());
+  DataDir = folders.Data;
   Fit.CustomStartValues.fill(Real6(1.0L));
   Table.SetCell(data::kColumnX, 0, data::kHeaderX);
   Table.SetCell(data::kColumnY, 0, data::kHeaderY);
   Table.SetCell(data::kColumnUses, 0, data::kHeaderUses);
   StringGrid1->Model().Refresh();
-  help_ = std::make_unique<helplink::HelpLink>(*helpMenu_, StartDir,
-                                               QCoreApplication::applicationDirPath());
+  help_ = std::make_unique<helplink::HelpLink>(*helpMenu_, DataDir, folders.HelpLibrary);
   RunCommand([this] {
     QSettings store(kOrganisation, kApplication);
     Edit1->setText(ReadFunction(store));

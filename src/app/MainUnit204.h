@@ -142,7 +142,8 @@ class TForm1 : public QMainWindow {
   formula::FormulaEngine& Formula;
   diagram::TDiagramImage& diagram_;
   diagram::RasterCanvas& canvas_;
-  QString StartDir;
+  // The folder of the sound and the help documents (see ProgramFolders.h).
+  QString DataDir;
   // Least time between two progress reports of a run, and so between two looks at the events.
   std::chrono::milliseconds ProgressInterval{100};
 

@@ -1,5 +1,6 @@
 #include "app/ToolIcons.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -144,11 +145,13 @@ QIcon MakeToolIcon(ToolIcon icon) {
   return QIcon(pixmap);
 }
 
-QIcon MakeProgramIcon() {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::white);
-  QPainter p(&pixmap);
+QImage DrawProgramIcon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
+  // The picture is laid out on a 32-pixel grid.
+  p.scale(size / 32.0, size / 32.0);
   p.setPen(QPen(Qt::black, 1));
   p.drawLine(4, 2, 4, 28);
   p.drawLine(4, 28, 30, 28);
@@ -162,7 +165,9 @@ QIcon MakeProgramIcon() {
     p.drawPoint(dot);
   }
   p.end();
-  return QIcon(pixmap);
+  return image;
 }
+
+QIcon MakeProgramIcon() { return QIcon(QPixmap::fromImage(DrawProgramIcon(32))); }
 
 }  // namespace orvelle::app

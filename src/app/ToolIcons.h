@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 
 namespace orvelle::app {
 
@@ -21,7 +22,10 @@ enum class ToolIcon {
 
 QIcon MakeToolIcon(ToolIcon icon);
 
-// The program's window icon: a fitted curve through a few points.
+// The program's icon, a fitted curve through a few points, drawn at size x size pixels (the
+// desktop's icon files are made from it).
+QImage DrawProgramIcon(int size);
+// The window icon: the program's icon at 32 pixels.
 QIcon MakeProgramIcon();
 
 }  // namespace orvelle::app

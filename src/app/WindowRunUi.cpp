@@ -1,6 +1,7 @@
 #include "app/WindowRunUi.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -32,7 +33,7 @@ void WindowRunUi::SetStatusText(const std::string& text) {
 }
 
 void WindowRunUi::PlaySound(const std::string& fileName) {
-  controls_.Sound.Play(QString::fromStdString(fileName));
+  controls_.Sound.Play(QDir(controls_.DataDir).filePath(QString::fromStdString(fileName)));
 }
 
 fit::TimeOfDay WindowRunUi::CurrentTime() {

@@ -19,6 +19,7 @@ struct RunControls {
   QLabel& StatusPanel;
   QWidget& DiagramImage1;
   SoundPlayer& Sound;
+  const QString& DataDir;  // where the sound files lie
   const bool& StopRequested;  // set by the Stop button, Esc or closing the window
 };
 

@@ -5,11 +5,13 @@
 
 #include "cli/Commands.h"
 #include "cli/StandardStreams.h"
+#include "orvelle/Version.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "Usage: orvelle-fit COMMAND [ARGUMENTS]\n"
+    "       orvelle-fit --version | --help\n"
     "\n"
     "Commands:\n"
     "  eval [--real6] FORMULA [NAME=VALUE ...]\n"
@@ -50,6 +52,10 @@ int main(int argc, char** argv) {
     (args.empty() ? std::cerr : std::cout) << kUsage;
     return orvelle::cli::ExitAfterFlush(args.empty() ? orvelle::cli::kExitError
                                                      : orvelle::cli::kExitOk);
+  }
+  if (args[0] == "--version") {
+    std::cout << "orvelle-fit " << orvelle::kVersion << '\n';
+    return orvelle::cli::ExitAfterFlush(orvelle::cli::kExitOk);
   }
   for (const Command& command : kCommands) {
     if (args[0] == command.name) {

@@ -36,10 +36,11 @@ void ShowSimpleMessage(const QString& text);
 
 class HelpLink {
  public:
-  // menu: the window's four help items, which must outlive the link. startDir: the working
-  // directory read at start-up, under which the documents lie. libraryDir: the folder that holds
-  // help1.dll, normally the program's own folder (QCoreApplication::applicationDirPath()); the
-  // library is loaded by full path from there only. showMessage receives load errors.
+  // menu: the window's four help items, which must outlive the link. startDir: the folder the
+  // documents lie in (the window passes its data folder, see app/ProgramFolders.h). libraryDir:
+  // the folder that holds help1.dll, the program's own folder or its installed library folder,
+  // never the working directory; the library is loaded by full path from there only.
+  // showMessage receives load errors.
   // The newest link is the one the exported EnableHelp reaches.
   HelpLink(HelpMenu& menu, QString startDir, QString libraryDir,
            MessageSink showMessage = ShowSimpleMessage);

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it and runs what it installed from another folder:
+# orvelle-fit fits an installed example, the window starts offscreen with one, and the desktop
+# entry and the metainfo pass their validators. As root the package goes onto this machine with
+# dpkg -i (which also proves its dependencies are there) and is removed again at the end, unless
+# it was installed before; otherwise it is unpacked into a temporary root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh --packaging
+
+build_dir=${BUILD_DIR:-build-package}
+BUILD_DIR=$build_dir bash scripts/build.sh -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DORVELLE_TESTS=OFF -DORVELLE_BENCH=OFF
+rm -f "$build_dir"/orvelle_*.deb
+cmake --build "$build_dir" --target package
+deb=$(realpath "$build_dir"/orvelle_*.deb)
+echo "package: $deb"
+dpkg-deb --field "$deb" Package Version Architecture Depends Recommends
+
+fail() {
+  echo "package check: $*" >&2
+  exit 1
+}
+
+dpkg-deb --field "$deb" Depends | grep -q libqt6widgets6 ||
+  fail "the dependencies from dpkg-shlibdeps are missing"
+
+work=$(realpath "$(mktemp -d)")
+cleanup=(rm -rf "$work")
+if ((EUID == 0)); then
+  root=
+  if dpkg-query -W -f='${Status}' orvelle 2>/dev/null | grep -q 'install ok installed'; then
+    trap '"${cleanup[@]}"' EXIT
+  else
+    trap 'dpkg -r orvelle >/dev/null; "${cleanup[@]}"' EXIT
+  fi
+  dpkg -i "$deb"
+else
+  root=$work/root
+  dpkg-deb -x "$deb" "$root"
+  trap '"${cleanup[@]}"' EXIT
+fi
+
+bin=$root/usr/bin
+data=$root/usr/share/orvelle
+help_library=$(find "$root/usr/lib" -path '*/orvelle/help1.dll' -print -quit)
+[[ -n $help_library ]] || fail "help1.dll is not installed"
+for file in "$bin/orvelle" "$bin/orvelle-fit" "$bin/orvelle-fit-picture" "$data/ok.wav" "$data/help.rtf" "$data/readme.txt" \
+  "$data/Standard Functions.rtf" "$data/Run Time Errors.rtf" \
+  "$data/examples/parabola-with-noise.txt" \
+  "$root/usr/share/man/man1/orvelle.1.gz" "$root/usr/share/man/man1/orvelle-fit.1.gz"; do
+  [[ -f $file ]] || fail "$file is not installed"
+done
+for size in 16 22 24 32 48 64 128 256; do
+  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/org.tarnwick.Orvelle.png
+  [[ -f $icon ]] || fail "$icon is not installed"
+done
+for page in orvelle orvelle-fit; do
+  zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q '^\.TH' || fail "$page.1 is no manual page"
+done
+
+desktop-file-validate "$root/usr/share/applications/org.tarnwick.Orvelle.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.tarnwick.Orvelle.metainfo.xml"
+
+# Away from the sources, with settings of its own.
+cd "$work"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+mkdir -p "$HOME"
+
+"$bin/orvelle-fit" --version
+"$bin/orvelle-fit" fit "$data/examples/parabola-with-noise.txt" --formula "a*sqr(x)+b*x+c" \
+  --picture fit.png >report.txt
+cat report.txt
+grep -q '^Parameters:' report.txt || fail "orvelle-fit wrote no parameters"
+[[ -s fit.png ]] || fail "orvelle-fit drew no picture"
+
+"$bin/orvelle" --version
+window_help=$("$bin/orvelle" --help)
+grep -qxF "Data folder (sound, help documents, examples): $data" <<<"$window_help" ||
+  fail "the installed window does not take its data from $data"
+grep -qxF "Help library: $help_library" <<<"$window_help" ||
+  fail "the installed window does not load $help_library"
+
+# A window that starts cleanly is still running when the timeout ends it.
+status=0
+QT_QPA_PLATFORM=offscreen timeout 10 "$bin/orvelle" "$data/examples/damped-sine.txt" || status=$?
+((status == 124)) || fail "the installed window ended with status $status before the timeout"
+echo "package check: $(basename "$deb") built, installed and run"
