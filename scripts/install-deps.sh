@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libmuparser-dev
+  libmuparser-dev libgsl-dev
   qt6-base-dev qt6-multimedia-dev libgl-dev
   fonts-liberation fonts-dejavu-core
   cups-client
