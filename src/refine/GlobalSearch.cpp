@@ -67,6 +67,28 @@ bool NearAny(const std::vector<std::vector<double>>& known, std::span<const doub
   });
 }
 
+// Confirms the separable parameters at the start or, where the model faults there, at the first
+// of a few sample points where it does not; false when it faults at all of them.
+bool ConfirmedSeparable(LeastSquaresModel& model, const GlobalProblem& problem,
+                        std::span<const double> start) {
+  constexpr int kTries = 16;
+  const int dimension = static_cast<int>(problem.Nonlinear.size());
+  const std::vector<double> points =
+      dimension == 0 ? std::vector<double>{} : SobolPoints(dimension, kTries);
+  std::vector<double> p(start.begin(), start.end());
+  for (int t = 0; t <= kTries; ++t) {
+    if (t > 0) {
+      if (dimension == 0) break;
+      for (int j = 0; j < dimension; ++j) {
+        const int k = problem.Nonlinear[j];
+        p[k] = problem.Ranges[k].ValueAt(points[std::size_t(t - 1) * dimension + j]);
+      }
+    }
+    if (std::isfinite(ModelRss(model, p))) return ConfirmSeparable(model, p, problem.Linear);
+  }
+  return false;
+}
+
 }  // namespace
 
 GlobalProblem PlanGlobalSearch(const FormulaGraph& graph, std::span<const double> x) {
@@ -88,7 +110,7 @@ GlobalResult GlobalSearch(const GlobalProblem& problem, std::span<const double> 
 
   std::vector<int> linear = problem.Linear;
   std::vector<int> nonlinear = problem.Nonlinear;
-  if (options.ConfirmLinear && !linear.empty() && !ConfirmSeparable(firstModel, start, linear)) {
+  if (options.ConfirmLinear && !linear.empty() && !ConfirmedSeparable(firstModel, problem, start)) {
     linear.clear();
     nonlinear.resize(firstModel.ParameterCount());
     std::iota(nonlinear.begin(), nonlinear.end(), 0);

@@ -72,24 +72,42 @@ std::optional<double> PowerOf(const FormulaGraph& graph, const std::vector<std::
   }
 }
 
-// The power of x in an x-dependent term: 2 for (x-c)^2 or SQR(x), 1 where it is not a power.
-double PowerOfX(const FormulaGraph& graph, const std::vector<std::uint32_t>& deps, int node) {
-  // The term's base: strip the outer powers to find what they raise.
-  int base = node;
+// The base of a power: node with its outer SQR, KUB, SQRT, ABS and "^ constant" taken off.
+int PowerBase(const FormulaGraph& graph, const std::vector<std::uint32_t>& deps, int node) {
   for (;;) {
-    const GraphNode& b = graph.Nodes()[base];
-    if (b.kind == GraphNode::Function &&
-        (b.code == kSqr || b.code == kKub || b.code == kSqrt || b.code == kAbs)) {
-      base = b.left;
-    } else if (b.kind == GraphNode::Operator && b.code == formula::opPower &&
-               IsConstant(deps, b.right)) {
-      base = b.left;
+    const GraphNode& n = graph.Nodes()[node];
+    if (n.kind == GraphNode::Function &&
+        (n.code == kSqr || n.code == kKub || n.code == kSqrt || n.code == kAbs)) {
+      node = n.left;
+    } else if (n.kind == GraphNode::Operator && n.code == formula::opPower &&
+               IsConstant(deps, n.right)) {
+      node = n.left;
     } else {
-      break;
+      return node;
     }
   }
+}
+
+// True for x itself and for x shifted by a term without x (x - c, c + x).
+bool IsShiftedX(const FormulaGraph& graph, const std::vector<std::uint32_t>& deps, int node) {
+  if (node == graph.VariableNode()) return true;
+  const GraphNode& n = graph.Nodes()[node];
+  if (n.kind != GraphNode::Operator ||
+      (n.code != formula::opAdd && n.code != formula::opSubtract)) {
+    return false;
+  }
+  return (n.left == graph.VariableNode() && !(deps[n.right] & FormulaGraph::kVariableBit)) ||
+         (n.right == graph.VariableNode() && !(deps[n.left] & FormulaGraph::kVariableBit));
+}
+
+// The power k when node is c * (x - s)^k, or nothing for any other term in x.
+std::optional<double> PowerOfX(const FormulaGraph& graph, const std::vector<std::uint32_t>& deps,
+                               int node) {
+  const int base = PowerBase(graph, deps, node);
+  if (!IsShiftedX(graph, deps, base)) return std::nullopt;
   const auto power = PowerOf(graph, deps, node, base);
-  return power && *power != 0 ? *power : 1.0;
+  if (!power || *power == 0) return std::nullopt;
+  return power;
 }
 
 SampleRange Magnitudes(ParameterRole role, double lowest, double highest) {
@@ -128,13 +146,14 @@ SampleRange RangeOf(const FormulaGraph& graph, const std::vector<std::uint32_t>&
       return {ParameterRole::Shift, sign * (data.XMin - margin), sign * (data.XMax + margin)};
     }
     if (n.code == formula::opPower) return other;
+    // A factor of another term in x, such as an amplitude, scales no length.
     const auto pPower = PowerOf(graph, deps, pSide, parameterNode);
-    if (!pPower) return other;
-    const double xPower = PowerOfX(graph, deps, xSide);
+    const auto xPower = PowerOfX(graph, deps, xSide);
+    if (!pPower || !xPower) return other;
     // p^pPower * x^xPower is dimensionless; p^pPower / x^xPower and x^xPower / p^pPower are
     // when p^pPower has the dimension of x^xPower.
     const bool inverse = n.code == formula::opMultiply;
-    const double exponent = (inverse ? -xPower : xPower) / *pPower;
+    const double exponent = (inverse ? -*xPower : *xPower) / *pPower;
     const double shortest = data.Spacing / std::numbers::pi;
     const double longest = 4 * data.Range;
     SampleRange range =

@@ -116,6 +116,33 @@ TEST(GlobalSearch, StopKeepsTheBestSoFar) {
   }
 }
 
+TEST(GlobalSearch, SkipsTheRegionWhereTheModelFaults) {
+  // y = 3 ln(x + 2) - 1 on x = 0..10: every b of 0 or more faults at x = 0, the start too.
+  ReferenceProblem logarithm{"logarithm", "a*ln(x-b)+c", {}, {}, {3, -2, -1}, {{0, 1, 2}}, false};
+  for (int i = 0; i <= 10; ++i) {
+    logarithm.X.push_back(i);
+    logarithm.Y.push_back(3 * std::log(i + 2.0) - 1);
+  }
+  FitCase fit(logarithm);
+  const std::vector<double> start = Ones(fit);
+  ASSERT_FALSE(std::isfinite(ModelRss(fit.Model, start)));
+  const GlobalResult found = fit.Search(start);
+  EXPECT_EQ(found.Summary.SeparableNames, (std::vector<std::string>{"a", "c"}));
+  EXPECT_GE(testing::CorrectDigits(logarithm, found.Parameters), 8);
+}
+
+TEST(GlobalSearch, SamplesEveryParameterWhenTheLinearOnesAreNotConfirmed) {
+  const ReferenceProblem boxBod = testing::NistProblems()[4];
+  ASSERT_EQ(boxBod.Name, "BoxBOD");
+  FitCase fit(boxBod);
+  fit.Problem.Linear = {1};  // wrong: the rate b2 is not linear
+  fit.Problem.Nonlinear = {0};
+  const GlobalResult found = fit.Search(Ones(fit));
+  EXPECT_TRUE(found.Summary.SeparableNames.empty());
+  EXPECT_EQ(found.Summary.NonlinearParameters, 2);
+  EXPECT_GE(testing::CorrectDigits(boxBod, found.Parameters), 6);
+}
+
 TEST(GlobalSearch, IsNeverWorseThanTheStart) {
   // From the fit itself every candidate can only tie: the start stands.
   const ReferenceProblem misra = testing::NistProblems().front();

@@ -33,6 +33,10 @@ TEST(ParameterRoles, SampleRangesFollowWhereAParameterMeetsX) {
       {"a*x^b", 1, ParameterRole::Other, 1e-3, 1e3},
       {"a*exp(b-c*x)", 1, ParameterRole::Other, 1e-3, 1e3},
       {"a*exp(b-c*x)", 2, ParameterRole::Scale, 1 / 40.0, pi},
+      {"b*(x+1)^3", 0, ParameterRole::Scale, 1 / 64000.0, pi * pi * pi},
+      // An amplitude of a term in x scales no length.
+      {"a*(1-exp(-b*x))", 0, ParameterRole::Other, 1e-3, 1e3},
+      {"a/exp(x)", 0, ParameterRole::Other, 1e-3, 1e3},
   };
   for (const RoleCase& c : cases) {
     const std::vector<SampleRange> ranges =
