@@ -153,6 +153,18 @@ TEST(GlobalSearch, IsNeverWorseThanTheStart) {
   EXPECT_LE(first.Rss, ModelRss(fit.Model, misra.Certified));
 }
 
+TEST(GlobalSearch, SolvesALinearModelInOneSample) {
+  // y = 2x + 1 with residuals 0.5, -0.5, -0.5, 0.5, which no line can fit: the fit is 2x + 1.
+  ReferenceProblem line{"line", "a*x+b",  {0, 1, 2, 3}, {1.5, 2.5, 4.5, 7.5},
+                        {2, 1}, {{0, 1}}, false};
+  FitCase fit(line);
+  const GlobalResult found = fit.Search(Ones(fit));
+  EXPECT_EQ(found.Summary.NonlinearParameters, 0);
+  EXPECT_EQ(found.Summary.Samples, 1);
+  EXPECT_NEAR(found.Rss, 1.0, 1e-12);
+  EXPECT_GE(testing::CorrectDigits(line, found.Parameters), 12);
+}
+
 TEST(GlobalSearch, SummaryLine) {
   GlobalSummary summary;
   summary.Samples = 2048;
