@@ -24,11 +24,15 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int kFitBatch = 4;
 // Two samples closer than this in every sample coordinate lie in one basin.
 constexpr double kBasinRadius = 0.05;
-// Steps of the projected fit that carries a sample into its valley before the full fit.
-constexpr int kProjectedIterations = 200;
+// Steps of the projected fit that carries a sample into its valley.
+constexpr int kProjectedIterations = 60;
+// The local fit finishes from this many of the lowest distinct valleys.
+constexpr int kFinishedValleys = 4;
+// Two valleys whose RSS agree to this relative difference are one.
+constexpr double kSameMinimum = 1e-9;
 
 int DefaultSamples(int nonlinear) { return std::min(8192, 512 * (nonlinear + 1)); }
-int DefaultLocalFits(int nonlinear) { return 8 + 2 * nonlinear; }
+int DefaultLocalFits(int nonlinear) { return 8 + 4 * nonlinear; }
 
 // Restores GSL's error handler on leaving: GSL would abort on a singular matrix otherwise.
 class GslHandlerOff {
@@ -89,6 +93,228 @@ bool ConfirmedSeparable(LeastSquaresModel& model, const GlobalProblem& problem,
   return false;
 }
 
+// One global search: its workers' models and solvers, the samples and the fits.
+class GlobalRun {
+ public:
+  GlobalRun(const GlobalProblem& problem, std::span<const double> start,
+            const ModelFactory& makeModel, const LocalFit& localFit, const GlobalOptions& options)
+      : Problem(problem),
+        Start(start),
+        Fit(localFit),
+        Options(options),
+        Threads(options.Threads > 0 ? options.Threads : HardwareThreads()),
+        Linear(problem.Linear),
+        Nonlinear(problem.Nonlinear) {
+    for (int w = 0; w < Threads; ++w) Models.push_back(makeModel());
+  }
+
+  GlobalResult Run() {
+    ConfirmLinear();
+    Result.Parameters.assign(Start.begin(), Start.end());
+    Result.Rss = Finite(ModelRss(*Models.front(), Start));
+    BestRss = Result.Rss;
+    Summary().NonlinearParameters = Dimension();
+    for (int k : Linear) Summary().SeparableNames.push_back(Problem.Names[k]);
+    Sample();
+    FitCandidates();
+    FinishValleys();
+    KeepBest();
+    return std::move(Result);
+  }
+
+ private:
+  struct FitRecord {
+    LocalFitResult Fit;
+    bool Finished = false;
+  };
+
+  GlobalSummary& Summary() { return Result.Summary; }
+  int Dimension() const { return static_cast<int>(Nonlinear.size()); }
+
+  // Without confirmation every parameter is sampled.
+  void ConfirmLinear() {
+    if (!Options.ConfirmLinear || Linear.empty() ||
+        ConfirmedSeparable(*Models.front(), Problem, Start)) {
+      return;
+    }
+    Linear.clear();
+    Nonlinear.resize(Models.front()->ParameterCount());
+    std::iota(Nonlinear.begin(), Nonlinear.end(), 0);
+  }
+
+  // Polls the caller's stop and reports progress for RunParallel.
+  std::function<bool(int)> Poll(GlobalPhase phase, int offset, int total) {
+    return [this, phase, offset, total](int done) {
+      if (Options.Progress) Options.Progress({phase, offset + done, total, BestRss.load()});
+      return Options.StopRequested && Options.StopRequested();
+    };
+  }
+
+  // Each sample's linear parameters solved and its RSS stored by its index; then the samples
+  // ordered by RSS.
+  void Sample() {
+    const int dimension = Dimension();
+    SampleCount =
+        dimension == 0 ? 1 : (Options.Samples > 0 ? Options.Samples : DefaultSamples(dimension));
+    if (dimension > 0) Points = SobolPoints(dimension, SampleCount);
+    std::vector<std::unique_ptr<VariableProjection>> solvers;
+    for (auto& model : Models)
+      solvers.push_back(std::make_unique<VariableProjection>(*model, Linear));
+    SampleParameters.resize(SampleCount);
+    SampleRss.assign(SampleCount, kInfinity);
+    std::vector<char> sampled(SampleCount, 0);
+    const auto task = [&](int i, int worker) {
+      std::vector<double> p(Start.begin(), Start.end());
+      for (int j = 0; j < dimension; ++j) {
+        p[Nonlinear[j]] = Problem.Ranges[Nonlinear[j]].ValueAt(Coordinates(i)[j]);
+      }
+      const double rss = Finite(solvers[worker]->Solve(p));
+      SampleParameters[i] = std::move(p);
+      SampleRss[i] = rss;
+      sampled[i] = 1;
+      LowerTo(BestRss, rss);
+    };
+    Summary().Stopped =
+        !RunParallel(SampleCount, Threads, task, Poll(GlobalPhase::Sampling, 0, SampleCount), Stop);
+    Summary().Samples = static_cast<int>(std::count(sampled.begin(), sampled.end(), 1));
+    for (int i = 0; i < SampleCount; ++i) {
+      if (sampled[i] && std::isfinite(SampleRss[i])) Order.push_back(i);
+    }
+    std::stable_sort(Order.begin(), Order.end(),
+                     [&](int a, int b) { return SampleRss[a] < SampleRss[b]; });
+  }
+
+  std::span<const double> Coordinates(int sample) const {
+    return {Points.data() + std::size_t(sample) * Dimension(), std::size_t(Dimension())};
+  }
+
+  // The local fit from the start, and projected fits from the best samples, in batches; a
+  // sample near a start or a minimum already met is skipped.
+  void FitCandidates() {
+    MaxFits = Options.MaxLocalFits > 0 ? Options.MaxLocalFits : DefaultLocalFits(Dimension());
+    std::vector<std::unique_ptr<ProjectedFit>> projected;
+    for (auto& model : Models) {
+      projected.push_back(std::make_unique<ProjectedFit>(*model, Linear, Nonlinear));
+    }
+    std::vector<std::vector<double>> known;
+    std::size_t cursor = 0;
+    while (!Summary().Stopped && Summary().LocalFits < MaxFits) {
+      const bool fromStart = Fits.empty();
+      std::vector<std::vector<double>> starts;
+      if (fromStart) {
+        starts.emplace_back(Start.begin(), Start.end());
+        known.push_back(CoordinatesOf(Problem, Nonlinear, Start));
+      }
+      while (int(starts.size()) < kFitBatch && Summary().LocalFits + int(starts.size()) < MaxFits &&
+             cursor < Order.size()) {
+        const int i = Order[cursor++];
+        if (Dimension() > 0 && NearAny(known, Coordinates(i))) continue;
+        known.emplace_back(Coordinates(i).begin(), Coordinates(i).end());
+        starts.push_back(SampleParameters[i]);
+      }
+      if (starts.empty()) break;
+      const std::size_t first = Fits.size();
+      Fits.resize(first + starts.size());
+      const auto task = [&](int i, int worker) {
+        // The start goes to the local fit as it is; a sample is carried into its valley.
+        LocalFitResult& fit = Fits[first + i].Fit;
+        fit = fromStart && i == 0 ? Fit(*Models[worker], starts[i], Stop)
+                                  : projected[worker]->Fit(starts[i], Stop, kProjectedIterations);
+        fit.Rss = Finite(fit.Rss);
+        Fits[first + i].Finished = true;
+        LowerTo(BestRss, fit.Rss);
+      };
+      Summary().Stopped =
+          !RunParallel(static_cast<int>(starts.size()), Threads, task,
+                       Poll(GlobalPhase::LocalFits, Summary().LocalFits, Total()), Stop);
+      for (std::size_t i = first; i < Fits.size(); ++i) {
+        if (!Fits[i].Finished) continue;
+        ++Summary().LocalFits;
+        if (std::isfinite(Fits[i].Fit.Rss)) {
+          known.push_back(CoordinatesOf(Problem, Nonlinear, Fits[i].Fit.Parameters));
+        }
+      }
+    }
+  }
+
+  int Total() const { return MaxFits + kFinishedValleys; }
+
+  // The local fit finishes from the lowest distinct valleys the projected fits reached.
+  void FinishValleys() {
+    std::vector<int> valleys;
+    for (int i = 1; i < static_cast<int>(Fits.size()); ++i) {
+      if (Fits[i].Finished && std::isfinite(Fits[i].Fit.Rss)) valleys.push_back(i);
+    }
+    std::stable_sort(valleys.begin(), valleys.end(),
+                     [&](int a, int b) { return Fits[a].Fit.Rss < Fits[b].Fit.Rss; });
+    std::vector<int> chosen;
+    for (int i : valleys) {
+      if (int(chosen.size()) == kFinishedValleys) break;
+      const bool seen = std::any_of(chosen.begin(), chosen.end(), [&](int j) {
+        return std::fabs(Fits[i].Fit.Rss - Fits[j].Fit.Rss) <= kSameMinimum * Fits[j].Fit.Rss;
+      });
+      if (!seen) chosen.push_back(i);
+    }
+    if (Summary().Stopped || chosen.empty()) return;
+    std::vector<FitRecord> finished(chosen.size());
+    const auto task = [&](int i, int worker) {
+      finished[i].Fit = Fit(*Models[worker], Fits[chosen[i]].Fit.Parameters, Stop);
+      finished[i].Fit.Rss = Finite(finished[i].Fit.Rss);
+      finished[i].Finished = true;
+      LowerTo(BestRss, finished[i].Fit.Rss);
+    };
+    Summary().Stopped =
+        !RunParallel(static_cast<int>(chosen.size()), Threads, task,
+                     Poll(GlobalPhase::LocalFits, Summary().LocalFits, Total()), Stop);
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+      if (finished[i].Finished && finished[i].Fit.Rss <= Fits[chosen[i]].Fit.Rss) {
+        Fits[chosen[i]].Fit = std::move(finished[i].Fit);
+      }
+    }
+  }
+
+  // The lowest RSS of the start and the fits, the earliest on a tie; after a stop in the
+  // sampling, the best sample too.
+  void KeepBest() {
+    for (std::size_t i = 0; i < Fits.size(); ++i) {
+      if (Fits[i].Finished && Fits[i].Fit.Rss < Result.Rss) {
+        Result.Rss = Fits[i].Fit.Rss;
+        Result.Parameters = Fits[i].Fit.Parameters;
+        Summary().Best = static_cast<int>(i) + 1;
+      }
+    }
+    if (Order.empty() || !(SampleRss[Order.front()] < Result.Rss)) return;
+    const std::vector<double>& p = SampleParameters[Order.front()];
+    const double rss = Finite(ModelRss(*Models.front(), p));
+    if (rss < Result.Rss) {
+      Result.Rss = rss;
+      Result.Parameters = p;
+      Summary().Best = 0;
+      Summary().BestSample = Order.front() + 1;
+    }
+  }
+
+  const GlobalProblem& Problem;
+  std::span<const double> Start;
+  const LocalFit& Fit;
+  const GlobalOptions& Options;
+  const int Threads;
+  std::vector<std::unique_ptr<LeastSquaresModel>> Models;  // one per worker
+  std::vector<int> Linear;
+  std::vector<int> Nonlinear;
+  std::atomic<bool> Stop{false};
+  std::atomic<double> BestRss{kInfinity};  // for the progress reports
+  GlobalResult Result;
+
+  int SampleCount = 0;
+  std::vector<double> Points;  // the samples' coordinates, row-major
+  std::vector<std::vector<double>> SampleParameters;
+  std::vector<double> SampleRss;
+  std::vector<int> Order;  // the finite samples by RSS, the earlier on a tie
+  int MaxFits = 0;
+  std::vector<FitRecord> Fits;  // by fit: the start's first, then by sample rank
+};
+
 }  // namespace
 
 GlobalProblem PlanGlobalSearch(const FormulaGraph& graph, std::span<const double> x) {
@@ -101,156 +327,7 @@ GlobalResult GlobalSearch(const GlobalProblem& problem, std::span<const double> 
                           const ModelFactory& makeModel, const LocalFit& localFit,
                           const GlobalOptions& options) {
   const GslHandlerOff handlerOff;
-  const int threads = options.Threads > 0 ? options.Threads : HardwareThreads();
-  std::vector<std::unique_ptr<LeastSquaresModel>> models;
-  for (int w = 0; w < threads; ++w) models.push_back(makeModel());
-  LeastSquaresModel& firstModel = *models.front();
-  std::atomic<bool> stop{false};
-  const auto stopRequested = [&] { return options.StopRequested && options.StopRequested(); };
-
-  std::vector<int> linear = problem.Linear;
-  std::vector<int> nonlinear = problem.Nonlinear;
-  if (options.ConfirmLinear && !linear.empty() && !ConfirmedSeparable(firstModel, problem, start)) {
-    linear.clear();
-    nonlinear.resize(firstModel.ParameterCount());
-    std::iota(nonlinear.begin(), nonlinear.end(), 0);
-  }
-  const int dimension = static_cast<int>(nonlinear.size());
-
-  GlobalResult result;
-  result.Parameters.assign(start.begin(), start.end());
-  result.Rss = Finite(ModelRss(firstModel, start));
-  GlobalSummary& summary = result.Summary;
-  summary.NonlinearParameters = dimension;
-  for (int k : linear) summary.SeparableNames.push_back(problem.Names[k]);
-  std::atomic<double> bestRss{result.Rss};
-
-  // Sampling: each sample's linear parameters solved, its RSS stored by its index.
-  const int samples =
-      dimension == 0 ? 1 : (options.Samples > 0 ? options.Samples : DefaultSamples(dimension));
-  const std::vector<double> points =
-      dimension == 0 ? std::vector<double>{} : SobolPoints(dimension, samples);
-  std::vector<std::unique_ptr<VariableProjection>> solvers;
-  for (auto& model : models)
-    solvers.push_back(std::make_unique<VariableProjection>(*model, linear));
-  std::vector<std::vector<double>> sampleParameters(samples);
-  std::vector<double> sampleRss(samples, kInfinity);
-  std::vector<char> sampled(samples, 0);
-  const auto sampleTask = [&](int i, int worker) {
-    std::vector<double> p(start.begin(), start.end());
-    for (int j = 0; j < dimension; ++j) {
-      p[nonlinear[j]] =
-          problem.Ranges[nonlinear[j]].ValueAt(points[std::size_t(i) * dimension + j]);
-    }
-    const double rss = Finite(solvers[worker]->Solve(p));
-    sampleParameters[i] = std::move(p);
-    sampleRss[i] = rss;
-    sampled[i] = 1;
-    LowerTo(bestRss, rss);
-  };
-  const auto pollPhase = [&](GlobalPhase phase, int offset, int total) {
-    return [&, phase, offset, total](int done) {
-      if (options.Progress) options.Progress({phase, offset + done, total, bestRss.load()});
-      return stopRequested();
-    };
-  };
-  summary.Stopped = !RunParallel(samples, threads, sampleTask,
-                                 pollPhase(GlobalPhase::Sampling, 0, samples), stop);
-  summary.Samples = static_cast<int>(std::count(sampled.begin(), sampled.end(), 1));
-
-  // Local fits from the start and the best samples, in batches, skipping known basins.
-  std::vector<int> order;
-  for (int i = 0; i < samples; ++i) {
-    if (sampled[i] && std::isfinite(sampleRss[i])) order.push_back(i);
-  }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return sampleRss[a] < sampleRss[b]; });
-  const int maxFits = options.MaxLocalFits > 0 ? options.MaxLocalFits : DefaultLocalFits(dimension);
-  std::vector<std::unique_ptr<ProjectedFit>> projectedFits;
-  for (auto& model : models) {
-    projectedFits.push_back(std::make_unique<ProjectedFit>(*model, linear, nonlinear));
-  }
-  std::vector<std::vector<double>> known;  // coordinates of fitted starts and found minima
-  std::size_t cursor = 0;
-  while (!summary.Stopped && summary.LocalFits < maxFits) {
-    std::vector<std::vector<double>> starts;
-    if (summary.LocalFits == 0) {
-      starts.emplace_back(start.begin(), start.end());
-      known.push_back(CoordinatesOf(problem, nonlinear, start));
-    }
-    while (int(starts.size()) < kFitBatch && summary.LocalFits + int(starts.size()) < maxFits &&
-           cursor < order.size()) {
-      const int i = order[cursor++];
-      const std::span<const double> u(points.data() + std::size_t(i) * dimension, dimension);
-      if (dimension > 0 && NearAny(known, u)) continue;
-      known.emplace_back(u.begin(), u.end());
-      starts.push_back(sampleParameters[i]);
-    }
-    if (starts.empty()) break;
-    std::vector<LocalFitResult> fits(starts.size());
-    std::vector<char> finished(starts.size(), 0);
-    const bool fromStart = summary.LocalFits == 0;
-    const auto fitTask = [&](int i, int worker) {
-      // The start goes to the local fit as it is; a sample is first carried into its valley.
-      if (fromStart && i == 0) {
-        fits[i] = localFit(*models[worker], starts[i], stop);
-      } else {
-        const LocalFitResult projected =
-            projectedFits[worker]->Fit(starts[i], stop, kProjectedIterations);
-        fits[i] = localFit(*models[worker], projected.Parameters, stop);
-        if (!(Finite(fits[i].Rss) <= projected.Rss)) fits[i] = projected;
-      }
-      fits[i].Rss = Finite(fits[i].Rss);
-      finished[i] = 1;
-      LowerTo(bestRss, fits[i].Rss);
-    };
-    summary.Stopped =
-        !RunParallel(static_cast<int>(starts.size()), threads, fitTask,
-                     pollPhase(GlobalPhase::LocalFits, summary.LocalFits, maxFits), stop);
-    for (std::size_t i = 0; i < fits.size(); ++i) {
-      if (!finished[i]) continue;
-      ++summary.LocalFits;
-      if (fits[i].Rss < result.Rss) {
-        result.Rss = fits[i].Rss;
-        result.Parameters = fits[i].Parameters;
-        summary.Best = summary.LocalFits;
-      }
-      if (std::isfinite(fits[i].Rss))
-        known.push_back(CoordinatesOf(problem, nonlinear, fits[i].Parameters));
-    }
-  }
-  // After a stop in the sampling, the best sample still counts.
-  if (!order.empty() && sampleRss[order.front()] < result.Rss) {
-    const std::vector<double>& p = sampleParameters[order.front()];
-    const double rss = Finite(ModelRss(firstModel, p));
-    if (rss < result.Rss) {
-      result.Rss = rss;
-      result.Parameters = p;
-      summary.Best = 0;
-      summary.BestSample = order.front() + 1;
-    }
-  }
-  return result;
-}
-
-std::string GlobalSummaryLine(const GlobalSummary& summary) {
-  const auto counted = [](int n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-  };
-  std::string line =
-      "Starting values by global search: " + counted(summary.Samples, "sample", "samples") +
-      " over " +
-      counted(summary.NonlinearParameters, "nonlinear parameter", "nonlinear parameters") + ", " +
-      counted(summary.LocalFits, "local fit", "local fits") + ", ";
-  if (summary.Best > 0) {
-    line += "best from local fit " + std::to_string(summary.Best);
-  } else if (summary.BestSample > 0) {
-    line += "best from sample " + std::to_string(summary.BestSample);
-  } else {
-    line += "the start kept";
-  }
-  if (summary.Stopped) line += " (stopped)";
-  return line;
+  return GlobalRun(problem, start, makeModel, localFit, options).Run();
 }
 
 }  // namespace orvelle::refine

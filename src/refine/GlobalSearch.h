@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "refine/FormulaGraph.h"
+#include "refine/GlobalSummary.h"
 #include "refine/LeastSquaresModel.h"
 #include "refine/ParameterRoles.h"
 
@@ -37,7 +38,7 @@ struct GlobalOptions {
   // Quasi-random samples of the nonlinear parameters; 0: 512 per nonlinear parameter and 512
   // more, at most 8192.
   int Samples = 0;
-  // Local fits, the one from the start included; 0: 8 plus 2 per nonlinear parameter.
+  // Local fits, the one from the start included; 0: 8 plus 4 per nonlinear parameter.
   int MaxLocalFits = 0;
   // Worker threads; 0: every core. The result does not depend on it.
   int Threads = 0;
@@ -50,42 +51,26 @@ struct GlobalOptions {
   std::function<void(const GlobalProgress&)> Progress;
 };
 
-// The figures of one global search, for the report.
-struct GlobalSummary {
-  int Samples = 0;  // evaluated
-  int NonlinearParameters = 0;
-  int LocalFits = 0;  // finished
-  // The local fit (counted from 1 in the order they were started; fit 1 starts from the
-  // caller's start) whose result was kept, 0 when none improved on the start.
-  int Best = 0;
-  // The sample (counted from 1) whose values were kept when neither the start nor a fit was
-  // better, as after a stop during the sampling; 0 otherwise.
-  int BestSample = 0;
-  std::vector<std::string> SeparableNames;
-  bool Stopped = false;
-};
-
 struct GlobalResult {
   std::vector<double> Parameters;  // never worse than the start: the start itself at worst
   double Rss = 0;                  // of Parameters; infinite when the model faults even there
   GlobalSummary Summary;
 };
 
-// Looks for the least-squares minimum of the model from many starting vectors: samples the
-// nonlinear parameters on GSL's Sobol sequence over their ranges, solves the linear ones for
-// each sample, then runs localFit from the start and from the best distinct samples, skipping
-// a sample that lies in the basin of a minimum already found, and keeps the lowest RSS (ties go
-// to the earlier). The samples and the fits run on worker threads, each with its own model
-// from makeModel; the fits run in batches of a fixed size in a fixed order,
-// so the result does not depend on the number of threads or on timing (a stop aside). Turns
-// GSL's error handler off while it runs. Rethrows what makeModel or localFit throw.
+// Looks for the least-squares minimum of the model from many starting vectors. First confirms
+// the linear parameters numerically (ConfirmSeparable; see GlobalOptions). Samples the
+// nonlinear parameters on GSL's Sobol sequence over their ranges and solves the linear ones for
+// each sample. Then runs localFit from start as it is, and a projected fit (ProjectedFit) from
+// each of the best distinct samples, skipping a sample that lies near a start or a minimum
+// already met; localFit finishes from the four lowest distinct valleys those reached. Keeps the
+// lowest RSS of the start and all the fits (ties go to the earlier). The samples and the fits run
+// on worker threads, each with its own model from makeModel; the fits run in batches of a fixed
+// size in a fixed order, so the result does not depend on the number of threads or on timing (a
+// stop aside). start holds every parameter (the model's ParameterCount values); problem must
+// describe the same parameters. Turns GSL's error handler off while it runs. Rethrows what
+// makeModel or localFit throw.
 GlobalResult GlobalSearch(const GlobalProblem& problem, std::span<const double> start,
                           const ModelFactory& makeModel, const LocalFit& localFit,
                           const GlobalOptions& options);
-
-// "Starting values by global search: 2048 samples over 3 nonlinear parameters, 12 local fits,
-// best from local fit 4"; the end reads "best from sample 17" or "the start kept" when no fit
-// improved on those, and " (stopped)" follows after a stop.
-std::string GlobalSummaryLine(const GlobalSummary& summary);
 
 }  // namespace orvelle::refine

@@ -65,9 +65,11 @@ double VariableProjection::Solve(std::span<double> p) {
   const std::size_t n = Model.ParameterCount();
   const std::size_t columns = Linear.size();
   for (std::size_t j = 0; j < columns; ++j) {
-    double norm = 0;
-    for (std::size_t i = 0; i < m; ++i) norm = std::hypot(norm, Jacobian[i * n + Linear[j]]);
-    Gsl->Scale[j] = norm > 0 ? norm : 1;
+    double squares = 0;
+    for (std::size_t i = 0; i < m; ++i)
+      squares += Jacobian[i * n + Linear[j]] * Jacobian[i * n + Linear[j]];
+    const double norm = std::sqrt(squares);
+    Gsl->Scale[j] = norm > 0 && std::isfinite(norm) ? norm : 1;
     for (std::size_t i = 0; i < m; ++i) {
       gsl_matrix_set(Gsl->U, i, j, Jacobian[i * n + Linear[j]] / Gsl->Scale[j]);
     }

@@ -111,7 +111,7 @@ TEST(GlobalSearch, StopKeepsTheBestSoFar) {
       EXPECT_EQ(found.Summary.LocalFits, 0);
     } else {
       EXPECT_EQ(found.Summary.Samples, 3072);
-      EXPECT_LT(found.Summary.LocalFits, 18);
+      EXPECT_LT(found.Summary.LocalFits, 28);
     }
   }
 }

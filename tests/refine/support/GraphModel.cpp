@@ -133,7 +133,11 @@ GraphModel::GraphModel(const FormulaGraph& graph, std::vector<double> x, std::ve
       X(std::move(x)),
       Y(std::move(y)),
       Values(graph.Nodes().size()),
-      Gradients(graph.Nodes().size() * graph.ParameterCount()) {}
+      Gradients(graph.Nodes().size() * graph.ParameterCount()) {
+  // Only the nodes that depend on a parameter have a gradient other than 0.
+  for (std::uint32_t deps : graph.Dependencies())
+    Varies.push_back((deps & ~FormulaGraph::kVariableBit) != 0);
+}
 
 bool GraphModel::Evaluate(double x, std::span<const double> p, bool withGradient) {
   const std::size_t n = Graph.ParameterCount();
@@ -197,7 +201,7 @@ bool GraphModel::Evaluate(double x, std::span<const double> p, bool withGradient
       }
     }
     if (!std::isfinite(v)) return false;
-    if (!withGradient) continue;
+    if (!withGradient || !Varies[i]) continue;
     for (std::size_t k = 0; k < n; ++k) {
       double d = 0;
       if (node.kind == GraphNode::Parameter) d = node.code == k ? 1 : 0;

@@ -30,6 +30,7 @@ class GraphModel : public LeastSquaresModel {
   std::vector<double> X, Y;
   std::vector<double> Values;
   std::vector<double> Gradients;  // node-major, ParameterCount per node
+  std::vector<bool> Varies;       // by node: depends on a parameter
 };
 
 // A factory for the global search: independent copies of one model.
