@@ -100,7 +100,7 @@ class GlobalRun {
             const ModelFactory& makeModel, const LocalFit& localFit, const GlobalOptions& options)
       : Problem(problem),
         Start(start),
-        Fit(localFit),
+        Local(localFit),
         Options(options),
         Threads(options.Threads > 0 ? options.Threads : HardwareThreads()),
         Linear(problem.Linear),
@@ -218,7 +218,7 @@ class GlobalRun {
       const auto task = [&](int i, int worker) {
         // The start goes to the local fit as it is; a sample is carried into its valley.
         LocalFitResult& fit = Fits[first + i].Fit;
-        fit = fromStart && i == 0 ? Fit(*Models[worker], starts[i], Stop)
+        fit = fromStart && i == 0 ? Local(*Models[worker], starts[i], Stop)
                                   : projected[worker]->Fit(starts[i], Stop, kProjectedIterations);
         fit.Rss = Finite(fit.Rss);
         Fits[first + i].Finished = true;
@@ -258,7 +258,7 @@ class GlobalRun {
     if (Summary().Stopped || chosen.empty()) return;
     std::vector<FitRecord> finished(chosen.size());
     const auto task = [&](int i, int worker) {
-      finished[i].Fit = Fit(*Models[worker], Fits[chosen[i]].Fit.Parameters, Stop);
+      finished[i].Fit = Local(*Models[worker], Fits[chosen[i]].Fit.Parameters, Stop);
       finished[i].Fit.Rss = Finite(finished[i].Fit.Rss);
       finished[i].Finished = true;
       LowerTo(BestRss, finished[i].Fit.Rss);
@@ -296,7 +296,7 @@ class GlobalRun {
 
   const GlobalProblem& Problem;
   std::span<const double> Start;
-  const LocalFit& Fit;
+  const LocalFit& Local;
   const GlobalOptions& Options;
   const int Threads;
   std::vector<std::unique_ptr<LeastSquaresModel>> Models;  // one per worker

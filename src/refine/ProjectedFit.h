@@ -13,11 +13,12 @@ namespace orvelle::refine {
 // Levenberg-Marquardt over the nonlinear parameters of a separable model alone: at every trial
 // the separable parameters are solved by linear least squares, and the step uses the projected
 // residuals with Kaufman's approximation of their Jacobian (the model's Jacobian in the
-// nonlinear parameters with its part along the separable columns removed). Its basins are much
-// wider than those of a fit over all parameters, so it carries a rough sample to the right
-// valley; a fit over all parameters then finishes from there. GSL's gsl_multifit_nlinear trust
+// nonlinear parameters with its part along the separable columns removed). So a sample of the
+// nonlinear parameters alone goes down its valley with the separable ones at their best all the
+// way; a fit over all parameters then finishes from there. GSL's gsl_multifit_nlinear trust
 // region with Moré scaling; a trial where the model faults is a rejected step. One instance is
-// used by one thread at a time.
+// used by one thread at a time; GSL's error handler is the caller's business (the global search
+// turns it off, since a Jacobian of rank 0 would otherwise abort).
 class ProjectedFit {
  public:
   // linear and nonlinear split the model's parameters. The model must outlive the fit.
