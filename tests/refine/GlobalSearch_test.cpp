@@ -30,6 +30,7 @@ struct FitCase {
   }
   // The local fit alone, from start.
   LocalFitResult Fit(std::span<const double> start) {
+    testing::TurnGslErrorHandlerOff();
     std::atomic<bool> stop{false};
     return testing::GslLocalFit(Model, start, stop);
   }

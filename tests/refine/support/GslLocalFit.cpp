@@ -87,4 +87,6 @@ LocalFitResult GslLocalFit(LeastSquaresModel& model, std::span<const double> sta
   return result;
 }
 
+void TurnGslErrorHandlerOff() { gsl_set_error_handler_off(); }
+
 }  // namespace orvelle::refine::testing

@@ -12,8 +12,11 @@
 namespace orvelle::refine::testing {
 
 // Fits model from start; a trial point where the model faults is a rejected step. Polls stop
-// before every iteration.
+// before every iteration. GSL's error handler must be off, as the global search keeps it.
 LocalFitResult GslLocalFit(LeastSquaresModel& model, std::span<const double> start,
                            const std::atomic<bool>& stop);
+
+// Turns GSL's error handler off for the rest of the program, for fits outside a global search.
+void TurnGslErrorHandlerOff();
 
 }  // namespace orvelle::refine::testing
