@@ -46,7 +46,7 @@ void BM_GlobalNist(benchmark::State& state) {
   state.SetLabel(problem.Name);
   RunGlobal(state, problem, 2);
 }
-BENCHMARK(BM_GlobalNist)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlobalNist)->DenseRange(0, 15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace orvelle::refine

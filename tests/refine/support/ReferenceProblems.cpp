@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
 
 namespace orvelle::refine::testing {
 namespace {
@@ -19,17 +20,24 @@ std::vector<double> Steps(double first, double step, int count) {
   return values;
 }
 
-ReferenceProblem Lanczos3() {
-  // NIST generated Lanczos3 from these three exponentials, rounded to 4 decimals.
-  ReferenceProblem problem{
-      "Lanczos3", "b1*exp(-b2*x)+b3*exp(-b4*x)+b5*exp(-b6*x)", Steps(0, 0.05, 24), {}, {}, {},
-      false};
+// NIST generated the Lanczos problems from three exponentials at x = 0, 0.05, ..., 1.15, with
+// the values rounded to 13 significant digits (Lanczos1), 6 (Lanczos2) or 4 decimals (Lanczos3).
+ReferenceProblem Lanczos(std::string name, int digits, bool decimals,
+                         std::vector<double> certified) {
+  ReferenceProblem problem{std::move(name),
+                           "b1*exp(-b2*x)+b3*exp(-b4*x)+b5*exp(-b6*x)",
+                           Steps(0, 0.05, 24),
+                           {},
+                           std::move(certified),
+                           {},
+                           false};
   for (double x : problem.X) {
     const double y = 0.0951 * std::exp(-x) + 0.8607 * std::exp(-3 * x) + 1.5576 * std::exp(-5 * x);
-    problem.Y.push_back(std::round(y * 1e4) / 1e4);
+    // Divided by an exact power of ten, the rounded value is the double nearest the decimal.
+    const int exponent = decimals ? 0 : static_cast<int>(std::floor(std::log10(y))) + 1;
+    const double scale = std::pow(10.0, digits - exponent);
+    problem.Y.push_back(std::round(y * scale) / scale);
   }
-  problem.Certified = {8.6816414977E-02, 9.5498101505E-01, 8.4400777463E-01,
-                       2.9515951832E+00, 1.5825685901E+00, 4.9863565084E+00};
   problem.Orders = {{0, 1, 2, 3, 4, 5}, {0, 1, 4, 5, 2, 3}, {2, 3, 0, 1, 4, 5},
                     {2, 3, 4, 5, 0, 1}, {4, 5, 0, 1, 2, 3}, {4, 5, 2, 3, 0, 1}};
   return problem;
@@ -90,7 +98,19 @@ std::vector<ReferenceProblem> NistProblems() {
        0.0022732, 0.0008800, 0.0004579, 0.0002345, 0.0001586, 0.0001143, 0.0000710},
       {1.5543827178E+00, 4.0888321754E+00, 4.5154121844E+02});
   problems.back().SignsCancel = true;  // b1/b2 and the square of 1/b2
-  problems.push_back(Lanczos3());
+  add("MGH10", "b1*exp(b2/(x+b3))", Steps(50, 5, 16),
+      {34780, 28610, 23650, 19630, 16370, 13720, 11540, 9744, 8261, 7030, 6005, 5147, 4427, 3820,
+       3307, 2872},
+      {5.6096364710E-03, 6.1813463463E+03, 3.4522363462E+02});
+  problems.push_back(Lanczos("Lanczos1", 13, false,
+                             {9.5100000027E-02, 1.0000000001E+00, 8.6070000013E-01,
+                              3.0000000002E+00, 1.5575999998E+00, 5.0000000001E+00}));
+  problems.push_back(Lanczos("Lanczos2", 6, false,
+                             {9.6251029939E-02, 1.0057332849E+00, 8.6424689056E-01,
+                              3.0078283915E+00, 1.5529016879E+00, 5.0028798100E+00}));
+  problems.push_back(Lanczos("Lanczos3", 4, true,
+                             {8.6816414977E-02, 9.5498101505E-01, 8.4400777463E-01,
+                              2.9515951832E+00, 1.5825685901E+00, 4.9863565084E+00}));
   return problems;
 }
 

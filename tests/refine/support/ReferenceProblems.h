@@ -19,7 +19,7 @@ struct ReferenceProblem {
   bool SignsCancel = false;  // only the magnitudes are determined (a parameter squared, say)
 };
 
-// Misra1a-d, BoxBOD, DanWood, MGH09, MGH17, Rat42, Rat43, Eckerle4, Lanczos3.
+// Misra1a-d, BoxBOD, DanWood, MGH09, MGH17, Rat42, Rat43, Eckerle4, MGH10, Lanczos1-3.
 std::vector<ReferenceProblem> NistProblems();
 
 // Two Gaussian peaks on an exponential decay, in the shape of NIST's Gauss3 (250 points, peaks
