@@ -212,15 +212,4 @@ std::vector<SampleRange> PlanSampleRanges(const FormulaGraph& graph, const DataL
   return ranges;
 }
 
-std::string RoleName(ParameterRole role) {
-  switch (role) {
-    case ParameterRole::Shift:
-      return "shift";
-    case ParameterRole::Scale:
-      return "scale";
-    default:
-      return "other";
-  }
-}
-
 }  // namespace orvelle::refine

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <span>
-#include <string>
 #include <vector>
 
 #include "refine/FormulaGraph.h"
@@ -47,8 +46,5 @@ DataLengths MeasureData(std::span<const double> x);
 
 // The role and sample range of every parameter of graph for data of the given lengths.
 std::vector<SampleRange> PlanSampleRanges(const FormulaGraph& graph, const DataLengths& data);
-
-// "shift", "scale" or "other".
-std::string RoleName(ParameterRole role);
 
 }  // namespace orvelle::refine

@@ -213,12 +213,6 @@ bool GraphModel::Evaluate(double x, std::span<const double> p, bool withGradient
   return true;
 }
 
-bool GraphModel::Value(double x, std::span<const double> p, double& value) {
-  if (!Evaluate(x, p, false)) return false;
-  value = Values[Graph.Result()];
-  return true;
-}
-
 bool GraphModel::Residuals(std::span<const double> p, std::span<double> r,
                            std::span<double> jacobian) {
   const std::size_t n = Graph.ParameterCount();

@@ -20,8 +20,6 @@ class GraphModel : public LeastSquaresModel {
   int PointCount() const override { return static_cast<int>(X.size()); }
   bool Residuals(std::span<const double> p, std::span<double> r,
                  std::span<double> jacobian) override;
-  // The formula's value at x, false where it faults.
-  bool Value(double x, std::span<const double> p, double& value);
 
  private:
   bool Evaluate(double x, std::span<const double> p, bool withGradient);
