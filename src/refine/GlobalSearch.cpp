@@ -24,6 +24,8 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int kFitBatch = 4;
 // Two samples closer than this in every sample coordinate lie in one basin.
 constexpr double kBasinRadius = 0.05;
+// The samples are ranked on at most about this many points.
+constexpr int kSamplingPoints = 500;
 // Steps of the projected fit that carries a sample into its valley.
 constexpr int kProjectedIterations = 60;
 // The local fit finishes from this many of the lowest distinct valleys.
@@ -105,7 +107,10 @@ class GlobalRun {
         Threads(options.Threads > 0 ? options.Threads : HardwareThreads()),
         Linear(problem.Linear),
         Nonlinear(problem.Nonlinear) {
-    for (int w = 0; w < Threads; ++w) Models.push_back(makeModel());
+    for (int w = 0; w < Threads; ++w) Models.push_back(makeModel(1));
+    // Ranking the samples needs no more points than this; the fits use them all.
+    const int stride = (Models.front()->PointCount() + kSamplingPoints - 1) / kSamplingPoints;
+    for (int w = 0; w < Threads && stride > 1; ++w) SamplingModels.push_back(makeModel(stride));
   }
 
   GlobalResult Run() {
@@ -150,16 +155,17 @@ class GlobalRun {
     };
   }
 
-  // Each sample's linear parameters solved and its RSS stored by its index; then the samples
-  // ordered by RSS.
+  // Each sample's linear parameters solved and its RSS stored by its index, on a thinned copy
+  // of large data; then the samples ordered by RSS.
   void Sample() {
     const int dimension = Dimension();
     SampleCount =
         dimension == 0 ? 1 : (Options.Samples > 0 ? Options.Samples : DefaultSamples(dimension));
     if (dimension > 0) Points = SobolPoints(dimension, SampleCount);
     std::vector<std::unique_ptr<VariableProjection>> solvers;
-    for (auto& model : Models)
+    for (auto& model : SamplingModels.empty() ? Models : SamplingModels) {
       solvers.push_back(std::make_unique<VariableProjection>(*model, Linear));
+    }
     SampleParameters.resize(SampleCount);
     SampleRss.assign(SampleCount, kInfinity);
     std::vector<char> sampled(SampleCount, 0);
@@ -172,7 +178,7 @@ class GlobalRun {
       SampleParameters[i] = std::move(p);
       SampleRss[i] = rss;
       sampled[i] = 1;
-      LowerTo(BestRss, rss);
+      if (SamplingModels.empty()) LowerTo(BestRss, rss);  // a thinned RSS is no RSS of the data
     };
     Summary().Stopped =
         !RunParallel(SampleCount, Threads, task, Poll(GlobalPhase::Sampling, 0, SampleCount), Stop);
@@ -283,7 +289,7 @@ class GlobalRun {
         Summary().Best = static_cast<int>(i) + 1;
       }
     }
-    if (Order.empty() || !(SampleRss[Order.front()] < Result.Rss)) return;
+    if (Order.empty()) return;
     const std::vector<double>& p = SampleParameters[Order.front()];
     const double rss = Finite(ModelRss(*Models.front(), p));
     if (rss < Result.Rss) {
@@ -299,7 +305,8 @@ class GlobalRun {
   const LocalFit& Local;
   const GlobalOptions& Options;
   const int Threads;
-  std::vector<std::unique_ptr<LeastSquaresModel>> Models;  // one per worker
+  std::vector<std::unique_ptr<LeastSquaresModel>> Models;          // one per worker
+  std::vector<std::unique_ptr<LeastSquaresModel>> SamplingModels;  // thinned, for large data
   std::vector<int> Linear;
   std::vector<int> Nonlinear;
   std::atomic<bool> Stop{false};

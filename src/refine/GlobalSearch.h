@@ -60,13 +60,14 @@ struct GlobalResult {
 // Looks for the least-squares minimum of the model from many starting vectors. First confirms
 // the linear parameters numerically (ConfirmSeparable; see GlobalOptions). Samples the
 // nonlinear parameters on GSL's Sobol sequence over their ranges and solves the linear ones for
-// each sample. Then runs localFit from start as it is, and a projected fit (ProjectedFit) from
-// each of the best distinct samples, skipping a sample that lies near a start or a minimum
-// already met; localFit finishes from the four lowest distinct valleys those reached. Keeps the
-// lowest RSS of the start and all the fits (ties go to the earlier). The samples and the fits run
-// on worker threads, each with its own model from makeModel; the fits run in batches of a fixed
-// size in a fixed order, so the result does not depend on the number of threads or on timing (a
-// stop aside). start holds every parameter (the model's ParameterCount values); problem must
+// each sample (ranking them on every stride-th point only, so that about 500 points are left,
+// where the data have more). Then runs localFit from start as it is, and a projected fit
+// (ProjectedFit) from each of the best distinct samples, skipping a sample that lies near a start
+// or a minimum already met; localFit finishes from the four lowest distinct valleys those reached.
+// Keeps the lowest RSS of the start and all the fits (ties go to the earlier). The samples and the
+// fits run on worker threads, each with its own model from makeModel; the fits run in batches of a
+// fixed size in a fixed order, so the result does not depend on the number of threads or on timing
+// (a stop aside). start holds every parameter (the model's ParameterCount values); problem must
 // describe the same parameters. Turns GSL's error handler off while it runs. Rethrows what
 // makeModel or localFit throw.
 GlobalResult GlobalSearch(const GlobalProblem& problem, std::span<const double> start,

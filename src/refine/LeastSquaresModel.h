@@ -23,8 +23,10 @@ class LeastSquaresModel {
                          std::span<double> jacobian) = 0;
 };
 
-// Makes an independent model of the same problem, one per worker thread.
-using ModelFactory = std::function<std::unique_ptr<LeastSquaresModel>()>;
+// Makes an independent model of the same problem, one per worker thread, over every stride-th
+// point (the points 0, stride, 2 stride, ...; stride 1: all of them). The sampling ranks its
+// samples on a thinned copy of large data.
+using ModelFactory = std::function<std::unique_ptr<LeastSquaresModel>(int stride)>;
 
 struct LocalFitResult {
   std::vector<double> Parameters;  // where the fit ended, or the start when it failed at once

@@ -154,6 +154,28 @@ TEST(GlobalSearch, IsNeverWorseThanTheStart) {
   EXPECT_LE(first.Rss, ModelRss(fit.Model, misra.Certified));
 }
 
+TEST(GlobalSearch, RanksTheSamplesOfLargeDataOnAThinnedCopy) {
+  // 5000 points of y = 2 + 3 exp(-x/700) with a small deterministic ripple.
+  ReferenceProblem decay{"decay", "c+a*exp(-b*x)", {}, {}, {}, {{0, 1, 2}}, false};
+  for (int i = 0; i < 5000; ++i) {
+    decay.X.push_back(i);
+    decay.Y.push_back(2 + 3 * std::exp(-i / 700.0) + 0.01 * std::sin(0.37 * i * i));
+  }
+  FitCase fit(decay);
+  decay.Certified = fit.Fit(std::vector<double>{2, 3, 1 / 700.0}).Parameters;
+  int largestStride = 0;
+  const ModelFactory copies = testing::CopiesOf(fit.Model);
+  const ModelFactory counted = [&](int stride) {
+    largestStride = std::max(largestStride, stride);
+    return copies(stride);
+  };
+  const GlobalResult found =
+      GlobalSearch(fit.Problem, Ones(fit), counted, testing::GslLocalFit, GlobalOptions{});
+  EXPECT_EQ(largestStride, 10);
+  EXPECT_GE(testing::CorrectDigits(decay, found.Parameters), 6);
+  EXPECT_EQ(found.Rss, ModelRss(fit.Model, found.Parameters));
+}
+
 TEST(GlobalSearch, SolvesALinearModelInOneSample) {
   // y = 2x + 1 with residuals 0.5, -0.5, -0.5, 0.5, which no line can fit: the fit is 2x + 1.
   ReferenceProblem line{"line", "a*x+b",  {0, 1, 2, 3}, {1.5, 2.5, 4.5, 7.5},

@@ -230,8 +230,19 @@ bool GraphModel::Residuals(std::span<const double> p, std::span<double> r,
   return true;
 }
 
+GraphModel GraphModel::Thinned(int stride) const {
+  std::vector<double> x, y;
+  for (std::size_t i = 0; i < X.size(); i += stride) {
+    x.push_back(X[i]);
+    y.push_back(Y[i]);
+  }
+  return GraphModel(Graph, std::move(x), std::move(y));
+}
+
 ModelFactory CopiesOf(const GraphModel& model) {
-  return [model] { return std::make_unique<GraphModel>(model); };
+  return [model](int stride) {
+    return std::make_unique<GraphModel>(stride > 1 ? model.Thinned(stride) : model);
+  };
 }
 
 }  // namespace orvelle::refine::testing

@@ -20,6 +20,8 @@ class GraphModel : public LeastSquaresModel {
   int PointCount() const override { return static_cast<int>(X.size()); }
   bool Residuals(std::span<const double> p, std::span<double> r,
                  std::span<double> jacobian) override;
+  // The model of every stride-th point.
+  GraphModel Thinned(int stride) const;
 
  private:
   bool Evaluate(double x, std::span<const double> p, bool withGradient);
@@ -31,7 +33,7 @@ class GraphModel : public LeastSquaresModel {
   std::vector<bool> Varies;       // by node: depends on a parameter
 };
 
-// A factory for the global search: independent copies of one model.
+// A factory for the global search: independent copies of one model, thinned when asked.
 ModelFactory CopiesOf(const GraphModel& model);
 
 }  // namespace orvelle::refine::testing
