@@ -30,8 +30,8 @@ class GraphRecorder {
   }
   Value Apply(std::uint8_t code, Value x) { return Add({GraphNode::Function, code, x, -1, 0}); }
   Value Add(const GraphNode& node) {
-    graph_.Nodes_.push_back(node);
-    return static_cast<int>(graph_.Nodes_.size()) - 1;
+    graph_.NodeList.push_back(node);
+    return static_cast<int>(graph_.NodeList.size()) - 1;
   }
 
  private:
@@ -52,7 +52,7 @@ FormulaGraph FormulaGraph::FromText(std::string_view text) {
   slotNode.fill(-1);
   for (int k = 1; k <= table.NameCount; ++k) {
     if (formula::IsVariableName(table.Slots[k].name)) {
-      slotNode[k] = graph.Variable_ = recorder.Add({GraphNode::Variable, 0, -1, -1, 0});
+      slotNode[k] = graph.VariableIndex = recorder.Add({GraphNode::Variable, 0, -1, -1, 0});
     } else {
       const auto number = static_cast<std::uint8_t>(graph.Names.size());
       graph.Names.push_back(table.Slots[k].name);
@@ -73,14 +73,14 @@ FormulaGraph FormulaGraph::FromText(std::string_view text) {
     }
   }
   std::int32_t end = count;
-  graph.Result_ = formula::reduction::EvaluateItems(cells, 1, end, recorder);
+  graph.ResultNode = formula::reduction::EvaluateItems(cells, 1, end, recorder);
   return graph;
 }
 
 std::vector<std::uint32_t> FormulaGraph::Dependencies() const {
-  std::vector<std::uint32_t> deps(Nodes_.size(), 0);
-  for (std::size_t i = 0; i < Nodes_.size(); ++i) {
-    const GraphNode& node = Nodes_[i];
+  std::vector<std::uint32_t> deps(NodeList.size(), 0);
+  for (std::size_t i = 0; i < NodeList.size(); ++i) {
+    const GraphNode& node = NodeList[i];
     switch (node.kind) {
       case GraphNode::Variable:
         deps[i] = kVariableBit;

@@ -30,12 +30,12 @@ class FormulaGraph {
   // number too large for a Real6.
   static FormulaGraph FromText(std::string_view text);
 
-  const std::vector<GraphNode>& Nodes() const { return Nodes_; }
-  int Result() const { return Result_; }
+  const std::vector<GraphNode>& Nodes() const { return NodeList; }
+  int Result() const { return ResultNode; }
   const std::vector<std::string>& ParameterNames() const { return Names; }
   int ParameterCount() const { return static_cast<int>(Names.size()); }
   // The node of x, or -1 for a formula without x.
-  int VariableNode() const { return Variable_; }
+  int VariableNode() const { return VariableIndex; }
 
   // For each node, bit k set when it depends on parameter k, bit kVariableBit when on x.
   std::vector<std::uint32_t> Dependencies() const;
@@ -43,10 +43,10 @@ class FormulaGraph {
 
  private:
   friend class GraphRecorder;
-  std::vector<GraphNode> Nodes_;
+  std::vector<GraphNode> NodeList;
   std::vector<std::string> Names;
-  int Result_ = -1;
-  int Variable_ = -1;
+  int ResultNode = -1;
+  int VariableIndex = -1;
 };
 
 }  // namespace orvelle::refine
