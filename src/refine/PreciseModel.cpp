@@ -46,8 +46,8 @@ class PreciseRecorder {
     return Emit(formula::CodeOf(op), left, right);
   }
   Value Apply(formula::Function function, Value x) {
-    return Emit(static_cast<std::uint8_t>(PreciseModel::kFunctionBase + formula::CodeOf(function)), x,
-                0);
+    return Emit(static_cast<std::uint8_t>(PreciseModel::kFunctionBase + formula::CodeOf(function)),
+                x, 0);
   }
   int RegisterCount() const { return next_; }
 
@@ -81,7 +81,8 @@ PreciseModel::PreciseModel(std::string_view text) {
     token = formula::ReadToken(scanner);
     const std::int32_t at = count;
     engine->CompileToken(token, *items, count);
-    if (token.kind == formula::TokenKind::Number && count > at) numbers[at] = ExactNumber(token.text);
+    if (token.kind == formula::TokenKind::Number && count > at)
+      numbers[at] = ExactNumber(token.text);
   } while (token.kind != formula::TokenKind::End);
   count -= 1;
 

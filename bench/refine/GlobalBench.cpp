@@ -1,0 +1,54 @@
+// The global search for starting values, from every parameter at 1: time per run and local fits
+// per second, on the 9-parameter peaks problem (299 points) by thread count, and on the NIST
+// problems of the refine tests.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "GraphModel.h"
+#include "GslLocalFit.h"
+#include "ReferenceProblems.h"
+#include "refine/GlobalSearch.h"
+
+namespace orvelle::refine {
+namespace {
+
+void RunGlobal(benchmark::State& state, const testing::ReferenceProblem& problem, int threads) {
+  const FormulaGraph graph = FormulaGraph::FromText(problem.Formula);
+  const testing::GraphModel model(graph, problem.X, problem.Y);
+  const GlobalProblem plan = PlanGlobalSearch(graph, problem.X);
+  const std::vector<double> start(graph.ParameterCount(), 1.0);
+  GlobalOptions options;
+  options.Threads = threads;
+  double fits = 0;
+  double digits = 0;
+  for (auto _ : state) {
+    const GlobalResult found =
+        GlobalSearch(plan, start, testing::CopiesOf(model), testing::GslLocalFit, options);
+    fits += found.Summary.LocalFits;
+    if (!problem.Certified.empty()) digits = testing::CorrectDigits(problem, found.Parameters);
+    benchmark::DoNotOptimize(found.Rss);
+  }
+  state.counters["local_fits_per_s"] = benchmark::Counter(fits, benchmark::Counter::kIsRate);
+  if (!problem.Certified.empty()) state.counters["digits"] = digits;
+}
+
+void BM_GlobalPeaks9(benchmark::State& state) {
+  RunGlobal(state, testing::GaussPeaksOnDecay(299, true), static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_GlobalPeaks9)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GlobalNist(benchmark::State& state) {
+  const std::vector<testing::ReferenceProblem> problems = testing::NistProblems();
+  const testing::ReferenceProblem& problem = problems[state.range(0)];
+  state.SetLabel(problem.Name);
+  RunGlobal(state, problem, 2);
+}
+BENCHMARK(BM_GlobalNist)->DenseRange(0, 15)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace orvelle::refine
+
+BENCHMARK_MAIN();

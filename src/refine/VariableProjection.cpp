@@ -1,0 +1,128 @@
+#include "refine/VariableProjection.h"
+
+#include <gsl/gsl_linalg.h>
+
+#include <cmath>
+#include <limits>
+
+namespace orvelle::refine {
+namespace {
+
+constexpr double kFault = std::numeric_limits<double>::infinity();
+constexpr double kRelativeRank = 1e-12;
+
+}  // namespace
+
+struct VariableProjection::GslParts {
+  gsl_matrix* U;  // the scaled columns, then the left singular vectors
+  gsl_matrix* V;
+  gsl_vector* S;
+  gsl_vector* Work;
+  std::vector<double> Scale;  // of each column
+  std::vector<double> Coefficients;
+
+  GslParts(std::size_t points, std::size_t columns)
+      : U(gsl_matrix_alloc(points, columns)),
+        V(gsl_matrix_alloc(columns, columns)),
+        S(gsl_vector_alloc(columns)),
+        Work(gsl_vector_alloc(columns)),
+        Scale(columns),
+        Coefficients(columns) {}
+  ~GslParts() {
+    gsl_vector_free(Work);
+    gsl_vector_free(S);
+    gsl_matrix_free(V);
+    gsl_matrix_free(U);
+  }
+};
+
+VariableProjection::VariableProjection(LeastSquaresModel& model, std::vector<int> linear)
+    : Model(model),
+      Linear(std::move(linear)),
+      Residuals(model.PointCount()),
+      Jacobian(std::size_t(model.PointCount()) * model.ParameterCount()),
+      Projected(model.PointCount()) {
+  if (!Linear.empty() && model.PointCount() >= static_cast<int>(Linear.size())) {
+    Gsl = std::make_unique<GslParts>(model.PointCount(), Linear.size());
+  }
+}
+
+VariableProjection::~VariableProjection() = default;
+
+double VariableProjection::Solve(std::span<double> p) {
+  Rank = 0;
+  if (!Gsl) {
+    if (!Model.Residuals(p, Projected, {})) return kFault;
+    double rss = 0;
+    for (double r : Projected) rss += r * r;
+    return std::isfinite(rss) ? rss : kFault;
+  }
+  // The model is affine in the separable parameters: r(c) = r(0) + G c with G their Jacobian
+  // columns, so the best c solves G c = -r(0) in the least-squares sense.
+  for (int k : Linear) p[k] = 0;
+  if (!Model.Residuals(p, Residuals, Jacobian)) return kFault;
+  const std::size_t m = Residuals.size();
+  const std::size_t n = Model.ParameterCount();
+  const std::size_t columns = Linear.size();
+  for (std::size_t j = 0; j < columns; ++j) {
+    double squares = 0;
+    for (std::size_t i = 0; i < m; ++i)
+      squares += Jacobian[i * n + Linear[j]] * Jacobian[i * n + Linear[j]];
+    const double norm = std::sqrt(squares);
+    Gsl->Scale[j] = norm > 0 && std::isfinite(norm) ? norm : 1;
+    for (std::size_t i = 0; i < m; ++i) {
+      gsl_matrix_set(Gsl->U, i, j, Jacobian[i * n + Linear[j]] / Gsl->Scale[j]);
+    }
+  }
+  if (gsl_linalg_SV_decomp(Gsl->U, Gsl->V, Gsl->S, Gsl->Work) != GSL_SUCCESS) return kFault;
+  const double largest = gsl_vector_get(Gsl->S, 0);
+  if (!std::isfinite(largest)) return kFault;
+  while (Rank < static_cast<int>(columns) &&
+         gsl_vector_get(Gsl->S, Rank) > kRelativeRank * largest) {
+    ++Rank;
+  }
+  // c = -D^-1 V S^-1 U^T r(0) over the kept singular values; the residual left is r(0) less
+  // its projection U U^T r(0).
+  Projected = Residuals;
+  std::vector<double>& c = Gsl->Coefficients;
+  std::fill(c.begin(), c.end(), 0.0);
+  for (int s = 0; s < Rank; ++s) {
+    double dot = 0;
+    for (std::size_t i = 0; i < m; ++i) dot += gsl_matrix_get(Gsl->U, i, s) * Residuals[i];
+    for (std::size_t i = 0; i < m; ++i) Projected[i] -= dot * gsl_matrix_get(Gsl->U, i, s);
+    const double weight = dot / gsl_vector_get(Gsl->S, s);
+    for (std::size_t j = 0; j < columns; ++j) c[j] -= weight * gsl_matrix_get(Gsl->V, j, s);
+  }
+  double rss = 0;
+  for (double r : Projected) rss += r * r;
+  for (std::size_t j = 0; j < columns; ++j) {
+    const double value = c[j] / Gsl->Scale[j];
+    if (!std::isfinite(value)) return kFault;
+    p[Linear[j]] = value;
+  }
+  return std::isfinite(rss) ? rss : kFault;
+}
+
+void VariableProjection::ProjectOut(std::span<double> columns, int columnCount) const {
+  if (!Gsl) return;
+  const std::size_t m = Residuals.size();
+  for (int k = 0; k < columnCount; ++k) {
+    for (int s = 0; s < Rank; ++s) {
+      double dot = 0;
+      for (std::size_t i = 0; i < m; ++i)
+        dot += gsl_matrix_get(Gsl->U, i, s) * columns[i * columnCount + k];
+      for (std::size_t i = 0; i < m; ++i)
+        columns[i * columnCount + k] -= dot * gsl_matrix_get(Gsl->U, i, s);
+    }
+  }
+}
+
+double ModelRss(LeastSquaresModel& model, std::span<const double> p) {
+  std::vector<double> r(model.PointCount());
+  if (!model.Residuals(p, r, {})) return kFault;
+  double rss = 0;
+  for (double value : r) rss += value * value;
+  return std::isfinite(rss) ? rss : kFault;
+}
+
+}  // namespace orvelle::refine

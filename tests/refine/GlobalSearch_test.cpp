@@ -1,0 +1,231 @@
+#include "refine/GlobalSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+
+#include "GraphModel.h"
+#include "GslLocalFit.h"
+#include "ReferenceProblems.h"
+#include "refine/VariableProjection.h"
+
+namespace orvelle::refine {
+namespace {
+
+using testing::GraphModel;
+using testing::ReferenceProblem;
+
+struct FitCase {
+  FormulaGraph Graph;
+  GraphModel Model;
+  GlobalProblem Problem;
+  explicit FitCase(const ReferenceProblem& reference)
+      : Graph(FormulaGraph::FromText(reference.Formula)),
+        Model(Graph, reference.X, reference.Y),
+        Problem(PlanGlobalSearch(Graph, reference.X)) {}
+
+  GlobalResult Search(std::span<const double> start, GlobalOptions options = {}) {
+    return GlobalSearch(Problem, start, testing::CopiesOf(Model), testing::GslLocalFit, options);
+  }
+  // The local fit alone, from start.
+  LocalFitResult Fit(std::span<const double> start) {
+    testing::TurnGslErrorHandlerOff();
+    std::atomic<bool> stop{false};
+    return testing::GslLocalFit(Model, start, stop);
+  }
+};
+
+std::vector<double> Ones(const FitCase& fit) {
+  return std::vector<double>(fit.Graph.ParameterCount(), 1.0);
+}
+
+TEST(GlobalSearch, FindsTwoGaussianPeaksOnADecayWithoutStartingValues) {
+  // 9 parameters on 299 points: an offset, the decay and two overlapping peaks.
+  ReferenceProblem peaks = testing::GaussPeaksOnDecay(299, true);
+  FitCase fit(peaks);
+  // The least-squares fit, independently: the local fit from the values that made the data.
+  const LocalFitResult reference =
+      fit.Fit(std::vector<double>{10, 98.94, 0.01095, 100.7, 111.64, 23.3, 73.7, 147.76, 19.67});
+  ASSERT_TRUE(reference.Converged);
+  peaks.Certified = reference.Parameters;
+
+  const std::vector<double> start = Ones(fit);
+  EXPECT_GT(fit.Fit(start).Rss, 10 * reference.Rss);  // a local fit alone fails from there
+
+  const GlobalResult found = fit.Search(start);
+  EXPECT_NEAR(found.Rss, reference.Rss, 1e-9 * reference.Rss);
+  EXPECT_GE(testing::CorrectDigits(peaks, found.Parameters), 6);
+  EXPECT_EQ(found.Summary.NonlinearParameters, 5);
+  EXPECT_EQ(found.Summary.SeparableNames, (std::vector<std::string>{"c", "b1", "b3", "b6"}));
+  EXPECT_EQ(found.Summary.Samples, 3072);
+  EXPECT_GT(found.Summary.Best, 1);
+  EXPECT_FALSE(found.Summary.Stopped);
+}
+
+TEST(GlobalSearch, FindsASumOfThreeExponentials) {
+  const std::vector<ReferenceProblem> nist = testing::NistProblems();
+  const ReferenceProblem& lanczos = nist.back();
+  ASSERT_EQ(lanczos.Name, "Lanczos3");
+  FitCase fit(lanczos);
+  const GlobalResult found = fit.Search(Ones(fit));
+  EXPECT_EQ(found.Summary.NonlinearParameters, 3);
+  EXPECT_EQ(found.Summary.SeparableNames, (std::vector<std::string>{"b1", "b3", "b5"}));
+  EXPECT_GE(testing::CorrectDigits(lanczos, found.Parameters), 6);
+}
+
+TEST(GlobalSearch, ResultDoesNotDependOnTheNumberOfThreads) {
+  FitCase fit(testing::GaussPeaksOnDecay());
+  const std::vector<double> start = Ones(fit);
+  GlobalOptions one, four;
+  one.Threads = 1;
+  four.Threads = 4;
+  const GlobalResult a = fit.Search(start, one);
+  const GlobalResult b = fit.Search(start, four);
+  EXPECT_EQ(a.Parameters, b.Parameters);  // bit for bit
+  EXPECT_EQ(a.Rss, b.Rss);
+  EXPECT_EQ(a.Summary.LocalFits, b.Summary.LocalFits);
+  EXPECT_EQ(a.Summary.Best, b.Summary.Best);
+  EXPECT_EQ(GlobalSummaryLine(a.Summary), GlobalSummaryLine(b.Summary));
+}
+
+TEST(GlobalSearch, StopKeepsTheBestSoFar) {
+  FitCase fit(testing::GaussPeaksOnDecay());
+  const std::vector<double> start = Ones(fit);
+  const double startRss = ModelRss(fit.Model, start);
+  for (GlobalPhase phase : {GlobalPhase::Sampling, GlobalPhase::LocalFits}) {
+    bool stopNow = false;
+    GlobalOptions options;
+    options.Threads = 2;
+    options.Progress = [&](const GlobalProgress& progress) {
+      if (progress.Phase == phase && progress.Done > 0) stopNow = true;
+    };
+    options.StopRequested = [&] { return stopNow; };
+    const GlobalResult found = fit.Search(start, options);
+    EXPECT_TRUE(found.Summary.Stopped);
+    EXPECT_LE(found.Rss, startRss);
+    EXPECT_EQ(found.Rss, ModelRss(fit.Model, found.Parameters));
+    const std::string line = GlobalSummaryLine(found.Summary);
+    EXPECT_EQ(line.substr(line.size() - 10), " (stopped)") << line;
+    if (phase == GlobalPhase::Sampling) {
+      EXPECT_LT(found.Summary.Samples, 3072);
+      EXPECT_EQ(found.Summary.LocalFits, 0);
+    } else {
+      EXPECT_EQ(found.Summary.Samples, 3072);
+      EXPECT_LT(found.Summary.LocalFits, 28);
+    }
+  }
+}
+
+TEST(GlobalSearch, SkipsTheRegionWhereTheModelFaults) {
+  // y = 3 ln(x + 2) - 1 on x = 0..10: every b of 0 or more faults at x = 0, the start too.
+  ReferenceProblem logarithm{"logarithm", "a*ln(x-b)+c", {}, {}, {3, -2, -1}, {{0, 1, 2}}, false};
+  for (int i = 0; i <= 10; ++i) {
+    logarithm.X.push_back(i);
+    logarithm.Y.push_back(3 * std::log(i + 2.0) - 1);
+  }
+  FitCase fit(logarithm);
+  const std::vector<double> start = Ones(fit);
+  ASSERT_FALSE(std::isfinite(ModelRss(fit.Model, start)));
+  const GlobalResult found = fit.Search(start);
+  EXPECT_EQ(found.Summary.SeparableNames, (std::vector<std::string>{"a", "c"}));
+  EXPECT_GE(testing::CorrectDigits(logarithm, found.Parameters), 8);
+}
+
+TEST(GlobalSearch, SamplesEveryParameterWhenTheLinearOnesAreNotConfirmed) {
+  const ReferenceProblem boxBod = testing::NistProblems()[4];
+  ASSERT_EQ(boxBod.Name, "BoxBOD");
+  FitCase fit(boxBod);
+  fit.Problem.Linear = {1};  // wrong: the rate b2 is not linear
+  fit.Problem.Nonlinear = {0};
+  const GlobalResult found = fit.Search(Ones(fit));
+  EXPECT_TRUE(found.Summary.SeparableNames.empty());
+  EXPECT_EQ(found.Summary.NonlinearParameters, 2);
+  EXPECT_GE(testing::CorrectDigits(boxBod, found.Parameters), 6);
+}
+
+TEST(GlobalSearch, IsNeverWorseThanTheStart) {
+  // From the fit itself every candidate can only tie: the start stands.
+  const ReferenceProblem misra = testing::NistProblems().front();
+  FitCase fit(misra);
+  const GlobalResult first = fit.Search(misra.Certified);
+  const GlobalResult again = fit.Search(first.Parameters);
+  EXPECT_LE(again.Rss, first.Rss);
+  EXPECT_LE(first.Rss, ModelRss(fit.Model, misra.Certified));
+}
+
+TEST(GlobalSearch, RanksTheSamplesOfLargeDataOnAThinnedCopy) {
+  // 5000 points of y = 2 + 3 exp(-x/700) with a small deterministic ripple.
+  ReferenceProblem decay{"decay", "c+a*exp(-b*x)", {}, {}, {}, {{0, 1, 2}}, false};
+  for (int i = 0; i < 5000; ++i) {
+    decay.X.push_back(i);
+    decay.Y.push_back(2 + 3 * std::exp(-i / 700.0) + 0.01 * std::sin(0.37 * i * i));
+  }
+  FitCase fit(decay);
+  decay.Certified = fit.Fit(std::vector<double>{2, 3, 1 / 700.0}).Parameters;
+  int largestStride = 0;
+  const ModelFactory copies = testing::CopiesOf(fit.Model);
+  const ModelFactory counted = [&](int stride) {
+    largestStride = std::max(largestStride, stride);
+    return copies(stride);
+  };
+  const GlobalResult found =
+      GlobalSearch(fit.Problem, Ones(fit), counted, testing::GslLocalFit, GlobalOptions{});
+  EXPECT_EQ(largestStride, 10);
+  EXPECT_GE(testing::CorrectDigits(decay, found.Parameters), 6);
+  EXPECT_EQ(found.Rss, ModelRss(fit.Model, found.Parameters));
+}
+
+TEST(GlobalSearch, SolvesALinearModelInOneSample) {
+  // y = 2x + 1 with residuals 0.5, -0.5, -0.5, 0.5, which no line can fit: the fit is 2x + 1.
+  ReferenceProblem line{"line", "a*x+b",  {0, 1, 2, 3}, {1.5, 2.5, 4.5, 7.5},
+                        {2, 1}, {{0, 1}}, false};
+  FitCase fit(line);
+  const GlobalResult found = fit.Search(Ones(fit));
+  EXPECT_EQ(found.Summary.NonlinearParameters, 0);
+  EXPECT_EQ(found.Summary.Samples, 1);
+  EXPECT_NEAR(found.Rss, 1.0, 1e-12);
+  EXPECT_GE(testing::CorrectDigits(line, found.Parameters), 12);
+}
+
+TEST(GlobalSearch, SummaryLine) {
+  GlobalSummary summary;
+  summary.Samples = 2048;
+  summary.NonlinearParameters = 3;
+  summary.LocalFits = 12;
+  summary.Best = 4;
+  EXPECT_EQ(GlobalSummaryLine(summary),
+            "Starting values by global search: 2048 samples over 3 nonlinear parameters, 12 "
+            "local fits, best from local fit 4");
+  summary = {};
+  summary.Samples = 1;
+  summary.LocalFits = 1;
+  summary.Stopped = true;
+  EXPECT_EQ(GlobalSummaryLine(summary),
+            "Starting values by global search: 1 sample over 0 nonlinear parameters, 1 local "
+            "fit, the start kept (stopped)");
+}
+
+TEST(VariableProjection, SolvesTheLinearParametersExactly) {
+  // y = 2 + 3 exp(-x/2): with the rate given, the amplitudes follow in one solve.
+  std::vector<double> x, y;
+  for (int i = 0; i < 10; ++i) {
+    x.push_back(i);
+    y.push_back(2 + 3 * std::exp(-0.5 * i));
+  }
+  GraphModel model(FormulaGraph::FromText("c+a*exp(-b*x)"), x, y);
+  VariableProjection projection(model, {0, 1});
+  std::vector<double> p = {0, 0, 0.5};
+  EXPECT_LT(projection.Solve(p), 1e-25);
+  EXPECT_NEAR(p[0], 2, 1e-12);
+  EXPECT_NEAR(p[1], 3, 1e-12);
+  // A column that vanishes gets 0, not a huge value: the RSS is that of the constant alone.
+  p = {0, 0, 0.5};
+  GraphModel vanishing(FormulaGraph::FromText("c+a*0*exp(-b*x)"), x, y);
+  VariableProjection degenerate(vanishing, {0, 1});
+  EXPECT_TRUE(std::isfinite(degenerate.Solve(p)));
+  EXPECT_EQ(p[1], 0);
+}
+
+}  // namespace
+}  // namespace orvelle::refine
