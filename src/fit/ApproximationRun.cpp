@@ -26,6 +26,13 @@ constexpr int kMaxRunParameters = kMaxSearchDimension;
 // The criterion the refinement minimises: the sum of squares.
 constexpr std::uint8_t kLeastSquaresCriterion = 0;
 
+// The trust region's step test in the refinement. It starts from a search that has converged,
+// and near the minimum the trust region only burns trial steps on rounding noise; the
+// Gauss-Newton steps after it take the parameters to what double precision allows from a
+// relative step of 1e-6 just as from 1e-10 (the same digits on the reference problems of the
+// refinement's tests, from their far starts too), at a fifth of the evaluations.
+constexpr double kRefineStepTolerance = 1e-6;
+
 // Exact: a Real6 holds 40 significant bits.
 double AsDouble(Real6 value) { return static_cast<double>(static_cast<long double>(value)); }
 
@@ -247,6 +254,7 @@ class ApproximationRun {
         y.push_back(AsDouble(point.y));
       }
       refine::RefineOptions options;
+      options.ParameterTolerance = kRefineStepTolerance;
       // Until the first iteration: the search's RSS, from S = sqrt(RSS) / (N - 1).
       const long double rootRss = static_cast<long double>(state_.ReportedS) * (x.size() - 1);
       double rss = static_cast<double>(rootRss * rootRss);

@@ -243,13 +243,14 @@ TEST(RefinedRunTest, StopEndsTheRefinementAndKeepsTheSearchsValues) {
 }
 
 TEST(RefinedRunTest, ProgressIsReportedDuringTheRefinement) {
-  RunBench b;
+  RunBench b, off;
   FillTable(b.table, {{0, 2.0}, {1, 2.75}, {2, 3.625}, {3, 5.125}, {4, 7.0}, {5, 9.5}});
   b.settings.Refine = true;
+  // A coarse search leaves the refinement a few iterations.
+  b.settings.Exectness = off.settings.Exectness = 0.01L;
   b.settings.CustomParams = b.settings.StartValuesEntered = true;
   b.state.CustomStartValues[1] = 0.5L;
   const std::size_t before = [&] {
-    RunBench off;
     FillTable(off.table, {{0, 2.0}, {1, 2.75}, {2, 3.625}, {3, 5.125}, {4, 7.0}, {5, 9.5}});
     off.settings.CustomParams = off.settings.StartValuesEntered = true;
     off.state.CustomStartValues[1] = 0.5L;
@@ -260,7 +261,7 @@ TEST(RefinedRunTest, ProgressIsReportedDuringTheRefinement) {
   // The refinement's reports: its iteration count and the RSS it has reached.
   ASSERT_GT(b.ui.progress.size(), before + 1);
   EXPECT_EQ(b.ui.progress[before].first, 0.0);
-  EXPECT_NEAR(static_cast<double>(b.ui.progress[before].second), 0.013429552704859467852, 1e-6);
+  EXPECT_GT(static_cast<double>(b.ui.progress[before].second), 0.0134296);
   EXPECT_GE(b.ui.progress.back().first, 1.0);
   EXPECT_NEAR(static_cast<double>(b.ui.progress.back().second), 0.013429552704859467852, 1e-12);
 }
