@@ -25,6 +25,7 @@
 #include "common/FloatFault.h"
 #include "diagram/SystemPrint.h"
 #include "dialogs/About.h"
+#include "dialogs/ChordFilter.h"
 #include "dialogs/DialogEps.h"
 #include "dialogs/DialogFont.h"
 #include "dialogs/DialogParameters.h"
@@ -87,6 +88,7 @@ TForm1::TForm1(fit::Session& session, diagram::RasterCanvas& canvas, QWidget* pa
   setWindowIcon(MakeProgramIcon());
   setFont(dialogs::SansFont(11));
   diagram_.PrintCommand = diagram::SystemPrintCommand();
+  dialogs::ChordFilter::InstallOnApplication(this);
   BuildControls();
   BuildMenu();
   BuildToolBar();
@@ -157,34 +159,38 @@ void TForm1::BuildControls() {
   SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
 }
 
+// The captions read as always; "&" marks the letter that Alt, then the letter, chooses.
 void TForm1::BuildMenu() {
   QMenuBar* bar = menuBar();
-  File1 = bar->addMenu("File");
-  NewProject1 = File1->addAction("New");
-  OpenTextDataFile1 = File1->addAction("Open Text Data File");
-  SaveTextDataFile1 = File1->addAction("Save Text Data File");
-  SavePicture1 = File1->addAction("Save Picture");
-  SaveReport1 = File1->addAction("Save Report");
-  Print1 = File1->addAction("Print");
+  File1 = bar->addMenu("&File");
+  NewProject1 = File1->addAction("&New");
+  OpenTextDataFile1 = File1->addAction("&Open Text Data File");
+  SaveTextDataFile1 = File1->addAction("&Save Text Data File");
+  SavePicture1 = File1->addAction("Save P&icture");
+  SaveReport1 = File1->addAction("Save &Report");
+  Print1 = File1->addAction("&Print");
   File1->addSeparator();
-  Exit1 = File1->addAction("Exit");
+  Exit1 = File1->addAction("E&xit");
 
-  Options1 = bar->addMenu("Options");
-  StartApproximation1 = Options1->addAction("Start Approximation");
-  Epsilonvalue1 = Options1->addAction("Options");
-  SetParameters1 = Options1->addAction("Set Parameters");
+  Options1 = bar->addMenu("&Options");
+  StartApproximation1 = Options1->addAction("&Start Approximation");
+  Epsilonvalue1 = Options1->addAction("&Options");
+  SetParameters1 = Options1->addAction("Set &Parameters");
   SetParameters1->setEnabled(false);
-  Sort1 = Options1->addMenu("Sort");
-  ByX1 = Sort1->addAction("By X related with Y");
-  ByY1 = Sort1->addAction("By Y related with X");
-  ByXY1 = Sort1->addAction("By X and Y not related");
+  Sort1 = Options1->addMenu("So&rt");
+  ByX1 = Sort1->addAction("By &X related with Y");
+  ByY1 = Sort1->addAction("By &Y related with X");
+  ByXY1 = Sort1->addAction("By X &and Y not related");
 
-  Help1 = bar->addMenu("Help");
-  Help2 = Help1->addAction("Help");
-  Readme1 = Help1->addAction("Readme");
-  FunctionsforMinimization1 = Help1->addAction("Standard Functions");
-  Runtimeserrors1 = Help1->addAction("Run time errors");
-  About1 = Help1->addAction("About");
+  Help1 = bar->addMenu("&Help");
+  Help2 = Help1->addAction("&Help");
+  Readme1 = Help1->addAction("&Readme");
+  FunctionsforMinimization1 = Help1->addAction("&Standard Functions");
+  Runtimeserrors1 = Help1->addAction("Run &time errors");
+  About1 = Help1->addAction("&About");
+
+  // The drop-down menus are windows of their own and do not inherit the form's font.
+  for (QMenu* menu : {File1, Options1, Sort1, Help1}) menu->setFont(bar->font());
 }
 
 void TForm1::BuildToolBar() {
@@ -252,6 +258,9 @@ void TForm1::ConnectCommands() {
   });
 
   connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+  // Enter in the formula box starts the approximation, as the Start button does.
+  connect(Edit1, &QLineEdit::returnPressed, this,
+          [this] { RunCommand([this] { StartApproximation1Click(); }); });
   StringGrid1->SetEnterAction([this] { RunCommand([this] { StringGrid1Enter(); }); });
 
   stopShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);

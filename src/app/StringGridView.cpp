@@ -68,6 +68,9 @@ class StringGridView::CellDelegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    // Esc gives the cell back the text it had when the editor opened.
+    editedCell_ = index;
+    textBefore_ = index.data(Qt::EditRole).toString();
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
       line->setFrame(false);
       connect(line, &QLineEdit::textEdited, this,
@@ -79,6 +82,10 @@ class StringGridView::CellDelegate : public QStyledItemDelegate {
  protected:
   bool eventFilter(QObject* editor, QEvent* event) override {
     if (event->type() == QEvent::KeyPress && grid_.keyFilter_->Apply(editor, event)) return true;
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && editedCell_.isValid()) {
+      grid_.model_.setData(editedCell_, textBefore_, Qt::EditRole);
+    }
     // A message box of the Enter action takes the focus for a while; the cell stays in edit.
     if (event->type() == QEvent::FocusOut) {
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -89,6 +96,8 @@ class StringGridView::CellDelegate : public QStyledItemDelegate {
 
  private:
   StringGridView& grid_;
+  mutable QPersistentModelIndex editedCell_;
+  mutable QString textBefore_;
 };
 
 StringGridView::StringGridView(data::DataTable& table, QWidget* parent)

@@ -12,6 +12,8 @@ namespace {
 char TypedChar(const QKeyEvent& key) {
   // Shortcuts (copy, paste, select all) are commands, not typed characters.
   if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return 0;
+  // Tab and Backtab move between fields; they are not typed.
+  if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) return 0;
   if (key.key() == Qt::Key_Backspace) return 8;
   if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) return 13;
   const QString text = key.text();

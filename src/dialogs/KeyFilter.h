@@ -15,8 +15,8 @@ using CharFilter = std::function<char(char)>;
 CharFilter BehindDialogKeys(CharFilter filter);
 
 // Applies a CharFilter to the key presses of the widget it is installed on. Keys that type no
-// character (arrows, Delete, function keys, Ctrl or Alt shortcuts) pass untouched. A character the
-// filter replaces by another one reaches the widget as that other character.
+// character (arrows, Tab, Delete, function keys, Ctrl or Alt shortcuts) pass untouched. A character
+// the filter replaces by another one reaches the widget as that other character.
 class KeyFilter : public QObject {
   Q_OBJECT
  public:
