@@ -1,9 +1,13 @@
 // The file, option, sort and about commands of the main window.
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QTimer>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -31,7 +35,16 @@ constexpr const char* kPrintFileName = "TempBitmap for Printing.bmp";
 // dialog keeps the chosen name for its next showing.
 std::optional<QString> AskFileName(QFileDialog& dialog, const char* filter) {
   dialog.setNameFilter(DialogFilter(filter));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  // The name from the previous use comes selected, so that a typed name or path replaces it.
+  QTimer::singleShot(0, &dialog, [&dialog] {
+    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) name->selectAll();
+  });
+  const int answer = dialog.exec();
+  // A completion list left open by a typed path would float over the window and take its clicks.
+  for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+    if (completer->popup()) completer->popup()->hide();
+  }
+  if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().first();
   dialog.selectFile(chosen);
   return chosen;

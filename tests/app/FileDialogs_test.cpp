@@ -1,0 +1,100 @@
+// The file dialogs as a user types into them, and a print that fails.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+
+#include "AppFixture.h"
+#include "ModalAnswerer.h"
+#include "diagram/SystemPrint.h"
+
+namespace orvelle::testing {
+namespace {
+
+class FileDialogsTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  }
+
+  static QLineEdit* NameField(QWidget* dialog) {
+    return dialog->findChild<QLineEdit*>("fileNameEdit");
+  }
+
+  static bool PopupShowing() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->isVisible() && window->windowType() == Qt::Popup) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(FileDialogsTest, OpenShowsThePreviousNameSelectedSoATypedPathReplacesIt) {
+  const QString first = WriteFile("first.txt", "1 1 Ok\r\n2 3 Ok\r\n");
+  const QString second = WriteFile("second.txt", "5 6 Ok\r\n7 9 Ok\r\n");
+  ModalAnswerer answerer;
+  QStringList shownSelected;
+  QStringList typed{first, second};
+  answerer.SetDialogHandler([&](QWidget* dialog) {
+    QLineEdit* name = NameField(dialog);
+    ASSERT_NE(name, nullptr);
+    shownSelected << name->selectedText();
+    // Typed as a user types: the keys replace whatever is selected.
+    QTest::keyClicks(name, typed.takeFirst());
+    QTest::keyClick(name, Qt::Key_Return);
+    // A name the dialog cannot open keeps it showing.
+    if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
+  });
+  form_->OpenTextDataFile1Click();
+  EXPECT_EQ(session_->Table().Cell(0, 1), "1");
+  form_->OpenTextDataFile1Click();
+  EXPECT_EQ(session_->Table().Cell(0, 1), "5");
+  ASSERT_EQ(shownSelected.size(), 2);
+  EXPECT_EQ(shownSelected[1], "first.txt");
+  EXPECT_TRUE(answerer.Seen().isEmpty()) << answerer.Texts().join("|").toStdString();
+}
+
+TEST_F(FileDialogsTest, NoCompletionListStaysOverTheWindowAfterTheDialog) {
+  const QString data = WriteFile("damped.txt", "1 1 Ok\r\n2 3 Ok\r\n");
+  ModalAnswerer answerer;
+  bool completionShown = false;
+  answerer.SetDialogHandler([&](QWidget* dialog) {
+    QLineEdit* name = NameField(dialog);
+    QTest::keyClicks(name, data.left(data.size() - 5));
+    // The dialog lists the folder on its own time; the completion list follows.
+    completionShown = QTest::qWaitFor(PopupShowing, 3000);
+    QTest::keyClicks(name, data.right(5));
+    QTest::keyClick(name, Qt::Key_Return);
+    if (dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
+  });
+  form_->OpenTextDataFile1Click();
+  EXPECT_EQ(session_->Table().Cell(1, 2), "3");
+  if (!completionShown) GTEST_SKIP() << "the completion list did not show on this platform";
+  QTest::qWait(50);
+  EXPECT_FALSE(PopupShowing());
+}
+
+// A stand-in print command that refuses, as lp does with no printer set up.
+TEST_F(FileDialogsTest, APrintThatFailsShowsThePrintCommandsMessage) {
+  const QString refusing =
+      WriteFile("lp", "#!/bin/sh\necho 'lp: Error - No default destination.' >&2\nexit 1\n");
+  QFile::setPermissions(refusing, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  session_->Diagram().PrintCommand = diagram::SystemPrintCommand(refusing.toStdString());
+  FillTable({{"1", "1", "+"}, {"2", "3", "+"}});
+  form_->StringGrid1Enter();
+  ModalAnswerer answerer;
+  form_->RunCommand([&] { form_->Print1Click(); });
+  ASSERT_EQ(answerer.Seen().size(), 1);
+  EXPECT_EQ(answerer.Seen()[0].title, "Orvelle");
+  EXPECT_TRUE(answerer.Seen()[0].text.contains("lp: Error - No default destination."))
+      << answerer.Seen()[0].text.toStdString();
+}
+
+}  // namespace
+}  // namespace orvelle::testing
