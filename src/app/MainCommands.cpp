@@ -178,6 +178,13 @@ void TForm1::StringGrid1Enter() {
   PlotPoints();
 }
 
+void TForm1::StringGrid1Paste(int firstRow, const QString& text) {
+  const data::PasteResult pasted = Table.PasteRows(firstRow, text.toStdString());
+  RefreshGrid();
+  if (!pasted.message.empty()) ShowMessage(pasted.message);
+  StringGrid1Enter();
+}
+
 void TForm1::PlotPoints() {
   diagram::TDiagramImage& image = diagram_;
   diagram::StartDataDiagram(image);

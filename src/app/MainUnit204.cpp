@@ -3,17 +3,21 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QUrl>
 #include <stdexcept>
 
 #include "app/AppSettings.h"
@@ -70,6 +74,15 @@ void NarrowFontToFit(QLabel& label, const QString& longestWord) {
   label.setFont(font);
 }
 
+// The first local file of a drag, if it carries one.
+std::optional<QString> DraggedFile(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls()) return std::nullopt;
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile();
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 TForm1::TForm1(fit::Session& session, diagram::RasterCanvas& canvas, QWidget* parent)
@@ -95,6 +108,9 @@ TForm1::TForm1(fit::Session& session, diagram::RasterCanvas& canvas, QWidget* pa
   ConnectCommands();
   // The client area keeps its size; the menu bar comes on top of it.
   setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  setAcceptDrops(true);
+  // The formula box takes dropped text; a dropped file goes to the window.
+  Edit1->installEventFilter(this);
   FormCreate();
 }
 
@@ -262,6 +278,9 @@ void TForm1::ConnectCommands() {
   connect(Edit1, &QLineEdit::returnPressed, this,
           [this] { RunCommand([this] { StartApproximation1Click(); }); });
   StringGrid1->SetEnterAction([this] { RunCommand([this] { StringGrid1Enter(); }); });
+  StringGrid1->SetPasteAction([this](int firstRow, const QString& text) {
+    RunCommand([&] { StringGrid1Paste(firstRow, text); });
+  });
 
   stopShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   stopShortcut_->setContext(Qt::ApplicationShortcut);
@@ -304,6 +323,33 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
   FormClose();
   event->accept();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!running_ && DraggedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const std::optional<QString> file = DraggedFile(event->mimeData());
+  if (running_ || !file) return;
+  event->acceptProposedAction();
+  RunCommand([this, &file] { OpenDataFile(*file); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  const bool drag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove;
+  if (watched == Edit1 && (drag || event->type() == QEvent::Drop)) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (DraggedFile(drop->mimeData())) {
+      if (event->type() == QEvent::Drop) {
+        dropEvent(drop);
+      } else if (!running_) {
+        drop->acceptProposedAction();
+      }
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::CreateDialogs() {

@@ -81,6 +81,9 @@ class TForm1 : public QMainWindow {
   void Button1Click();
   // Enter in the data table: check it, then show its points.
   void StringGrid1Enter();
+  // A paste of rows into the data table from data row firstRow on; says so when rows did not
+  // fit, then checks the table and shows its points as Enter does.
+  void StringGrid1Paste(int firstRow, const QString& text);
 
   // What the file commands do once the name is chosen. Each throws std::runtime_error with the
   // reason when the file cannot be read or written; a file that cannot be read leaves the table
@@ -103,6 +106,10 @@ class TForm1 : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // A data file dropped onto the window opens as Open Text Data File opens it.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The tests' one way to the controls and the state below.

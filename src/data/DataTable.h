@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,11 @@ struct PasteResult {
   int rowsLeftOut = 0;  // pasted rows that would have passed the table's last row
   std::string message;  // says how many were left out; empty when all fit
 };
+
+// The one value of a pasted text that is a single field of a single row (a cell copied alone),
+// with a decimal comma read as the point as PasteRows reads it; nothing for a text of more
+// fields or rows, which PasteRows takes.
+std::optional<std::string> PastedSingleValue(std::string_view text);
 
 // The outcome of a sorting command.
 struct SortResult {

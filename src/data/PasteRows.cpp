@@ -36,11 +36,9 @@ std::vector<std::string> PastedFields(std::string_view line) {
   return fields;
 }
 
-// A pasted row as the data file's line "x y mark": a decimal comma becomes the point when the
-// row uses commas for nothing else (no "." in it, no field with two commas), and a mark field
-// "+" or "-" (as the table's own copy gives) becomes the file's "Ok" or "No".
-std::string AsDataFileLine(std::string_view line) {
-  std::vector<std::string> fields = PastedFields(line);
+// A decimal comma becomes the point when the row uses commas for nothing else: no "." in it, no
+// field with two commas.
+void ReadDecimalCommas(std::string_view line, std::vector<std::string>& fields) {
   const bool decimalComma = line.find('.') == std::string_view::npos &&
                             std::all_of(fields.begin(), fields.end(), [](const std::string& field) {
                               return std::count(field.begin(), field.end(), ',') <= 1;
@@ -48,6 +46,13 @@ std::string AsDataFileLine(std::string_view line) {
   if (decimalComma) {
     for (std::string& field : fields) std::replace(field.begin(), field.end(), ',', '.');
   }
+}
+
+// A pasted row as the data file's line "x y mark", its decimal commas read; a mark field "+" or
+// "-" (as the table's own copy gives) becomes the file's "Ok" or "No".
+std::string AsDataFileLine(std::string_view line) {
+  std::vector<std::string> fields = PastedFields(line);
+  ReadDecimalCommas(line, fields);
   if (fields.size() >= 3 && fields[2] == kUsedMark) fields[2] = "Ok";
   if (fields.size() >= 3 && fields[2] == kUnusedMark) fields[2] = "No";
   std::string joined;
@@ -56,6 +61,15 @@ std::string AsDataFileLine(std::string_view line) {
 }
 
 }  // namespace
+
+std::optional<std::string> PastedSingleValue(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  if (text.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+  std::vector<std::string> fields = PastedFields(text);
+  if (fields.size() > 1) return std::nullopt;
+  ReadDecimalCommas(text, fields);
+  return fields.empty() ? std::string() : fields.front();
+}
 
 PasteResult DataTable::PasteRows(int firstRow, std::string_view text) {
   firstRow = std::clamp(firstRow, 1, kLastDataRow);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,23 @@ TEST(PasteRows, RowsPastTheTablesEndAreLeftOutAndCounted) {
   EXPECT_EQ(RowsOf(table, 299, 299), (std::vector<Row>{{"10", "10", "+"}}));
   EXPECT_FALSE(table.DataLoaded());
   EXPECT_EQ(table.PointCount(), 0);
+}
+
+struct SingleCase {
+  const char* text;
+  std::optional<std::string> value;
+};
+
+// A cell copied alone is a value for the current cell; anything more is rows.
+TEST(PastedSingleValue, OneFieldOfOneRowOnly) {
+  const SingleCase cases[] = {
+      {"2.5", "2.5"},         {"2,5\r\n", "2.5"},    {" 7 ", "7"},           {"", ""},
+      {"1,2,3", "1,2,3"},     {"1 2", std::nullopt}, {"1\t2", std::nullopt}, {"1;2", std::nullopt},
+      {"1\n2", std::nullopt}, {"+\n", "+"},
+  };
+  for (const SingleCase& c : cases) {
+    EXPECT_EQ(PastedSingleValue(c.text), c.value) << c.text;
+  }
 }
 
 }  // namespace

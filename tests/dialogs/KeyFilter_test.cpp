@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -44,6 +46,30 @@ TEST(KeyFilter, ReplacesACharacterByTheFiltersResult) {
   KeyFilter::Install(&edit, [](char key) { return key == 'a' ? 'b' : key; });
   QTest::keyClicks(&edit, "xa");
   EXPECT_EQ(edit.text(), "xb");
+}
+
+}  // namespace
+}  // namespace orvelle::dialogs
+
+namespace orvelle::dialogs {
+namespace {
+
+// A paste into the exactness or a starting value passes the filter that typing passes.
+TEST(KeyFilter, PastedTextPassesTheFieldsCharacterFilter) {
+  TOKBottomDlg1 options;
+  TParam1C parameters;
+  for (QLineEdit* field : {options.Edit1, parameters.Edits[0]}) {
+    field->setEnabled(true);
+    field->setText("1");
+    field->setCursorPosition(1);
+    QGuiApplication::clipboard()->setText("2,5e-3 x\n+4");
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "125e-34");
+    // Shift+Insert pastes the same way.
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(field->text(), "25e-34");
+  }
 }
 
 }  // namespace
