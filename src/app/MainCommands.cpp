@@ -6,15 +6,16 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/DiagramView.h"
 #include "app/MainUnit204.h"
 #include "app/SaveName.h"
 #include "app/StringGridView.h"
+#include "common/FileReplace.h"
 #include "diagram/DataDiagram.h"
 #include "diagram/PicturePrinting.h"
 #include "dialogs/About.h"
@@ -27,14 +28,28 @@ namespace {
 
 constexpr const char* kOpenFilter = "Text files|*.txt;*.*";
 constexpr const char* kDataFilter = "Text files|*.txt;*.pas;*.*";
-constexpr const char* kPictureFilter = "Bitmap files|*.bmp";
+// The picture types Save Picture offers; the bitmap comes first, as it always did.
+struct PictureType {
+  const char* filter;
+  const char* extension;
+  diagram::PictureFormat format;
+};
+constexpr PictureType kPictureTypes[] = {
+    {"Bitmap files|*.bmp", ".bmp", diagram::PictureFormat::Bitmap},
+    {"PNG pictures|*.png", ".png", diagram::PictureFormat::Png},
+    {"SVG pictures|*.svg", ".svg", diagram::PictureFormat::Svg},
+};
 constexpr const char* kReportFilter = "Text files|*.txt";
 constexpr const char* kPrintFileName = "TempBitmap for Printing.bmp";
 
-// Shows `dialog` with `filter` and, when the user chooses a file, returns its full path. The
-// dialog keeps the chosen name for its next showing.
-std::optional<QString> AskFileName(QFileDialog& dialog, const char* filter) {
-  dialog.setNameFilter(DialogFilter(filter));
+// Shows `dialog` with `filters` ("Name|*.a;*.b" each), the one numbered `type` selected, and,
+// when the user chooses a file, returns its full path and sets `type` to the filter then
+// selected. The dialog keeps the chosen name for its next showing.
+std::optional<QString> AskFileName(QFileDialog& dialog, const QStringList& filters, int& type) {
+  QStringList nameFilters;
+  for (const QString& filter : filters) nameFilters << DialogFilter(filter);
+  dialog.setNameFilters(nameFilters);
+  dialog.selectNameFilter(nameFilters.value(type));
   // The name from the previous use comes selected, so that a typed name or path replaces it.
   QTimer::singleShot(0, &dialog, [&dialog] {
     if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) name->selectAll();
@@ -46,24 +61,21 @@ std::optional<QString> AskFileName(QFileDialog& dialog, const char* filter) {
   }
   if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().first();
+  type = std::max(0, static_cast<int>(nameFilters.indexOf(dialog.selectedNameFilter())));
   dialog.selectFile(chosen);
   return chosen;
 }
 
 // Writes the report's lines, each ended by CR LF, replacing the file only once all is written.
 void WriteReport(const QString& fileName, const QStringList& lines) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) {
-    throw std::runtime_error("Cannot create file " + fileName.toStdString() + ": " +
-                             file.errorString().toStdString());
-  }
+  std::string text;
   for (const QString& line : lines) {
-    file.write(line.toLocal8Bit());
-    file.write("\r\n");
+    text += line.toLocal8Bit().toStdString();
+    text += "\r\n";
   }
-  if (!file.commit()) {
-    throw std::runtime_error("Cannot write file " + fileName.toStdString() + ": " +
-                             file.errorString().toStdString());
+  const std::string path = QFile::encodeName(fileName).toStdString();
+  if (const std::optional<FileWriteError> failure = ReplaceFileContents(path, text)) {
+    throw std::runtime_error(FileWriteMessage(*failure, fileName.toStdString()));
   }
 }
 
@@ -76,7 +88,8 @@ void TForm1::NewProject1Click() {
 }
 
 void TForm1::OpenTextDataFile1Click() {
-  const std::optional<QString> name = AskFileName(*OpenDialog1, kOpenFilter);
+  int type = 0;
+  const std::optional<QString> name = AskFileName(*OpenDialog1, {kOpenFilter}, type);
   if (name) OpenDataFile(*name);
 }
 
@@ -93,12 +106,12 @@ void TForm1::OpenDataFile(const QString& fileName) {
   PlotPoints();
 }
 
-std::optional<QString> TForm1::ChooseSaveName(const QString& filter,
-                                              const QString& defaultExtension) {
+std::optional<QString> TForm1::ChooseSaveName(const QStringList& filters,
+                                              const QStringList& defaultExtensions, int& type) {
   for (;;) {
-    const std::optional<QString> chosen = AskFileName(*SaveDialog1, filter.toLatin1().constData());
+    const std::optional<QString> chosen = AskFileName(*SaveDialog1, filters, type);
     if (!chosen) return std::nullopt;
-    const QString name = WithDefaultExtension(*chosen, defaultExtension);
+    const QString name = WithDefaultExtension(*chosen, defaultExtensions.value(type));
     if (!QFileInfo::exists(name)) return name;
     if (dialogs::AskOkCancel(this, kFileExistCaption, RewriteQuestion(name))) return name;
   }
@@ -106,7 +119,8 @@ std::optional<QString> TForm1::ChooseSaveName(const QString& filter,
 
 void TForm1::SaveWith(const QString& filter, const QString& defaultExtension,
                       const std::function<void(const QString&)>& write) {
-  const std::optional<QString> name = ChooseSaveName(filter, defaultExtension);
+  int type = 0;
+  const std::optional<QString> name = ChooseSaveName({filter}, {defaultExtension}, type);
   if (name) write(*name);
 }
 
@@ -115,7 +129,14 @@ void TForm1::SaveTextDataFile1Click() {
 }
 
 void TForm1::SavePicture1Click() {
-  SaveWith(kPictureFilter, ".bmp", [this](const QString& name) { WritePictureTo(name); });
+  QStringList filters, extensions;
+  for (const PictureType& type : kPictureTypes) {
+    filters << type.filter;
+    extensions << type.extension;
+  }
+  // The type chosen last time comes selected again.
+  const std::optional<QString> name = ChooseSaveName(filters, extensions, pictureType_);
+  if (name) WritePictureTo(*name, kPictureTypes[pictureType_].format);
 }
 
 void TForm1::SaveReport1Click() {
@@ -127,9 +148,9 @@ void TForm1::WriteDataFileTo(const QString& fileName) {
   if (!written) throw std::runtime_error(written.message);
 }
 
-void TForm1::WritePictureTo(const QString& fileName) {
+void TForm1::WritePictureTo(const QString& fileName, diagram::PictureFormat format) {
   // Before anything is drawn the image holds no picture, and nothing is written.
-  canvas_.SaveBitmap(QFile::encodeName(fileName).toStdString());
+  canvas_.SavePicture(QFile::encodeName(fileName).toStdString(), format);
 }
 
 void TForm1::WriteReportTo(const QString& fileName) { WriteReport(fileName, MemoLines()); }

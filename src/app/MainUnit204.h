@@ -90,7 +90,8 @@ class TForm1 : public QMainWindow {
   // as it was, and a report or picture that cannot be written leaves the old file whole.
   void OpenDataFile(const QString& fileName);
   void WriteDataFileTo(const QString& fileName);
-  void WritePictureTo(const QString& fileName);
+  void WritePictureTo(const QString& fileName,
+                      diagram::PictureFormat format = diagram::PictureFormat::Bitmap);
   void WriteReportTo(const QString& fileName);
 
   // Clears the diagram and shows the current data points (after StringGridToVals).
@@ -125,9 +126,11 @@ class TForm1 : public QMainWindow {
 
   // Shows the message of a failed check or command in a simple message box.
   void ShowMessage(const std::string& text);
-  // The Save commands' choice of a file name: the dialog, the default extension rule and the
-  // "File exist!" question. Empty when the user cancelled.
-  std::optional<QString> ChooseSaveName(const QString& filter, const QString& defaultExtension);
+  // The Save commands' choice of a file name: the dialog with its file types (`type` selected at
+  // first, and set to the one chosen), the default extension rule with that type's extension and
+  // the "File exist!" question. Empty when the user cancelled.
+  std::optional<QString> ChooseSaveName(const QStringList& filters,
+                                        const QStringList& defaultExtensions, int& type);
   // Runs `command` on the chosen name when the user chose one.
   void SaveWith(const QString& filter, const QString& defaultExtension,
                 const std::function<void(const QString&)>& write);
@@ -168,6 +171,8 @@ class TForm1 : public QMainWindow {
   QLabel* StatusPanel = nullptr;
   QFileDialog* OpenDialog1 = nullptr;
   QFileDialog* SaveDialog1 = nullptr;
+  // The picture type last chosen in Save Picture, offered first at its next use.
+  int pictureType_ = 0;
 
   QMenu* File1 = nullptr;
   QMenu* Options1 = nullptr;

@@ -136,7 +136,9 @@ TEST_F(FileCommandsTest, CancelAtTheQuestionShowsTheDialogAgain) {
   FileDialogScript script({PathOf("graph.bmp"), ""}, {"Cancel"});
   form_->SavePicture1Click();
   EXPECT_EQ(script.Shown(), 2);
-  EXPECT_EQ(script.Filters().first(), "Bitmap files (*.bmp)");
+  // The bitmap first, then the other picture types.
+  EXPECT_EQ(script.Filters().first(),
+            "Bitmap files (*.bmp);;PNG pictures (*.png);;SVG pictures (*.svg)");
   EXPECT_EQ(ReadFile(PathOf("graph.bmp")), "old");
 }
 

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTest>
 
 #include "AppFixture.h"
@@ -78,6 +80,54 @@ TEST_F(FileDialogsTest, NoCompletionListStaysOverTheWindowAfterTheDialog) {
   if (!completionShown) GTEST_SKIP() << "the completion list did not show on this platform";
   QTest::qWait(50);
   EXPECT_FALSE(PopupShowing());
+}
+
+// Save Picture writes the type chosen in the dialog, its extension added to a bare name; the
+// three pictures show the same diagram.
+TEST_F(FileDialogsTest, SavePictureWritesTheChosenTypeAndThePicturesAgree) {
+  FillTable({{"0", "0", "+"}, {"1", "2", "+"}, {"2", "1", "+"}, {"3", "3", "-"}});
+  form_->StringGrid1Enter();
+  ModalAnswerer answerer;
+  struct Choice {
+    const char* filter;
+    const char* name;
+  };
+  QList<Choice> choices{{"PNG pictures (*.png)", "graph"},
+                        {"SVG pictures (*.svg)", "graph"},
+                        {"Bitmap files (*.bmp)", "graph"}};
+  QStringList firstShown;
+  answerer.SetDialogHandler([&](QWidget* window) {
+    auto* dialog = qobject_cast<QFileDialog*>(window);
+    ASSERT_NE(dialog, nullptr);
+    firstShown << dialog->selectedNameFilter();
+    const Choice choice = choices.takeFirst();
+    dialog->selectNameFilter(choice.filter);
+    dialog->setDirectory(dir_.path());
+    NameField(dialog)->setText(choice.name);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  for (int i = 0; i < 3; ++i) form_->SavePicture1Click();
+  // Each showing offers the type chosen the time before.
+  EXPECT_EQ(firstShown,
+            (QStringList{"Bitmap files (*.bmp)", "PNG pictures (*.png)", "SVG pictures (*.svg)"}));
+  const QImage& shown = canvas_->Image();
+  EXPECT_EQ(QImage(PathOf("graph.png"), "PNG").convertToFormat(shown.format()), shown);
+  EXPECT_EQ(QImage(PathOf("graph.bmp"), "BMP").convertToFormat(shown.format()), shown);
+  QSvgRenderer svg(PathOf("graph.svg"));
+  ASSERT_TRUE(svg.isValid());
+  EXPECT_EQ(svg.defaultSize(), shown.size());
+  QImage rendered(shown.size(), shown.format());
+  rendered.fill(Qt::black);
+  QPainter painter(&rendered);
+  svg.render(&painter);
+  painter.end();
+  // Vector edges and text are smoothed; nearly every pixel is the same.
+  int differing = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) differing += rendered.pixel(x, y) != shown.pixel(x, y);
+  }
+  EXPECT_LT(differing, shown.width() * shown.height() / 40) << differing << " pixels differ";
+  EXPECT_TRUE(answerer.Seen().isEmpty());
 }
 
 // A stand-in print command that refuses, as lp does with no printer set up.
