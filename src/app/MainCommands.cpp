@@ -44,17 +44,33 @@ constexpr const char* kPrintFileName = "TempBitmap for Printing.bmp";
 
 // Shows `dialog` with `filters` ("Name|*.a;*.b" each), the one numbered `type` selected, and,
 // when the user chooses a file, returns its full path and sets `type` to the filter then
-// selected. The dialog keeps the chosen name for its next showing.
-std::optional<QString> AskFileName(QFileDialog& dialog, const QStringList& filters, int& type) {
+// selected. `extensions` are the filters' own extensions, when they have them. The dialog keeps
+// the chosen name for its next showing.
+std::optional<QString> AskFileName(QFileDialog& dialog, const QStringList& filters, int& type,
+                                   const QStringList& extensions = {}) {
   QStringList nameFilters;
   for (const QString& filter : filters) nameFilters << DialogFilter(filter);
   dialog.setNameFilters(nameFilters);
   dialog.selectNameFilter(nameFilters.value(type));
+  // Choosing another file type changes a name that has one of the types' extensions to match.
+  const QMetaObject::Connection retype =
+      QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        const QString extension = extensions.value(nameFilters.indexOf(filter));
+        if (!name || extension.isEmpty()) return;
+        for (const QString& other : extensions) {
+          if (name->text().endsWith(other, Qt::CaseInsensitive)) {
+            name->setText(name->text().chopped(other.size()) + extension);
+            return;
+          }
+        }
+      });
   // The name from the previous use comes selected, so that a typed name or path replaces it.
   QTimer::singleShot(0, &dialog, [&dialog] {
     if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) name->selectAll();
   });
   const int answer = dialog.exec();
+  QObject::disconnect(retype);
   // A completion list left open by a typed path would float over the window and take its clicks.
   for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
     if (completer->popup()) completer->popup()->hide();
@@ -109,7 +125,8 @@ void TForm1::OpenDataFile(const QString& fileName) {
 std::optional<QString> TForm1::ChooseSaveName(const QStringList& filters,
                                               const QStringList& defaultExtensions, int& type) {
   for (;;) {
-    const std::optional<QString> chosen = AskFileName(*SaveDialog1, filters, type);
+    const std::optional<QString> chosen =
+        AskFileName(*SaveDialog1, filters, type, defaultExtensions);
     if (!chosen) return std::nullopt;
     const QString name = WithDefaultExtension(*chosen, defaultExtensions.value(type));
     if (!QFileInfo::exists(name)) return name;

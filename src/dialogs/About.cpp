@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <cmath>
+#include <vector>
 
 #include "dialogs/DialogFont.h"
 #include "dialogs/ScreenPlace.h"
@@ -33,7 +34,7 @@ double CurveY(double t, int height) {
   return height * (0.62 - 0.25 * std::exp(-2.5 * t) * std::cos(9.0 * t) - 0.12 * t);
 }
 
-QPixmap BackgroundPicture(int width, int height) {
+QPixmap BackgroundPicture(int width, int height, bool splash) {
   QPixmap picture(width, height);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -62,7 +63,9 @@ QPixmap BackgroundPicture(int width, int height) {
     const double wobble = 6.0 * std::sin(x * 1.7);
     painter.drawEllipse(QPointF(x, CurveY(double(x) / width, height) + wobble), 3.0, 3.0);
   }
-  for (const QRect& place : {kTitlePlace, kVersionPlace, kDatePlace, kLoadingPlace}) {
+  std::vector<QRect> places{kTitlePlace, kVersionPlace, kDatePlace};
+  if (splash) places.push_back(kLoadingPlace);
+  for (const QRect& place : places) {
     const bool onSky = place.bottom() < kHorizon;
     painter.setBrush(onSky ? QColor(10, 32, 84, 235) : QColor(238, 242, 230, 240));
     painter.drawRoundedRect(QRectF(place.adjusted(-4, -2, 4, 2)), 5, 5);
@@ -94,7 +97,7 @@ TOKRightDlg::TOKRightDlg(QWidget* parent)
 
   Image2 = new QLabel(this);
   Image2->setGeometry(0, 0, 449, 313);
-  Image2->setPixmap(BackgroundPicture(449, 313));
+  Image2->setPixmap(BackgroundPicture(449, 313, false));
   // Disabled in the sense that it takes no clicks; a disabled label would grey the picture.
   Image2->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -121,6 +124,7 @@ void TOKRightDlg::MakeSplash() {
   setFixedSize(kClientWidth - 6, kClientHeight - 25);
   OKBtn->hide();
   Label1->show();
+  Image2->setPixmap(BackgroundPicture(449, 313, true));
   CentreOnScreen(this);
 }
 

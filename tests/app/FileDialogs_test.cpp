@@ -1,9 +1,11 @@
 // The file dialogs as a user types into them, and a print that fails.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -128,6 +130,29 @@ TEST_F(FileDialogsTest, SavePictureWritesTheChosenTypeAndThePicturesAgree) {
   }
   EXPECT_LT(differing, shown.width() * shown.height() / 40) << differing << " pixels differ";
   EXPECT_TRUE(answerer.Seen().isEmpty());
+}
+
+// Choosing another type in the dialog gives a name with a picture extension the new one.
+TEST_F(FileDialogsTest, ChoosingAnotherPictureTypeChangesTheNamesExtension) {
+  FillTable({{"0", "0", "+"}, {"1", "2", "+"}});
+  form_->StringGrid1Enter();
+  ModalAnswerer answerer;
+  QString shownAfterChoice;
+  answerer.SetDialogHandler([&](QWidget* window) {
+    auto* dialog = qobject_cast<QFileDialog*>(window);
+    dialog->setDirectory(dir_.path());
+    NameField(dialog)->setText("graph.bmp");
+    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    types->setFocus();
+    QTest::keyClick(types, Qt::Key_Down);  // as the user picks the next type
+    shownAfterChoice = NameField(dialog)->text();
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  form_->SavePicture1Click();
+  EXPECT_EQ(shownAfterChoice, "graph.png");
+  EXPECT_FALSE(QImage(PathOf("graph.png"), "PNG").isNull());
+  EXPECT_FALSE(QFileInfo::exists(PathOf("graph.bmp")));
 }
 
 // A stand-in print command that refuses, as lp does with no printer set up.

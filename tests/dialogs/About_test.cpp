@@ -55,21 +55,26 @@ bool Near(QColor a, QColor b) {
 }
 
 // The labels stay readable: behind each one the picture has neither the curve nor a dot.
-TEST(TOKRightDlg, NoCurveOrDotRunsBehindALabel) {
+TEST(TOKRightDlg, NoCurveOrDotRunsBehindAShownLabel) {
   TOKRightDlg about;
-  const QImage background = about.Image2->pixmap().toImage();
+  TOKRightDlg splash;
+  splash.MakeSplash();
   const QColor curve(40, 120, 220);
   const QColor dot(230, 60, 40);
-  for (QLabel* label : {about.Label4, about.Label5, about.Label6, about.Label1}) {
-    int crossings = 0;
-    const QRect place = label->geometry();
-    for (int y = place.top(); y <= place.bottom(); ++y) {
-      for (int x = place.left(); x <= place.right(); ++x) {
-        const QColor pixel = background.pixelColor(x, y);
-        crossings += Near(pixel, curve) || Near(pixel, dot);
+  for (TOKRightDlg* box : {&about, &splash}) {
+    const QImage background = box->Image2->pixmap().toImage();
+    for (QLabel* label : {box->Label4, box->Label5, box->Label6, box->Label1}) {
+      if (label == box->Label1 && box == &about) continue;  // hidden in the about box
+      int crossings = 0;
+      const QRect place = label->geometry();
+      for (int y = place.top(); y <= place.bottom(); ++y) {
+        for (int x = place.left(); x <= place.right(); ++x) {
+          const QColor pixel = background.pixelColor(x, y);
+          crossings += Near(pixel, curve) || Near(pixel, dot);
+        }
       }
+      EXPECT_EQ(crossings, 0) << label->text().toStdString();
     }
-    EXPECT_EQ(crossings, 0) << label->text().toStdString();
   }
 }
 
