@@ -128,6 +128,10 @@ std::optional<QString> TForm1::ChooseSaveName(const QStringList& filters,
     const std::optional<QString> chosen =
         AskFileName(*SaveDialog1, filters, type, defaultExtensions);
     if (!chosen) return std::nullopt;
+    // A name typed with one of the types' extensions is of that type.
+    for (int other = 0; other < defaultExtensions.size(); ++other) {
+      if (chosen->endsWith(defaultExtensions[other], Qt::CaseInsensitive)) type = other;
+    }
     const QString name = WithDefaultExtension(*chosen, defaultExtensions.value(type));
     if (!QFileInfo::exists(name)) return name;
     if (dialogs::AskOkCancel(this, kFileExistCaption, RewriteQuestion(name))) return name;

@@ -127,8 +127,9 @@ class TForm1 : public QMainWindow {
   // Shows the message of a failed check or command in a simple message box.
   void ShowMessage(const std::string& text);
   // The Save commands' choice of a file name: the dialog with its file types (`type` selected at
-  // first, and set to the one chosen), the default extension rule with that type's extension and
-  // the "File exist!" question. Empty when the user cancelled.
+  // first, and set to the one chosen, or to the one whose extension the typed name has), the
+  // default extension rule with that type's extension and the "File exist!" question. Empty when
+  // the user cancelled.
   std::optional<QString> ChooseSaveName(const QStringList& filters,
                                         const QStringList& defaultExtensions, int& type);
   // Runs `command` on the chosen name when the user chose one.

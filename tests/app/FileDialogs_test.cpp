@@ -153,6 +153,15 @@ TEST_F(FileDialogsTest, ChoosingAnotherPictureTypeChangesTheNamesExtension) {
   EXPECT_EQ(shownAfterChoice, "graph.png");
   EXPECT_FALSE(QImage(PathOf("graph.png"), "PNG").isNull());
   EXPECT_FALSE(QFileInfo::exists(PathOf("graph.bmp")));
+  // A name typed with another type's extension is of that type, whatever type is selected.
+  answerer.SetDialogHandler([&](QWidget* window) {
+    auto* dialog = qobject_cast<QFileDialog*>(window);
+    dialog->setDirectory(dir_.path());
+    NameField(dialog)->setText("typed.SVG");
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  form_->SavePicture1Click();
+  EXPECT_TRUE(ReadFile(PathOf("typed.SVG")).startsWith("<?xml"));
 }
 
 // A stand-in print command that refuses, as lp does with no printer set up.
