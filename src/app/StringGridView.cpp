@@ -85,7 +85,18 @@ class StringGridView::CellDelegate : public QStyledItemDelegate {
 
  protected:
   bool eventFilter(QObject* editor, QEvent* event) override {
-    if (grid_.keyFilter_->Apply(editor, event)) return true;
+    // Typing and pasting; other events (the editor's destruction with the grid's among them)
+    // need nothing of the grid.
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::ContextMenu:
+      case QEvent::MouseButtonRelease:
+      case QEvent::Drop:
+        if (grid_.keyFilter_->Apply(editor, event)) return true;
+        break;
+      default:
+        break;
+    }
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && editedCell_.isValid()) {
       grid_.model_.setData(editedCell_, textBefore_, Qt::EditRole);
