@@ -22,9 +22,7 @@ class FileDialogsTest : public AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
-    form_->show();
-    form_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    ShowActiveWindow();
   }
 
   static QLineEdit* NameField(QWidget* dialog) {

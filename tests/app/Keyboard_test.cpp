@@ -21,9 +21,7 @@ class KeyboardTest : public AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
-    form_->show();
-    form_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    ShowActiveWindow();
   }
 
   // y = x^2 - 3 at x = -3..3, all used.
