@@ -34,6 +34,13 @@ char TypedChar(const QKeyEvent& key) {
   return c;
 }
 
+// The Paste item of a line edit's standard menu: named "edit-paste" by newer Qt versions, known
+// by its caption (the line edit's own translation) in older ones.
+bool IsPasteAction(const QAction& action) {
+  return action.objectName() == QLatin1String("edit-paste") ||
+         action.text().section('\t', 0, 0) == QLineEdit::tr("&Paste");
+}
+
 }  // namespace
 
 void TypeAsKeys(QObject* target, const QString& text) {
@@ -73,9 +80,10 @@ bool KeyFilter::ApplyPaste(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ContextMenu) {
     // The standard menu, with its Paste going through the handler.
     std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
-    if (auto* paste = menu->findChild<QAction*>("edit-paste")) {
-      disconnect(paste, &QAction::triggered, nullptr, nullptr);
-      connect(paste, &QAction::triggered, edit,
+    for (QAction* action : menu->actions()) {
+      if (!IsPasteAction(*action)) continue;
+      disconnect(action, &QAction::triggered, nullptr, nullptr);
+      connect(action, &QAction::triggered, edit,
               [this, edit, clipboard] { paste_(edit, clipboard->text()); });
     }
     menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "dialogs/DialogEps.h"
 #include "dialogs/DialogParameters.h"
@@ -70,6 +75,31 @@ TEST(KeyFilter, PastedTextPassesTheFieldsCharacterFilter) {
     QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(field->text(), "25e-34");
   }
+}
+
+// The field's context menu pastes through the filter too.
+TEST(KeyFilter, ContextMenuPastePassesTheFilter) {
+  TOKBottomDlg1 options;
+  options.Edit1->clear();
+  QGuiApplication::clipboard()->setText("1,5e+3");
+  bool pasted = false;
+  QTimer::singleShot(50, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text().startsWith("&Paste")) paste = action;
+    }
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    pasted = true;
+    menu->close();
+  });
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              options.Edit1->mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(options.Edit1, &menuEvent);
+  EXPECT_TRUE(pasted);
+  EXPECT_EQ(options.Edit1->text(), "15e3");
 }
 
 }  // namespace
