@@ -9,7 +9,8 @@
 #   dialogs, cli -> the engine;  app -> the engine and dialogs (the front ends sit on top);
 #   help, the help viewer module the window loads at run time, stands alone.
 # The engine (common, formula, data, diagram, fit, refine) includes no Qt header, except the
-# diagram's raster canvas files (RasterCanvas, PicturePrinting), the one place it draws with Qt.
+# diagram's Qt drawing files (RasterCanvas, PicturePrinting, SvgPicture: the orvelle_diagram_raster
+# target), the one place it draws with Qt.
 # formula/internal/ holds the formula engine's own headers: only formula (and the tests and
 # benchmarks, which this check does not read) include them.
 # A folder missing from the table is refused too, so that a new library states its place here.
@@ -33,7 +34,7 @@ set(sees_cli ${engine} cli)
 set(sees_app ${engine} dialogs app)
 set(sees_help help)
 set(known_folders common formula data diagram fit refine dialogs cli app help)
-set(qt_allowed diagram/RasterCanvas diagram/PicturePrinting)
+set(qt_allowed diagram/RasterCanvas diagram/PicturePrinting diagram/SvgPicture)
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 list(SORT files)

@@ -10,7 +10,7 @@ packages=(
   libmuparser-dev
   libgsl-dev
   nlohmann-json3-dev
-  qt6-base-dev qt6-multimedia-dev libgl-dev
+  qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgl-dev
   fonts-liberation fonts-dejavu-core
   cups-client
   pandoc  # the manual pages

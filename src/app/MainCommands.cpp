@@ -1,16 +1,21 @@
 // The file, option, sort and about commands of the main window.
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSaveFile>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/DiagramView.h"
 #include "app/MainUnit204.h"
 #include "app/SaveName.h"
 #include "app/StringGridView.h"
+#include "common/FileReplace.h"
 #include "diagram/DataDiagram.h"
 #include "diagram/PicturePrinting.h"
 #include "dialogs/About.h"
@@ -23,34 +28,70 @@ namespace {
 
 constexpr const char* kOpenFilter = "Text files|*.txt;*.*";
 constexpr const char* kDataFilter = "Text files|*.txt;*.pas;*.*";
-constexpr const char* kPictureFilter = "Bitmap files|*.bmp";
+// The picture types Save Picture offers; the bitmap comes first, as it always did.
+struct PictureType {
+  const char* filter;
+  const char* extension;
+  diagram::PictureFormat format;
+};
+constexpr PictureType kPictureTypes[] = {
+    {"Bitmap files|*.bmp", ".bmp", diagram::PictureFormat::Bitmap},
+    {"PNG pictures|*.png", ".png", diagram::PictureFormat::Png},
+    {"SVG pictures|*.svg", ".svg", diagram::PictureFormat::Svg},
+};
 constexpr const char* kReportFilter = "Text files|*.txt";
 constexpr const char* kPrintFileName = "TempBitmap for Printing.bmp";
 
-// Shows `dialog` with `filter` and, when the user chooses a file, returns its full path. The
-// dialog keeps the chosen name for its next showing.
-std::optional<QString> AskFileName(QFileDialog& dialog, const char* filter) {
-  dialog.setNameFilter(DialogFilter(filter));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+// Shows `dialog` with `filters` ("Name|*.a;*.b" each), the one numbered `type` selected, and,
+// when the user chooses a file, returns its full path and sets `type` to the filter then
+// selected. `extensions` are the filters' own extensions, when they have them. The dialog keeps
+// the chosen name for its next showing.
+std::optional<QString> AskFileName(QFileDialog& dialog, const QStringList& filters, int& type,
+                                   const QStringList& extensions = {}) {
+  QStringList nameFilters;
+  for (const QString& filter : filters) nameFilters << DialogFilter(filter);
+  dialog.setNameFilters(nameFilters);
+  dialog.selectNameFilter(nameFilters.value(type));
+  // Choosing another file type changes a name that has one of the types' extensions to match.
+  const QMetaObject::Connection retype =
+      QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        const QString extension = extensions.value(nameFilters.indexOf(filter));
+        if (!name || extension.isEmpty()) return;
+        for (const QString& other : extensions) {
+          if (name->text().endsWith(other, Qt::CaseInsensitive)) {
+            name->setText(name->text().chopped(other.size()) + extension);
+            return;
+          }
+        }
+      });
+  // The name from the previous use comes selected, so that a typed name or path replaces it.
+  QTimer::singleShot(0, &dialog, [&dialog] {
+    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) name->selectAll();
+  });
+  const int answer = dialog.exec();
+  QObject::disconnect(retype);
+  // A completion list left open by a typed path would float over the window and take its clicks.
+  for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+    if (completer->popup()) completer->popup()->hide();
+  }
+  if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().first();
+  type = std::max(0, static_cast<int>(nameFilters.indexOf(dialog.selectedNameFilter())));
   dialog.selectFile(chosen);
   return chosen;
 }
 
 // Writes the report's lines, each ended by CR LF, replacing the file only once all is written.
 void WriteReport(const QString& fileName, const QStringList& lines) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) {
-    throw std::runtime_error("Cannot create file " + fileName.toStdString() + ": " +
-                             file.errorString().toStdString());
-  }
+  std::string text;
   for (const QString& line : lines) {
-    file.write(line.toLocal8Bit());
-    file.write("\r\n");
+    text += line.toLocal8Bit().toStdString();
+    text += "\r\n";
   }
-  if (!file.commit()) {
-    throw std::runtime_error("Cannot write file " + fileName.toStdString() + ": " +
-                             file.errorString().toStdString());
+  const std::string path = QFile::encodeName(fileName).toStdString();
+  if (const std::optional<FileWriteError> failure = ReplaceFileContents(path, text)) {
+    throw std::runtime_error(FileWriteMessage(*failure, fileName.toStdString()));
   }
 }
 
@@ -63,7 +104,8 @@ void TForm1::NewProject1Click() {
 }
 
 void TForm1::OpenTextDataFile1Click() {
-  const std::optional<QString> name = AskFileName(*OpenDialog1, kOpenFilter);
+  int type = 0;
+  const std::optional<QString> name = AskFileName(*OpenDialog1, {kOpenFilter}, type);
   if (name) OpenDataFile(*name);
 }
 
@@ -80,12 +122,17 @@ void TForm1::OpenDataFile(const QString& fileName) {
   PlotPoints();
 }
 
-std::optional<QString> TForm1::ChooseSaveName(const QString& filter,
-                                              const QString& defaultExtension) {
+std::optional<QString> TForm1::ChooseSaveName(const QStringList& filters,
+                                              const QStringList& defaultExtensions, int& type) {
   for (;;) {
-    const std::optional<QString> chosen = AskFileName(*SaveDialog1, filter.toLatin1().constData());
+    const std::optional<QString> chosen =
+        AskFileName(*SaveDialog1, filters, type, defaultExtensions);
     if (!chosen) return std::nullopt;
-    const QString name = WithDefaultExtension(*chosen, defaultExtension);
+    // A name typed with one of the types' extensions is of that type.
+    for (int other = 0; other < defaultExtensions.size(); ++other) {
+      if (chosen->endsWith(defaultExtensions[other], Qt::CaseInsensitive)) type = other;
+    }
+    const QString name = WithDefaultExtension(*chosen, defaultExtensions.value(type));
     if (!QFileInfo::exists(name)) return name;
     if (dialogs::AskOkCancel(this, kFileExistCaption, RewriteQuestion(name))) return name;
   }
@@ -93,7 +140,8 @@ std::optional<QString> TForm1::ChooseSaveName(const QString& filter,
 
 void TForm1::SaveWith(const QString& filter, const QString& defaultExtension,
                       const std::function<void(const QString&)>& write) {
-  const std::optional<QString> name = ChooseSaveName(filter, defaultExtension);
+  int type = 0;
+  const std::optional<QString> name = ChooseSaveName({filter}, {defaultExtension}, type);
   if (name) write(*name);
 }
 
@@ -102,7 +150,14 @@ void TForm1::SaveTextDataFile1Click() {
 }
 
 void TForm1::SavePicture1Click() {
-  SaveWith(kPictureFilter, ".bmp", [this](const QString& name) { WritePictureTo(name); });
+  QStringList filters, extensions;
+  for (const PictureType& type : kPictureTypes) {
+    filters << type.filter;
+    extensions << type.extension;
+  }
+  // The type chosen last time comes selected again.
+  const std::optional<QString> name = ChooseSaveName(filters, extensions, pictureType_);
+  if (name) WritePictureTo(*name, kPictureTypes[pictureType_].format);
 }
 
 void TForm1::SaveReport1Click() {
@@ -114,9 +169,9 @@ void TForm1::WriteDataFileTo(const QString& fileName) {
   if (!written) throw std::runtime_error(written.message);
 }
 
-void TForm1::WritePictureTo(const QString& fileName) {
+void TForm1::WritePictureTo(const QString& fileName, diagram::PictureFormat format) {
   // Before anything is drawn the image holds no picture, and nothing is written.
-  canvas_.SaveBitmap(QFile::encodeName(fileName).toStdString());
+  canvas_.SavePicture(QFile::encodeName(fileName).toStdString(), format);
 }
 
 void TForm1::WriteReportTo(const QString& fileName) { WriteReport(fileName, MemoLines()); }
@@ -166,6 +221,13 @@ void TForm1::StringGrid1Enter() {
   }
   Table.StringGridToVals();
   PlotPoints();
+}
+
+void TForm1::StringGrid1Paste(int firstRow, const QString& text) {
+  const data::PasteResult pasted = Table.PasteRows(firstRow, text.toStdString());
+  RefreshGrid();
+  if (!pasted.message.empty()) ShowMessage(pasted.message);
+  StringGrid1Enter();
 }
 
 void TForm1::PlotPoints() {

@@ -14,6 +14,7 @@
 #include "app/WindowRunUi.h"
 #include "dialogs/DialogParameters.h"
 #include "fit/ApproximationRun.h"
+#include "formula/FormulaCheck.h"
 #include "formula/ParamNumbering.h"
 #include "formula/Scanner.h"
 
@@ -64,6 +65,12 @@ void TForm1::SetRunning(bool running) {
 
 void TForm1::SetParameters1Click() {
   Fit.FormulaText = formula::RemoveSpaces(Edit1->text().toStdString());
+  // A formula whose names cannot all get a row is refused, as the run refuses it.
+  if (const std::optional<std::string> refusal = formula::CheckFormula(Fit.FormulaText);
+      refusal && *refusal == formula::kTooManyNamesMessage) {
+    ShowMessage(*refusal);
+    return;
+  }
   Formula.DiscoveryCompile(Fit.FormulaText);
   // Each parameter gets a row, numbered as the run numbers them.
   const formula::ParamNumbering params = formula::NumberParameters(Formula.ParamTable);

@@ -3,17 +3,21 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QUrl>
 #include <stdexcept>
 
 #include "app/AppSettings.h"
@@ -26,6 +30,7 @@
 #include "common/FloatFault.h"
 #include "diagram/SystemPrint.h"
 #include "dialogs/About.h"
+#include "dialogs/ChordFilter.h"
 #include "dialogs/DialogEps.h"
 #include "dialogs/DialogFont.h"
 #include "dialogs/DialogParameters.h"
@@ -70,6 +75,15 @@ void NarrowFontToFit(QLabel& label, const QString& longestWord) {
   label.setFont(font);
 }
 
+// The first local file of a drag, if it carries one.
+std::optional<QString> DraggedFile(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls()) return std::nullopt;
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile();
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 TForm1::TForm1(fit::Session& session, diagram::RasterCanvas& canvas, QWidget* parent)
@@ -88,12 +102,16 @@ TForm1::TForm1(fit::Session& session, diagram::RasterCanvas& canvas, QWidget* pa
   setWindowIcon(MakeProgramIcon());
   setFont(dialogs::SansFont(11));
   diagram_.PrintCommand = diagram::SystemPrintCommand();
+  dialogs::ChordFilter::InstallOnApplication(this);
   BuildControls();
   BuildMenu();
   BuildToolBar();
   ConnectCommands();
   // The client area keeps its size; the menu bar comes on top of it.
   setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  setAcceptDrops(true);
+  // The formula box takes dropped text; a dropped file goes to the window.
+  Edit1->installEventFilter(this);
   FormCreate();
 }
 
@@ -158,34 +176,38 @@ void TForm1::BuildControls() {
   SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
 }
 
+// The captions read as always; "&" marks the letter that Alt, then the letter, chooses.
 void TForm1::BuildMenu() {
   QMenuBar* bar = menuBar();
-  File1 = bar->addMenu("File");
-  NewProject1 = File1->addAction("New");
-  OpenTextDataFile1 = File1->addAction("Open Text Data File");
-  SaveTextDataFile1 = File1->addAction("Save Text Data File");
-  SavePicture1 = File1->addAction("Save Picture");
-  SaveReport1 = File1->addAction("Save Report");
-  Print1 = File1->addAction("Print");
+  File1 = bar->addMenu("&File");
+  NewProject1 = File1->addAction("&New");
+  OpenTextDataFile1 = File1->addAction("&Open Text Data File");
+  SaveTextDataFile1 = File1->addAction("&Save Text Data File");
+  SavePicture1 = File1->addAction("Save P&icture");
+  SaveReport1 = File1->addAction("Save &Report");
+  Print1 = File1->addAction("&Print");
   File1->addSeparator();
-  Exit1 = File1->addAction("Exit");
+  Exit1 = File1->addAction("E&xit");
 
-  Options1 = bar->addMenu("Options");
-  StartApproximation1 = Options1->addAction("Start Approximation");
-  Epsilonvalue1 = Options1->addAction("Options");
-  SetParameters1 = Options1->addAction("Set Parameters");
+  Options1 = bar->addMenu("&Options");
+  StartApproximation1 = Options1->addAction("&Start Approximation");
+  Epsilonvalue1 = Options1->addAction("&Options");
+  SetParameters1 = Options1->addAction("Set &Parameters");
   SetParameters1->setEnabled(false);
-  Sort1 = Options1->addMenu("Sort");
-  ByX1 = Sort1->addAction("By X related with Y");
-  ByY1 = Sort1->addAction("By Y related with X");
-  ByXY1 = Sort1->addAction("By X and Y not related");
+  Sort1 = Options1->addMenu("So&rt");
+  ByX1 = Sort1->addAction("By &X related with Y");
+  ByY1 = Sort1->addAction("By &Y related with X");
+  ByXY1 = Sort1->addAction("By X &and Y not related");
 
-  Help1 = bar->addMenu("Help");
-  Help2 = Help1->addAction("Help");
-  Readme1 = Help1->addAction("Readme");
-  FunctionsforMinimization1 = Help1->addAction("Standard Functions");
-  Runtimeserrors1 = Help1->addAction("Run time errors");
-  About1 = Help1->addAction("About");
+  Help1 = bar->addMenu("&Help");
+  Help2 = Help1->addAction("&Help");
+  Readme1 = Help1->addAction("&Readme");
+  FunctionsforMinimization1 = Help1->addAction("&Standard Functions");
+  Runtimeserrors1 = Help1->addAction("Run &time errors");
+  About1 = Help1->addAction("&About");
+
+  // The drop-down menus are windows of their own and do not inherit the form's font.
+  for (QMenu* menu : {File1, Options1, Sort1, Help1}) menu->setFont(bar->font());
 }
 
 void TForm1::BuildToolBar() {
@@ -253,7 +275,13 @@ void TForm1::ConnectCommands() {
   });
 
   connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+  // Enter in the formula box starts the approximation, as the Start button does.
+  connect(Edit1, &QLineEdit::returnPressed, this,
+          [this] { RunCommand([this] { StartApproximation1Click(); }); });
   StringGrid1->SetEnterAction([this] { RunCommand([this] { StringGrid1Enter(); }); });
+  StringGrid1->SetPasteAction([this](int firstRow, const QString& text) {
+    RunCommand([&] { StringGrid1Paste(firstRow, text); });
+  });
 
   stopShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   stopShortcut_->setContext(Qt::ApplicationShortcut);
@@ -296,6 +324,33 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
   FormClose();
   event->accept();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!running_ && DraggedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const std::optional<QString> file = DraggedFile(event->mimeData());
+  if (running_ || !file) return;
+  event->acceptProposedAction();
+  RunCommand([this, &file] { OpenDataFile(*file); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  const bool drag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove;
+  if (watched == Edit1 && (drag || event->type() == QEvent::Drop)) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (DraggedFile(drop->mimeData())) {
+      if (event->type() == QEvent::Drop) {
+        dropEvent(drop);
+      } else if (!running_) {
+        drop->acceptProposedAction();
+      }
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::CreateDialogs() {

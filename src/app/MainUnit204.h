@@ -81,13 +81,17 @@ class TForm1 : public QMainWindow {
   void Button1Click();
   // Enter in the data table: check it, then show its points.
   void StringGrid1Enter();
+  // A paste of rows into the data table from data row firstRow on; says so when rows did not
+  // fit, then checks the table and shows its points as Enter does.
+  void StringGrid1Paste(int firstRow, const QString& text);
 
   // What the file commands do once the name is chosen. Each throws std::runtime_error with the
   // reason when the file cannot be read or written; a file that cannot be read leaves the table
   // as it was, and a report or picture that cannot be written leaves the old file whole.
   void OpenDataFile(const QString& fileName);
   void WriteDataFileTo(const QString& fileName);
-  void WritePictureTo(const QString& fileName);
+  void WritePictureTo(const QString& fileName,
+                      diagram::PictureFormat format = diagram::PictureFormat::Bitmap);
   void WriteReportTo(const QString& fileName);
 
   // Clears the diagram and shows the current data points (after StringGridToVals).
@@ -103,6 +107,10 @@ class TForm1 : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // A data file dropped onto the window opens as Open Text Data File opens it.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The tests' one way to the controls and the state below.
@@ -118,9 +126,12 @@ class TForm1 : public QMainWindow {
 
   // Shows the message of a failed check or command in a simple message box.
   void ShowMessage(const std::string& text);
-  // The Save commands' choice of a file name: the dialog, the default extension rule and the
-  // "File exist!" question. Empty when the user cancelled.
-  std::optional<QString> ChooseSaveName(const QString& filter, const QString& defaultExtension);
+  // The Save commands' choice of a file name: the dialog with its file types (`type` selected at
+  // first, and set to the one chosen, or to the one whose extension the typed name has), the
+  // default extension rule with that type's extension and the "File exist!" question. Empty when
+  // the user cancelled.
+  std::optional<QString> ChooseSaveName(const QStringList& filters,
+                                        const QStringList& defaultExtensions, int& type);
   // Runs `command` on the chosen name when the user chose one.
   void SaveWith(const QString& filter, const QString& defaultExtension,
                 const std::function<void(const QString&)>& write);
@@ -162,6 +173,8 @@ class TForm1 : public QMainWindow {
   QLabel* StatusPanel = nullptr;
   QFileDialog* OpenDialog1 = nullptr;
   QFileDialog* SaveDialog1 = nullptr;
+  // The picture type last chosen in Save Picture, offered first at its next use.
+  int pictureType_ = 0;
 
   QMenu* File1 = nullptr;
   QMenu* Options1 = nullptr;

@@ -1,9 +1,13 @@
 #include "app/StringGridView.h"
 
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <algorithm>
+#include <optional>
 
 #include "data/KeyFilters.h"
 #include "dialogs/KeyFilter.h"
@@ -68,6 +72,9 @@ class StringGridView::CellDelegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    // Esc gives the cell back the text it had when the editor opened.
+    editedCell_ = index;
+    textBefore_ = index.data(Qt::EditRole).toString();
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
       line->setFrame(false);
       connect(line, &QLineEdit::textEdited, this,
@@ -78,7 +85,22 @@ class StringGridView::CellDelegate : public QStyledItemDelegate {
 
  protected:
   bool eventFilter(QObject* editor, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && grid_.keyFilter_->Apply(editor, event)) return true;
+    // Typing and pasting; other events (the editor's destruction with the grid's among them)
+    // need nothing of the grid.
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::ContextMenu:
+      case QEvent::MouseButtonRelease:
+      case QEvent::Drop:
+        if (grid_.keyFilter_->Apply(editor, event)) return true;
+        break;
+      default:
+        break;
+    }
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && editedCell_.isValid()) {
+      grid_.model_.setData(editedCell_, textBefore_, Qt::EditRole);
+    }
     // A message box of the Enter action takes the focus for a while; the cell stays in edit.
     if (event->type() == QEvent::FocusOut) {
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -89,6 +111,8 @@ class StringGridView::CellDelegate : public QStyledItemDelegate {
 
  private:
   StringGridView& grid_;
+  mutable QPersistentModelIndex editedCell_;
+  mutable QString textBefore_;
 };
 
 StringGridView::StringGridView(data::DataTable& table, QWidget* parent)
@@ -115,8 +139,9 @@ StringGridView::StringGridView(data::DataTable& table, QWidget* parent)
   setShowGrid(true);
   setWordWrap(false);
   setTabKeyNavigation(true);
-  keyFilter_ =
-      dialogs::KeyFilter::Install(this, [this](char key) { return StringGrid1KeyPress(key); });
+  keyFilter_ = dialogs::KeyFilter::Install(
+      this, [this](char key) { return StringGrid1KeyPress(key); },
+      [this](QObject*, const QString& text) { PasteText(text); });
   setCurrentIndex(model_.index(0, 0));
 }
 
@@ -139,6 +164,58 @@ char StringGridView::StringGrid1KeyPress(char key) {
     }
   }
   return result.key;
+}
+
+void StringGridView::PasteText(const QString& text) {
+  const QModelIndex cell = currentIndex();
+  if (!cell.isValid()) return;
+  auto* editor = IsEditing() ? qobject_cast<QLineEdit*>(focusWidget()) : nullptr;
+  if (const std::optional<std::string> value = data::PastedSingleValue(text.toStdString())) {
+    if (!editor) {
+      // As typing into a cell does, the value replaces the cell's text.
+      edit(cell);
+      editor = qobject_cast<QLineEdit*>(focusWidget());
+      if (!editor) return;
+      editor->selectAll();
+    }
+    dialogs::TypeAsKeys(editor, QString::fromStdString(*value));
+    return;
+  }
+  if (editor) {
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+  if (pasteAction_) pasteAction_(cell.row() + 1, text);
+}
+
+void StringGridView::CopySelection() const {
+  QModelIndexList cells = selectionModel()->selectedIndexes();
+  if (cells.isEmpty() && currentIndex().isValid()) cells << currentIndex();
+  if (cells.isEmpty()) return;
+  int top = cells.first().row(), bottom = top, left = cells.first().column(), right = left;
+  for (const QModelIndex& cell : cells) {
+    top = std::min(top, cell.row());
+    bottom = std::max(bottom, cell.row());
+    left = std::min(left, cell.column());
+    right = std::max(right, cell.column());
+  }
+  QString text;
+  for (int row = top; row <= bottom; ++row) {
+    QStringList line;
+    for (int column = left; column <= right; ++column) {
+      line << QString::fromStdString(table_.Cell(column, row + 1));
+    }
+    text += line.join('\t') + '\n';
+  }
+  QGuiApplication::clipboard()->setText(text);
+}
+
+void StringGridView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    CopySelection();
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 }  // namespace orvelle::app

@@ -46,6 +46,10 @@ class StringGridView : public QTableView {
 
   // The action of Enter (check the table, then show its points).
   void SetEnterAction(std::function<void()> action) { enterAction_ = std::move(action); }
+  // The action of a paste of rows: the data row of the current cell and the pasted text.
+  void SetPasteAction(std::function<void(int firstRow, const QString& text)> action) {
+    pasteAction_ = std::move(action);
+  }
 
   DataTableModel& Model() { return model_; }
   // True while a cell editor is open.
@@ -54,12 +58,23 @@ class StringGridView : public QTableView {
   // on to the cell, or 0.
   char StringGrid1KeyPress(char key);
 
+  // Ctrl+V and the other pastes: a single value goes into the current cell as if typed (through
+  // the column's filter); more fields or rows go to the paste action, from the current row on.
+  void PasteText(const QString& text);
+  // Ctrl+C: the selected cells (the current one when none is selected) as tab-separated text,
+  // one line a row, on the clipboard.
+  void CopySelection() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   class CellDelegate;
 
   data::DataTable& table_;
   DataTableModel model_;
   std::function<void()> enterAction_;
+  std::function<void(int, const QString&)> pasteAction_;
   dialogs::KeyFilter* keyFilter_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTime>
 
 #include "app/SoundPlayer.h"
@@ -25,6 +26,9 @@ bool WindowRunUi::AskNoOrOk(const std::string& question) {
 
 void WindowRunUi::AppendMemoLine(const std::string& line) {
   controls_.Memo1.appendPlainText(QString::fromStdString(line));
+  // The new report shows even when the user had scrolled back to an earlier one.
+  QScrollBar* scroll = controls_.Memo1.verticalScrollBar();
+  scroll->setValue(scroll->maximum());
 }
 
 void WindowRunUi::SetStatusText(const std::string& text) {

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/Real6.h"
@@ -40,6 +42,18 @@ struct FileResult {
   std::string message;  // empty when ok
   explicit operator bool() const { return ok; }
 };
+
+// The outcome of a paste into the table.
+struct PasteResult {
+  int rowsPut = 0;      // rows written, from the first row on
+  int rowsLeftOut = 0;  // pasted rows that would have passed the table's last row
+  std::string message;  // says how many were left out; empty when all fit
+};
+
+// The one value of a pasted text that is a single field of a single row (a cell copied alone),
+// with a decimal comma read as the point as PasteRows reads it; nothing for a text of more
+// fields or rows, which PasteRows takes.
+std::optional<std::string> PastedSingleValue(std::string_view text);
 
 // The outcome of a sorting command.
 struct SortResult {
@@ -111,6 +125,14 @@ class DataTable {
   // old file whole; a device is written in place. A file that cannot be created or written gives
   // a failed result with the reason.
   FileResult WriteDataFile(const std::string& fileName) const;
+
+  // Writes the rows of `text`, as copied from a spreadsheet or a text editor (one row a line;
+  // fields separated by tabs, semicolons or blanks), into the data rows from firstRow on, each
+  // row read as a line of the text data file: x, y and the mark, "+" unless the row gives "-" or
+  // the file's "No". A comma is read as the decimal point in a row that uses commas for nothing
+  // else (no "." in the row, no field with two commas). Empty lines are skipped; rows that would
+  // pass row kLastDataRow are left out and counted. Changes neither Points() nor the flags.
+  PasteResult PasteRows(int firstRow, std::string_view text);
 
   // The sorting commands, ascending. Each runs TestStringGrid, checks DataLoaded() and runs
   // StringGridToVals first and returns the first message that ends it. The pairs are sorted

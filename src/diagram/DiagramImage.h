@@ -30,7 +30,8 @@ template <class F>
 concept GraphCurve =
     std::invocable<F&, Real6> && !std::same_as<std::remove_cvref_t<F>, GraphCallable>;
 
-// Receives the name of a saved picture file to print; its outcome is not looked at.
+// Receives the name of a saved picture file to print; throws std::runtime_error with the
+// reason when it cannot be printed.
 using PrintCommandFunc = std::function<void(const std::string& fileName)>;
 
 // The two axes of the plot rectangle: the x axis runs along the bottom, the y axis up the left.
@@ -161,9 +162,10 @@ class TDiagramImage : public TDiagramProperties {
   // H = (XMax - XMin) / M, M cut to 800. Throws std::out_of_range for N above 800.
   void PlotSplineX(PointSource Points, std::int32_t N, std::int32_t M);
 
-  // Hands a saved picture file to PrintCommand; the outcome is not looked at. The diagram has no
-  // print command of its own (it starts no process): without one given by the front end, such
-  // as SystemPrintCommand(), nothing is printed.
+  // Hands a saved picture file to PrintCommand. The diagram has no print command of its own (it
+  // starts no process): without one given by the front end, such as SystemPrintCommand(),
+  // nothing is printed. A print command that fails throws std::runtime_error with its message,
+  // which passes through to the command that printed.
   void PrintDiagram(const std::string& FileName);
   PrintCommandFunc PrintCommand;
 

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "common/FileReplace.h"
+#include "diagram/SvgPicture.h"
 
 namespace orvelle::diagram {
 namespace {
@@ -27,7 +28,8 @@ constexpr std::array<int, 2> kDash{18, 6};
 constexpr std::array<int, 2> kDot{3, 3};
 constexpr std::array<int, 4> kDashDot{9, 6, 3, 6};
 constexpr std::array<int, 6> kDashDotDot{9, 3, 3, 3, 3, 3};
-constexpr int kDashPeriod = 24;  // a multiple of every pattern's length
+
+}  // namespace
 
 std::span<const int> DashPattern(TPenStyle style) {
   switch (style) {
@@ -43,6 +45,8 @@ std::span<const int> DashPattern(TPenStyle style) {
       return {};
   }
 }
+
+namespace {
 
 // Whether position `pos` of a repeating on/off pattern is on.
 bool DashOn(std::span<const int> pattern, int pos) {
@@ -93,7 +97,10 @@ bool RasterCanvas::SavePicture(const std::string& fileName, PictureFormat format
   QByteArray encoded;
   QBuffer buffer(&encoded);
   buffer.open(QIODevice::WriteOnly);
-  if (!image_.save(&buffer, kind)) {
+  if (format == PictureFormat::Svg) {
+    const std::string svg = SvgPicture(Drawing());
+    encoded = QByteArray(svg.data(), static_cast<qsizetype>(svg.size()));
+  } else if (!image_.save(&buffer, kind)) {
     throw std::runtime_error("Cannot write file " + fileName + ": the picture cannot be encoded");
   }
   if (const std::optional<FileWriteError> failure = ReplaceFileContents(
@@ -104,14 +111,26 @@ bool RasterCanvas::SavePicture(const std::string& fileName, PictureFormat format
   return true;
 }
 
+CanvasScript RasterCanvas::Drawing() const {
+  return CanvasScript{Width(), Height(), HasPicture(), calls_};
+}
+
+void RasterCanvas::Record(CanvasOp op, int x1, int y1, int x2, int y2, const std::string& text) {
+  calls_.push_back(CanvasCall{op, x1, y1, x2, y2, text, Pen(), Brush(), Font()});
+}
+
 void RasterCanvas::PutPixel(int x, int y, TColor color) {
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
   reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = ToRgb(color);
 }
 
-void RasterCanvas::DoMoveTo(int, int) { dashPosition_ = 0; }
+void RasterCanvas::DoMoveTo(int x, int y) {
+  dashPosition_ = 0;
+  Record(CanvasOp::MoveTo, x, y, x, y);
+}
 
 void RasterCanvas::DoLineTo(int x1, int y1, int x2, int y2) {
+  Record(CanvasOp::LineTo, x1, y1, x2, y2);
   if (Pen().Style == TPenStyle::psClear) return;
   if (Pen().Width > 1) {
     WideLine(x1, y1, x2, y2);
@@ -183,6 +202,15 @@ void RasterCanvas::DoRectangle(int x1, int y1, int x2, int y2) {
   // Without an outline the platform's rectangle is one pixel smaller each way.
   const int fillRight = outlined ? x2 : x2 - 1;
   const int fillBottom = outlined ? y2 : y2 - 1;
+  // A rectangle that paints every pixel hides all that came before: the drawing starts again,
+  // from the pen's place.
+  if (Brush().Style == TBrushStyle::bsSolid && x1 <= 0 && y1 <= 0 && fillRight >= Width() &&
+      fillBottom >= Height()) {
+    calls_.clear();
+    calls_.push_back(
+        CanvasCall{CanvasOp::MoveTo, PenX(), PenY(), PenX(), PenY(), {}, Pen(), Brush(), Font()});
+  }
+  Record(CanvasOp::Rectangle, x1, y1, x2, y2);
   if (Brush().Style == TBrushStyle::bsSolid && fillRight > x1 && fillBottom > y1) {
     QPainter painter(&image_);
     painter.fillRect(x1, y1, fillRight - x1, fillBottom - y1, QColor(ToRgb(Brush().Color)));
@@ -192,7 +220,9 @@ void RasterCanvas::DoRectangle(int x1, int y1, int x2, int y2) {
   const std::array<std::array<int, 2>, 5> corners{{{x1, y1}, {r, y1}, {r, b}, {x1, b}, {x1, y1}}};
   dashPosition_ = 0;
   for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
-    DoLineTo(corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1]);
+    const int fromX = corners[i][0], fromY = corners[i][1];
+    const int toX = corners[i + 1][0], toY = corners[i + 1][1];
+    Pen().Width > 1 ? WideLine(fromX, fromY, toX, toY) : ThinLine(fromX, fromY, toX, toY);
   }
   // A one-pixel-wide rectangle has no length along x: its column is the outline.
   if (r == x1 || b == y1) {
@@ -202,14 +232,14 @@ void RasterCanvas::DoRectangle(int x1, int y1, int x2, int y2) {
   }
 }
 
-QFont RasterCanvas::TextFont() const {
+QFont CanvasQFont(const CanvasFont& canvasFont) {
   QFont font;
-  font.setFamilies(QStringList{QString::fromStdString(Font().Name),
+  font.setFamilies(QStringList{QString::fromStdString(canvasFont.Name),
                                QStringLiteral("Liberation Serif"), QStringLiteral("Tinos"),
                                QStringLiteral("DejaVu Serif")});
   font.setStyleHint(QFont::Serif);
   font.setStyleStrategy(QFont::NoAntialias);
-  const int height = Font().Height;
+  const int height = canvasFont.Height;
   if (height < 0) {
     font.setPixelSize(-height);  // a negative height is the character height itself
     return font;
@@ -232,8 +262,9 @@ std::string RasterCanvas::ResolvedFontFamily(const std::string& name) {
 }
 
 void RasterCanvas::DoTextOut(int x, int y, const std::string& text) {
+  Record(CanvasOp::TextOut, x, y, x, y, text);
   const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  const QFont font = TextFont();
+  const QFont font = CanvasQFont(Font());
   const QFontMetrics metrics(font);
   const int cell = Font().Height > 0 ? Font().Height : metrics.height();
   QPainter painter(&image_);

@@ -3,18 +3,31 @@
 #include <QFont>
 #include <QImage>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "diagram/Canvas.h"
+#include "diagram/CanvasScript.h"
 
 class QGuiApplication;
 
 namespace orvelle::diagram {
 
-enum class PictureFormat { Bitmap, Png };
+enum class PictureFormat { Bitmap, Png, Svg };
 
 // PNG for a name ending in ".png" (any case), otherwise the Windows bitmap.
 PictureFormat PictureFormatForName(const std::string& fileName);
+
+// The on and off lengths in pixels of a one-pixel pen's pattern, from the start of a line; empty
+// for a solid pen. The patterns all repeat within kDashPeriod pixels.
+std::span<const int> DashPattern(TPenStyle style);
+inline constexpr int kDashPeriod = 24;
+
+// The font the canvas draws a CanvasFont with: its face name, then the closest serif faces, at
+// the pixel size its height asks for (a negative height is the character height, a positive one
+// the character cell). Needs a QGuiApplication.
+QFont CanvasQFont(const CanvasFont& font);
 
 // A canvas that paints onto a QImage of its size, white at the start, with the pixel rules of
 // the diagram's canvas: lines without their end pixel, round ends for wide pens, the gaps of
@@ -27,9 +40,15 @@ class RasterCanvas : public Canvas {
 
   const QImage& Image() const { return image_; }
 
+  // The operations that made the picture, with the settings each used, as a recording canvas
+  // keeps them: since the last operation that covered the whole canvas (clearing the diagram),
+  // whose earlier ones can no longer show. Replayed onto a fresh canvas it paints the picture.
+  CanvasScript Drawing() const;
+
   // Writes the picture to fileName in the given format through ReplaceFileContents: the file is
   // replaced only once the whole picture is written, a failure leaves the old file untouched.
-  // Returns false and writes nothing when nothing has been drawn yet. Throws std::runtime_error
+  // An SVG picture paints the Drawing() as vector shapes (SvgPicture). Returns false and writes
+  // nothing when nothing has been drawn yet. Throws std::runtime_error
   // with FileWriteMessage's text ("Cannot write file out.png: No space left on device") when the
   // file cannot be written.
   bool SavePicture(const std::string& fileName, PictureFormat format) const;
@@ -54,9 +73,10 @@ class RasterCanvas : public Canvas {
   void ThinLine(int x1, int y1, int x2, int y2);
   void WideLine(int x1, int y1, int x2, int y2);
   void PutPixel(int x, int y, TColor color);
-  QFont TextFont() const;
+  void Record(CanvasOp op, int x1, int y1, int x2, int y2, const std::string& text = {});
 
   QImage image_;
+  std::vector<CanvasCall> calls_;
   int dashPosition_ = 0;  // dash pattern pixels used since the last MoveTo, modulo its period
 };
 

@@ -1,10 +1,18 @@
 #include "diagram/SystemPrint.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,23 +21,105 @@ extern char** environ;
 namespace orvelle::diagram {
 namespace {
 
-// Print jobs run on their own; finished ones are collected at the next print so that no zombie
-// processes pile up, and the program never waits for the spooler.
-class LpPrinter {
+// Long enough for a print command to queue a job or refuse it; a spooler that takes longer is
+// not waited for.
+constexpr auto kHandOverTime = std::chrono::seconds(5);
+// More than any print command's complaint; the rest is not read.
+constexpr std::size_t kMaxMessageLength = 4096;
+
+std::string Trimmed(std::string text) {
+  const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+  text.erase(std::find_if_not(text.rbegin(), text.rend(), blank).base(), text.end());
+  text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), blank));
+  return text;
+}
+
+class FileDescriptor {
  public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return fd_; }
+  void Reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// Reads the child's error output until it closes it or the hand-over time is up; true when it
+// was read to its end.
+bool ReadMessage(int fd, std::string& message) {
+  const auto deadline = std::chrono::steady_clock::now() + kHandOverTime;
+  char buffer[512];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd wait{fd, POLLIN, 0};
+    const int ready = poll(&wait, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    const ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return true;
+    if (message.size() < kMaxMessageLength) message.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+class SpawnedPrinter {
+ public:
+  explicit SpawnedPrinter(std::string program) : program_(std::move(program)) {}
+
   void operator()(const std::string& fileName) {
     ReapFinished();
     std::string argument = fileName;
     if (!argument.empty() && argument.front() == '-') argument.insert(0, "./");
-    std::string program = "lp";
+    std::string program = program_;
     std::vector<char*> argv{program.data(), argument.data(), nullptr};
+
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) Fail(std::strerror(errno));
+    FileDescriptor readEnd(pipeEnds[0]);
+    FileDescriptor writeEnd(pipeEnds[1]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), STDERR_FILENO);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0) {
-      running_->push_back(pid);
+    const int spawned =
+        posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    writeEnd.Reset();
+    if (spawned != 0) Fail(program_ + ": " + std::strerror(spawned));
+
+    std::string message;
+    if (!ReadMessage(readEnd.Get(), message)) {
+      running_->push_back(pid);  // still handing the job over: collected at a later print
+      return;
     }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    message = Trimmed(message);
+    if (message.empty()) {
+      message = program_ + (WIFEXITED(status)
+                                ? " ended with exit status " + std::to_string(WEXITSTATUS(status))
+                                : " was ended by signal " + std::to_string(WTERMSIG(status)));
+    }
+    Fail(message);
   }
 
  private:
+  [[noreturn]] static void Fail(const std::string& reason) {
+    throw std::runtime_error("Cannot print the picture: " + reason);
+  }
+
   void ReapFinished() {
     auto& pids = *running_;
     pids.erase(std::remove_if(pids.begin(), pids.end(),
@@ -37,11 +127,14 @@ class LpPrinter {
                pids.end());
   }
 
+  std::string program_;
   std::shared_ptr<std::vector<pid_t>> running_ = std::make_shared<std::vector<pid_t>>();
 };
 
 }  // namespace
 
-PrintCommandFunc SystemPrintCommand() { return LpPrinter{}; }
+PrintCommandFunc SystemPrintCommand(std::string program) {
+  return SpawnedPrinter(std::move(program));
+}
 
 }  // namespace orvelle::diagram

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <cmath>
+#include <vector>
 
 #include "dialogs/DialogFont.h"
 #include "dialogs/ScreenPlace.h"
@@ -18,18 +19,26 @@ namespace {
 constexpr int kClientWidth = 447;
 constexpr int kClientHeight = 309;
 
+// The labels' places; the background gives each a quiet backing.
+constexpr QRect kTitlePlace(176, 120, 249, 29);
+constexpr QRect kVersionPlace(344, 160, 80, 16);
+constexpr QRect kDatePlace(136, 240, 42, 13);
+constexpr QRect kLoadingPlace(136, 160, 111, 24);
+constexpr int kHorizon = 154;
+
 // The background: a night-blue sky over a pale field, a faint grid, and a curve fitted through a
 // few data dots, the program's subject in one picture. The title sits on the dark part, the
-// version, the date and "Loading ..." on the pale one.
+// version, the date and "Loading ..." on the pale one, each on a backing that keeps the curve
+// and the dots out of its text.
 double CurveY(double t, int height) {
   return height * (0.62 - 0.25 * std::exp(-2.5 * t) * std::cos(9.0 * t) - 0.12 * t);
 }
 
-QPixmap BackgroundPicture(int width, int height) {
+QPixmap BackgroundPicture(int width, int height, bool splash) {
   QPixmap picture(width, height);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
-  const int horizon = 154;
+  const int horizon = kHorizon;
   QLinearGradient sky(0, 0, 0, horizon);
   sky.setColorAt(0.0, QColor(8, 24, 70));
   sky.setColorAt(1.0, QColor(20, 70, 120));
@@ -53,6 +62,13 @@ QPixmap BackgroundPicture(int width, int height) {
   for (int x = 12; x < width; x += 29) {
     const double wobble = 6.0 * std::sin(x * 1.7);
     painter.drawEllipse(QPointF(x, CurveY(double(x) / width, height) + wobble), 3.0, 3.0);
+  }
+  std::vector<QRect> places{kTitlePlace, kVersionPlace, kDatePlace};
+  if (splash) places.push_back(kLoadingPlace);
+  for (const QRect& place : places) {
+    const bool onSky = place.bottom() < kHorizon;
+    painter.setBrush(onSky ? QColor(10, 32, 84, 235) : QColor(238, 242, 230, 240));
+    painter.drawRoundedRect(QRectF(place.adjusted(-4, -2, 4, 2)), 5, 5);
   }
   return picture;
 }
@@ -81,14 +97,14 @@ TOKRightDlg::TOKRightDlg(QWidget* parent)
 
   Image2 = new QLabel(this);
   Image2->setGeometry(0, 0, 449, 313);
-  Image2->setPixmap(BackgroundPicture(449, 313));
+  Image2->setPixmap(BackgroundPicture(449, 313, false));
   // Disabled in the sense that it takes no clicks; a disabled label would grey the picture.
   Image2->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-  Label4 = MakeLabel(this, "Orvelle", {176, 120, 249, 29}, Qt::yellow, SansFont(24));
-  Label5 = MakeLabel(this, "Version 2.04c", {344, 160, 80, 16}, QColor(128, 0, 0), SansFont(13));
-  Label6 = MakeLabel(this, "99.10.24", {136, 240, 42, 13}, QColor(128, 128, 128), SansFont(11));
-  Label1 = MakeLabel(this, "Loading ...", {136, 160, 111, 24}, Qt::red, SansFont(19, true, true));
+  Label4 = MakeLabel(this, "Orvelle", kTitlePlace, Qt::yellow, SansFont(24));
+  Label5 = MakeLabel(this, "Version 2.04c", kVersionPlace, QColor(128, 0, 0), SansFont(13));
+  Label6 = MakeLabel(this, "99.10.24", kDatePlace, QColor(128, 128, 128), SansFont(11));
+  Label1 = MakeLabel(this, "Loading ...", kLoadingPlace, Qt::red, SansFont(19, true, true));
   Label1->hide();
 
   OKBtn = new QPushButton("OK", this);
@@ -108,6 +124,7 @@ void TOKRightDlg::MakeSplash() {
   setFixedSize(kClientWidth - 6, kClientHeight - 25);
   OKBtn->hide();
   Label1->show();
+  Image2->setPixmap(BackgroundPicture(449, 313, true));
   CentreOnScreen(this);
 }
 

@@ -108,7 +108,7 @@ class Checker {
     const std::string upper = UpperCaseText(token.text);
     if (std::find(names_.begin(), names_.begin() + nameCount_, upper) ==
         names_.begin() + nameCount_) {
-      if (nameCount_ == MaxNames) return "The formula has more than 10 names.";
+      if (nameCount_ == MaxNames) return kTooManyNamesMessage;
       names_[nameCount_++] = upper;
     }
     return std::nullopt;

@@ -28,6 +28,9 @@ namespace orvelle::formula {
 // bytes; never throws.
 std::optional<std::string> CheckFormula(std::string_view text);
 
+// The check's refusal of a formula whose names do not fit the ParamTable.
+inline constexpr const char* kTooManyNamesMessage = "The formula has more than 10 names.";
+
 // CheckFormula without the limit of 255 characters, which is a rule for the text the user gives;
 // the other limits are what the item list and the name table hold. The evaluator checks with
 // this, so that a text the program makes from an accepted formula (a one-parameter variant writes

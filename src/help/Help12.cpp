@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
 
 #include "help/HelpViewer.h"
 
@@ -34,6 +35,9 @@ extern "C" __attribute__((visibility("default"))) void Help12(const char* fileNa
   auto* viewer =
       new orvelle::help::HelpViewer(QFile::decodeName(fileName != nullptr ? fileName : ""),
                                     FromEightBit(title), CallProgramEnableHelp);
+  // On the screen of the program's window, from which the document was asked for.
+  QWidget* caller = QApplication::activeWindow();
+  viewer->PlaceOn(caller ? caller->screen() : QGuiApplication::primaryScreen());
   viewer->show();
   viewer->raise();
   viewer->activateWindow();

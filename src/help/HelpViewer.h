@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QTextEdit>
 #include <QWidget>
 #include <functional>
 
+class QScreen;
+
 namespace orvelle::help {
+
+// The viewer's geometry (client area) on a screen whose free area is `available`: 640 x 480, or
+// less so that it fits with room for a window frame, centred.
+QRect ViewerGeometry(const QRect& available);
 
 // The viewer window of the help library: a top-level, non-modal window titled title that shows
 // the document at path (see LoadHelpDocument). It deletes itself when closed, after calling
@@ -13,6 +20,10 @@ namespace orvelle::help {
 class HelpViewer : public QWidget {
  public:
   HelpViewer(const QString& path, const QString& title, std::function<void()> onClosed);
+
+  // Sizes the window (640 x 480, less on a smaller screen) and centres it on `screen`, so that
+  // all of it, its frame included, lies on that screen.
+  void PlaceOn(QScreen* screen);
 
   // The document view, read-only.
   QTextEdit* View() const { return view_; }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTest>
 
 namespace orvelle::testing {
 
@@ -37,6 +38,12 @@ void AppFixture::CloseWindow() {
   form_.reset();
   session_.reset();
   canvas_.reset();
+}
+
+void AppFixture::ShowActiveWindow() {
+  form_->show();
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
 }
 
 QString AppFixture::PathOf(const QString& name) const { return dir_.filePath(name); }

@@ -25,6 +25,8 @@ class AppFixture : public ::testing::Test {
   void StartWindow();
   // Closes the window as the user does, which stores the settings.
   void CloseWindow();
+  // Shows the window and waits until it is the active one, as for a user at the keyboard.
+  void ShowActiveWindow();
 
   // A path in the temporary folder.
   QString PathOf(const QString& name) const;

@@ -1,9 +1,13 @@
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QUrl>
 
 #include "AppFixture.h"
 #include "ModalAnswerer.h"
@@ -136,7 +140,9 @@ TEST_F(FileCommandsTest, CancelAtTheQuestionShowsTheDialogAgain) {
   FileDialogScript script({PathOf("graph.bmp"), ""}, {"Cancel"});
   form_->SavePicture1Click();
   EXPECT_EQ(script.Shown(), 2);
-  EXPECT_EQ(script.Filters().first(), "Bitmap files (*.bmp)");
+  // The bitmap first, then the other picture types.
+  EXPECT_EQ(script.Filters().first(),
+            "Bitmap files (*.bmp);;PNG pictures (*.png);;SVG pictures (*.svg)");
   EXPECT_EQ(ReadFile(PathOf("graph.bmp")), "old");
 }
 
@@ -212,6 +218,33 @@ TEST_F(FileCommandsTest, APictureThatCannotBeWrittenIsReportedWithItsReason) {
             "Cannot create file " + PathOf("missing/graph.bmp") + ": No such file or directory");
   EXPECT_EQ(answerer.Seen()[1].text, "Cannot write file " + link + ": No space left on device");
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::System), QStringList{"full.bmp"});
+}
+
+TEST_F(FileCommandsTest, ADroppedDataFileOpensAsOpenDoes) {
+  const QString file = WriteFile("dropped.txt", "1 1 Ok\r\n2 3 Ok\r\n3 2 No\r\n");
+  controls_->Edit1->setText("a*x+b");
+  ModalAnswerer answerer;
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(file)});
+  mime.setText(QUrl::fromLocalFile(file).toString());
+  // Onto the formula box, which would otherwise take the file's name as text, and onto the window.
+  for (QWidget* target :
+       {static_cast<QWidget*>(controls_->Edit1), static_cast<QWidget*>(form_.get())}) {
+    FillTable({{"", "", ""}, {"", "", ""}, {"", "", ""}});
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted()) << target->metaObject()->className();
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(session_->Table().Cell(0, 3), "3");
+    EXPECT_EQ(session_->Table().Cell(2, 3), "-");
+    EXPECT_TRUE(session_->Table().DataLoaded());
+    EXPECT_TRUE(canvas_->HasPicture());
+  }
+  EXPECT_EQ(controls_->Edit1->text(), "a*x+b");
+  EXPECT_TRUE(answerer.Seen().isEmpty());
 }
 
 }  // namespace

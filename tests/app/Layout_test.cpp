@@ -79,7 +79,8 @@ TEST_F(LayoutTest, ToolBarButtonsHaveTheirPlacesAndHints) {
 QStringList Captions(QMenu* menu) {
   QStringList captions;
   for (QAction* action : menu->actions()) {
-    captions << (action->isSeparator() ? QString("-") : action->text());
+    // The captions read without the mnemonic's "&".
+    captions << (action->isSeparator() ? QString("-") : QString(action->text()).remove('&'));
   }
   return captions;
 }
@@ -87,9 +88,9 @@ QStringList Captions(QMenu* menu) {
 TEST_F(LayoutTest, MenuHoldsEveryCommandInOrder) {
   const QList<QAction*> menus = form_->menuBar()->actions();
   ASSERT_EQ(menus.size(), 3);
-  EXPECT_EQ(menus[0]->text(), "File");
-  EXPECT_EQ(menus[1]->text(), "Options");
-  EXPECT_EQ(menus[2]->text(), "Help");
+  EXPECT_EQ(QString(menus[0]->text()).remove('&'), "File");
+  EXPECT_EQ(QString(menus[1]->text()).remove('&'), "Options");
+  EXPECT_EQ(QString(menus[2]->text()).remove('&'), "Help");
   EXPECT_EQ(Captions(controls_->File1),
             (QStringList{"New", "Open Text Data File", "Save Text Data File", "Save Picture",
                          "Save Report", "Print", "-", "Exit"}));

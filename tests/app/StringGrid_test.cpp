@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QClipboard>
+#include <QItemSelectionModel>
 #include <QTest>
 
 #include "AppFixture.h"
@@ -35,6 +37,14 @@ class StringGridTest : public AppFixture {
       }
     }
   }
+
+  // Ctrl+V with `text` on the clipboard, into whatever has the focus.
+  void Paste(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+  }
+
+  QStringList Row(int row) { return {Cell(0, row), Cell(1, row), Cell(2, row)}; }
 
   // Leaves the cell editor, keeping its text.
   void CommitEdit() { grid().setCurrentIndex(grid().model()->index(250, 0)); }
@@ -112,6 +122,76 @@ TEST_F(StringGridTest, EnterOnAPartialRowShowsTheMessageAndLeavesTheDiagram) {
   Type("\r");
   EXPECT_EQ(answerer.Texts(), QStringList{"Review Table String 3, bacause it not full!"});
   EXPECT_FALSE(canvas_->HasPicture());
+}
+
+TEST_F(StringGridTest, ASpreadsheetBlockPastesFromTheCurrentRowAndIsChecked) {
+  FillTable({{"0", "1", "+"}, {"old", "old", "-"}});
+  ModalAnswerer answerer;
+  GoTo(1, 2);  // any column of the row: rows are pasted whole
+  Paste("1,5\t2,5\r\n2,5\t4\r\n3,5\t7,25\t-\r\n");
+  EXPECT_EQ(Row(1), (QStringList{"0", "1", "+"}));
+  EXPECT_EQ(Row(2), (QStringList{"1.5", "2.5", "+"}));
+  EXPECT_EQ(Row(3), (QStringList{"2.5", "4", "+"}));
+  EXPECT_EQ(Row(4), (QStringList{"3.5", "7.25", "-"}));
+  // Checked and shown as after Enter: the three used points are drawn.
+  EXPECT_TRUE(answerer.Seen().isEmpty()) << answerer.Texts().join("|").toStdString();
+  EXPECT_EQ(session_->Table().PointCount(), 3);
+  EXPECT_TRUE(canvas_->HasPicture());
+}
+
+TEST_F(StringGridTest, AnOverLongBlockIsCutWithAMessageThenChecked) {
+  QString text;
+  for (int i = 1; i <= 320; ++i) text += QString("%1 %2\n").arg(i).arg(i % 7);
+  ModalAnswerer answerer;
+  GoTo(0, 1);
+  Paste(text);
+  EXPECT_EQ(
+      answerer.Texts(),
+      QStringList{
+          "The table holds 299 rows: 21 of the 320 pasted rows did not fit and were left out."});
+  EXPECT_EQ(Row(299), (QStringList{"299", "5", "+"}));
+  EXPECT_EQ(session_->Table().PointCount(), 299);
+}
+
+TEST_F(StringGridTest, APastedRowThatFailsTheCheckShowsItsMessage) {
+  ModalAnswerer answerer;
+  GoTo(0, 1);
+  Paste("1\t2\n3\t\t+\n");
+  EXPECT_EQ(answerer.Texts(), QStringList{"Review Table String 2, bacause it not full!"});
+  EXPECT_FALSE(canvas_->HasPicture());
+}
+
+TEST_F(StringGridTest, ASingleValueGoesIntoTheCellThroughItsFilter) {
+  FillTable({{"5", "6", "+"}});
+  GoTo(0, 1);
+  Paste("1,25\n");  // a cell copied alone, with a decimal comma
+  EXPECT_EQ(Cell(0, 1), "1.25");
+  GoTo(1, 1);
+  Paste("ab-2x");  // what the column's filter refuses stays out
+  EXPECT_EQ(Cell(1, 1), "-2");
+  // Into an open editor, at its cursor.
+  GoTo(0, 2);
+  QTest::keyClick(QApplication::focusWidget(), '1');
+  Paste("2.5");
+  EXPECT_EQ(Cell(0, 2), "12.5");
+  GoTo(2, 1);
+  Paste("-");
+  EXPECT_EQ(Cell(2, 1), "-");
+}
+
+TEST_F(StringGridTest, CopyGivesTheSelectedCellsTabSeparatedAndPastesBack) {
+  FillTable({{"1", "2", "+"}, {"3", "4", "-"}, {"5", "6", "+"}});
+  GoTo(0, 1);
+  const QModelIndex first = grid().model()->index(0, 0);
+  const QModelIndex last = grid().model()->index(1, 2);
+  grid().selectionModel()->select(QItemSelection(first, last), QItemSelectionModel::Select);
+  QTest::keyClick(&grid(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "1\t2\t+\n3\t4\t-\n");
+  ModalAnswerer answerer;
+  GoTo(0, 4);
+  QTest::keyClick(&grid(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Row(4), (QStringList{"1", "2", "+"}));
+  EXPECT_EQ(Row(5), (QStringList{"3", "4", "-"}));
 }
 
 }  // namespace

@@ -278,5 +278,44 @@ TEST(PrintDiagram, SystemCommandPassesTheNameAsOneArgument) {
   fs::remove_all(dir);
 }
 
+struct PrintOutcomeCase {
+  const char* script;   // the stand-in print command's body; empty: no such program
+  const char* message;  // what the failure says; empty: no failure
+};
+
+// A print command that fails says why in its own words; one that succeeds says nothing.
+TEST(PrintDiagram, SystemCommandFailureCarriesTheCommandsMessage) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("orvelle-lpfail-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const PrintOutcomeCase cases[] = {
+      {"echo 'request id is x-1' ; echo 'note' >&2 ; exit 0", ""},
+      {"echo 'lp: Error - No default destination.' >&2 ; exit 1",
+       "lp: Error - No default destination."},
+      {"exit 3", "ended with exit status 3"},
+      {"", "No such file or directory"},
+  };
+  int index = 0;
+  for (const PrintOutcomeCase& c : cases) {
+    const fs::path program = dir / ("lp" + std::to_string(index++));
+    if (*c.script) {
+      std::ofstream(program) << "#!/bin/sh\n" << c.script << "\n";
+      fs::permissions(program, fs::perms::owner_all);
+    }
+    std::string failure;
+    try {
+      SystemPrintCommand(program.string())("picture.bmp");
+    } catch (const std::runtime_error& error) {
+      failure = error.what();
+    }
+    if (*c.message) {
+      EXPECT_NE(failure.find(c.message), std::string::npos) << c.script << ": " << failure;
+    } else {
+      EXPECT_EQ(failure, "") << c.script;
+    }
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace orvelle::diagram

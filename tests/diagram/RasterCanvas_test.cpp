@@ -7,9 +7,12 @@
 #include <QImage>
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
+#include "diagram/CanvasScript.h"
 #include "diagram/DataDiagram.h"
 #include "diagram/DiagramImage.h"
 #include "diagram/PicturePrinting.h"
@@ -213,6 +216,47 @@ TEST(RasterCanvas, PrintSavesTheBitmapThenPrintsIt) {
   SaveAndPrintPicture(blank, fresh, none);
   EXPECT_EQ(printed, none + "!");
   EXPECT_FALSE(fs::exists(none));
+}
+
+// The canvas keeps what made its picture: replayed onto a fresh canvas it paints the same pixels,
+// and clearing the diagram lets go of everything before.
+TEST(RasterCanvas, DrawingReplaysToTheSamePicture) {
+  PointDisplay d;
+  // A curve and a dotted line drawn after the points, as a run draws them.
+  d.image.GraphFunction([](Real6 x) { return Real6(static_cast<long double>(x) * 1.5L + 1.0L); });
+  d.canvas.SetPenStyle(TPenStyle::psDot);
+  d.canvas.SetBrushStyle(TBrushStyle::bsSolid);
+  d.canvas.MoveTo(70, 30);
+  d.canvas.LineTo(300, 90);
+  d.canvas.LineTo(310, 250);
+  const CanvasScript drawing = d.canvas.Drawing();
+  EXPECT_TRUE(drawing.HasPicture);
+  RasterCanvas again(drawing.Width, drawing.Height);
+  Replay(drawing, again);
+  EXPECT_EQ(again.Image(), d.canvas.Image());
+
+  const std::size_t before = drawing.Calls.size();
+  d.image.ClearDiagram();
+  d.canvas.LineTo(5, 5);  // from where the pen was before the clearing
+  const CanvasScript cleared = d.canvas.Drawing();
+  EXPECT_LT(cleared.Calls.size(), 4u) << "of " << before;
+  RasterCanvas fresh(cleared.Width, cleared.Height);
+  Replay(cleared, fresh);
+  EXPECT_EQ(fresh.Image(), d.canvas.Image());
+}
+
+TEST(RasterCanvas, SavesAnSvgOfItsSize) {
+  TempDir dir;
+  PointDisplay d;
+  ASSERT_TRUE(d.canvas.SavePicture(dir.File("picture.svg"), PictureFormat::Svg));
+  std::ifstream in(dir.File("picture.svg"));
+  const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(svg.find("<svg width=\"447\" height=\"311\""), std::string::npos) << svg.substr(0, 300);
+  EXPECT_NE(svg.find("viewBox=\"0 0 447 311\""), std::string::npos);
+  // The axis labels are text in the picture, not pixels.
+  EXPECT_NE(svg.find("5.0000</text>"), std::string::npos);
+  EXPECT_FALSE(RasterCanvas(10, 10).SavePicture(dir.File("none.svg"), PictureFormat::Svg));
+  EXPECT_FALSE(fs::exists(dir.File("none.svg")));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -123,6 +124,29 @@ TEST(TParam1C, EnterInARowPressesOk) {
   EXPECT_TRUE(closedByEnter);
   dialog.StoreValues(2, values);
   EXPECT_EQ(values[1], Real6(2.5L));
+}
+
+}  // namespace
+}  // namespace orvelle::dialogs
+
+namespace orvelle::dialogs {
+namespace {
+
+TEST(TParam1C, TabMovesToTheNextFieldAndTheValueGoesThere) {
+  TParam1C dialog;
+  dialog.LoadValues(3, Ones(), kNames);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  dialog.Edits[0]->setFocus();
+  QTest::keyClick(dialog.Edits[0], Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), dialog.Edits[1]);
+  QTest::keyClicks(QApplication::focusWidget(), "25");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), dialog.Edits[0]);
+  EXPECT_EQ(dialog.Edits[0]->text(), "1");
+  // Tab selects the field's text, so the typed value replaces it.
+  EXPECT_EQ(dialog.Edits[1]->text(), "25");
 }
 
 }  // namespace

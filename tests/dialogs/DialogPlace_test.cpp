@@ -9,6 +9,7 @@
 #include "dialogs/About.h"
 #include "dialogs/DialogEps.h"
 #include "dialogs/DialogParameters.h"
+#include "dialogs/ScreenPlace.h"
 
 namespace orvelle::dialogs {
 namespace {
@@ -48,6 +49,30 @@ TEST(DialogPlace, DialogsOpenCentredOnTheScreen) {
       EXPECT_LE((centre - screenCentre).manhattanLength(), 8)
           << c.name << " showing " << showing << " at " << centre.x() << "," << centre.y();
     }
+  }
+}
+
+}  // namespace
+}  // namespace orvelle::dialogs
+
+namespace orvelle::dialogs {
+namespace {
+
+struct WithinCase {
+  QRect frame;
+  QRect available;
+  QRect placed;
+};
+
+TEST(DialogPlace, PlaceWithinCentresAndKeepsALargeWindowsCornerOnTheScreen) {
+  const WithinCase cases[] = {
+      {{0, 0, 311, 259}, {0, 0, 1280, 1024}, {484, 382, 311, 259}},
+      {{700, 700, 200, 100}, {1280, 0, 1024, 768}, {1692, 334, 200, 100}},
+      {{0, 0, 900, 700}, {0, 0, 640, 480}, {0, 0, 900, 700}},
+      {{50, 50, 400, 300}, {0, 20, 800, 200}, {200, 20, 400, 300}},
+  };
+  for (const WithinCase& c : cases) {
+    EXPECT_EQ(PlaceWithin(c.frame, c.available), c.placed);
   }
 }
 

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "dialogs/DialogEps.h"
 #include "dialogs/DialogParameters.h"
@@ -44,6 +51,55 @@ TEST(KeyFilter, ReplacesACharacterByTheFiltersResult) {
   KeyFilter::Install(&edit, [](char key) { return key == 'a' ? 'b' : key; });
   QTest::keyClicks(&edit, "xa");
   EXPECT_EQ(edit.text(), "xb");
+}
+
+}  // namespace
+}  // namespace orvelle::dialogs
+
+namespace orvelle::dialogs {
+namespace {
+
+// A paste into the exactness or a starting value passes the filter that typing passes.
+TEST(KeyFilter, PastedTextPassesTheFieldsCharacterFilter) {
+  TOKBottomDlg1 options;
+  TParam1C parameters;
+  for (QLineEdit* field : {options.Edit1, parameters.Edits[0]}) {
+    field->setEnabled(true);
+    field->setText("1");
+    field->setCursorPosition(1);
+    QGuiApplication::clipboard()->setText("2,5e-3 x\n+4");
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "125e-34");
+    // Shift+Insert pastes the same way.
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(field->text(), "25e-34");
+  }
+}
+
+// The field's context menu pastes through the filter too.
+TEST(KeyFilter, ContextMenuPastePassesTheFilter) {
+  TOKBottomDlg1 options;
+  options.Edit1->clear();
+  QGuiApplication::clipboard()->setText("1,5e+3");
+  bool pasted = false;
+  QTimer::singleShot(50, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text().startsWith("&Paste")) paste = action;
+    }
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    pasted = true;
+    menu->close();
+  });
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              options.Edit1->mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(options.Edit1, &menuEvent);
+  EXPECT_TRUE(pasted);
+  EXPECT_EQ(options.Edit1->text(), "15e3");
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
 #include "QStringPrinter.h"
+#include "help/HelpViewer.h"
 
 namespace orvelle::helplink {
 namespace {
@@ -114,6 +117,27 @@ TEST_F(HelpLinkTest, EachCommandShowsItsDocumentUnderStartDirWithItsTitle) {
   }
   QDir::setCurrent(oldCurrent);
   EXPECT_TRUE(messages_.isEmpty());
+}
+
+// The viewer opens wholly on the screen of the window that asked for it, not with its corner at
+// the screen's centre.
+TEST_F(HelpLinkTest, ViewerLiesWhollyOnTheScreenOfTheCallingWindow) {
+  WriteDocuments();
+  auto link = MakeLink(kModuleDir);
+  QWidget caller;
+  caller.setGeometry(0, 0, 300, 200);
+  caller.show();
+  caller.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&caller));
+  link->Help2Click();
+  const QList<QWidget*> viewers = OpenViewers();
+  ASSERT_EQ(viewers.size(), 1);
+  const QRect screen = caller.screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(viewers[0]->frameGeometry()))
+      << viewers[0]->frameGeometry().x() << "," << viewers[0]->frameGeometry().y() << " "
+      << viewers[0]->frameGeometry().width() << "x" << viewers[0]->frameGeometry().height();
+  EXPECT_EQ(viewers[0]->geometry(), help::ViewerGeometry(screen));
+  viewers[0]->close();
 }
 
 TEST_F(HelpLinkTest, ItemsStayDisabledUntilTheViewerCloses) {

@@ -92,5 +92,24 @@ TEST_F(HelpDocumentTest, ViewerIsATitledWindowThatReportsItsClosingOnce) {
   EXPECT_EQ(closings, 1);
 }
 
+struct GeometryCase {
+  QRect available;
+  QRect geometry;
+};
+
+// 640 x 480 centred where it fits; on a smaller screen smaller, with room for a frame.
+TEST(ViewerGeometry, FitsTheScreenWithItsFrame) {
+  const GeometryCase cases[] = {
+      {{0, 0, 1280, 1024}, {320, 272, 640, 480}},
+      {{1280, 0, 1024, 768}, {1472, 144, 640, 480}},
+      {{0, 0, 640, 480}, {8, 20, 624, 440}},
+      {{0, 24, 800, 456}, {80, 44, 640, 416}},
+  };
+  for (const GeometryCase& c : cases) {
+    EXPECT_EQ(ViewerGeometry(c.available), c.geometry)
+        << c.available.width() << "x" << c.available.height();
+  }
+}
+
 }  // namespace
 }  // namespace orvelle::help
