@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/FloatFault.h"
+#include "common/Real6Arithmetic.h"
 #include "fit/Criterion.h"
 
 namespace orvelle::fit {
@@ -15,7 +16,10 @@ Objective::Objective(formula::FormulaEngine& engine, FitState& state, const Calc
 
 void Objective::Bind() {
   const data::PointArray& points = table_.Points();
-  for (int i = 1; i <= table_.PointCount(); ++i) pointY_[i - 1] = points[i].y;
+  for (int i = 1; i <= table_.PointCount(); ++i) {
+    pointY_[i - 1] = points[i].y;
+    pointX_[i - 1] = ToDouble(points[i].x);
+  }
   // The names are distinct without regard to case, so at most one slot is x.
   variableSlot_ = 0;
   const formula::NameTable& names = engine_.ParamTable;
@@ -48,6 +52,20 @@ long double Objective::Sum(const Real6* p) {
   // parameter's slot, so this is ModelValue point by point.
   SetParameters(p);
   Real6* x = variableSlot_ != 0 ? &engine_.ParamTable.Slots[variableSlot_].value : nullptr;
+  if (n > 0) {
+    // All points at once. The slot of x is left as point by point leaves it: at the first
+    // point when the text is refused, at the last after a whole sum.
+    if (x != nullptr) *x = points[1].x;
+    try {
+      const std::span<const double> model = engine_.EvaluateFormulaColumns(
+          state_.FormulaText, variableSlot_, {pointX_.data(), static_cast<std::size_t>(n)});
+      const long double s = SumOfTerms(model.data(), n, divisor);
+      if (x != nullptr) *x = points[n].x;
+      return s;
+    } catch (const FloatFault&) {
+      // Some point faults: point by point raises the first fault in point order.
+    }
+  }
   // Without the normalisation the divisor is exactly 1 (100 * 0.01 rounds to 1), and dividing
   // by 1 changes nothing, so the division is left out.
   const bool divide = divisor != 1.0L;
@@ -56,6 +74,17 @@ long double Objective::Sum(const Real6* p) {
     if (x != nullptr) *x = points[i].x;
     const long double d = engine_.EvaluateFormula(state_.FormulaText) - pointY_[i - 1];
     const long double term = CriterionTerm(criterion, d);
+    s = RoundToReal6(s + (divide ? term / divisor : term));
+  }
+  return s;
+}
+
+long double Objective::SumOfTerms(const double* model, int n, long double divisor) const {
+  const std::uint8_t criterion = settings_.CriterionIndex;
+  const bool divide = divisor != 1.0L;
+  long double s = 0.0L;
+  for (int i = 0; i < n; ++i) {
+    const long double term = CriterionTerm(criterion, model[i] - pointY_[i]);
     s = RoundToReal6(s + (divide ? term / divisor : term));
   }
   return s;

@@ -44,6 +44,9 @@ class Objective {
  private:
   // Writes p[0..FitParamCount-1] into the parameters' slots.
   void SetParameters(const Real6* p);
+  // The sum of the criterion's terms of the model values at the points, partial sums rounded
+  // as Sum rounds them, in point order. Throws FloatFault (overflow) as Sum.
+  long double SumOfTerms(const double* model, int n, long double divisor) const;
 
   formula::FormulaEngine& engine_;
   FitState& state_;
@@ -52,6 +55,8 @@ class Objective {
   int variableSlot_ = 0;  // 0 when the formula has no x
   // The points' y values in extended precision, so that Sum does not convert them every call.
   std::array<long double, data::PointArray::kCapacity> pointY_{};
+  // The points' x values as doubles (exact), the column the formula is evaluated over.
+  std::array<double, data::PointArray::kCapacity> pointX_{};
 };
 
 }  // namespace orvelle::fit

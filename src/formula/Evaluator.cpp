@@ -56,6 +56,13 @@ long double FormulaEngine::EvaluateFormula(std::string_view text) {
   return Program.Run(ParamTable);
 }
 
+std::span<const double> FormulaEngine::EvaluateFormulaColumns(std::string_view text, int xSlot,
+                                                              std::span<const double> xs) {
+  if (!CacheValid || text != CompiledText) LoadCache(text, false);
+  ThrowIfRefused();
+  return Program.RunColumns(ParamTable, xSlot, xs);
+}
+
 long double FormulaEngine::EvaluateFormulaByReduction(std::string_view text) {
   if (!CacheValid || text != CompiledText) LoadCache(text, false);
   ThrowIfRefused();

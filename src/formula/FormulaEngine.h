@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,15 @@ class FormulaEngine {
   // program, so WorkItems is left alone. Throws FloatFault for a fault of the arithmetic,
   // FormulaRefused for a text CheckFormula refuses or whose new names do not fit the ParamTable.
   long double EvaluateFormula(std::string_view text);
+
+  // EvaluateFormula at every abscissa of xs (Real6 values held as doubles) taken as the value of
+  // slot xSlot (0 when text has no x), the other slots as they are: value i is what
+  // EvaluateFormula gives with xs[i] in that slot, bit for bit. The slot itself is neither read
+  // nor written. Compiles and refuses as EvaluateFormula. Throws FloatFault when any point
+  // faults, not necessarily the first in point order; evaluate point by point for that one.
+  // The values stay valid until the next evaluation.
+  std::span<const double> EvaluateFormulaColumns(std::string_view text, int xSlot,
+                                                 std::span<const double> xs);
 
   // The same value computed literally: CompiledItems copied into WorkItems, SubstituteParams,
   // EvaluateItems. Shares the cache with EvaluateFormula and gives bit for bit the same value or

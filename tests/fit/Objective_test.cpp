@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <random>
 
+#include "ValueOrFault.h"
 #include "common/FloatFault.h"
 #include "fit/Criterion.h"
 #include "fit/FitFixture.h"
@@ -138,6 +141,94 @@ TEST_F(ObjectiveTest, FaultedCallsAreCounted) {
   const Real6 p[] = {5.0L};
   EXPECT_THROW(o.Sum(p), FloatFault);
   EXPECT_EQ(state.SumCallCount, 1.0);
+}
+
+// Faults at different points of different columns: the first fault in point order is raised, and
+// x is left at the point that raised it.
+TEST_F(ObjectiveTest, FirstFaultInPointOrder) {
+  struct Case {
+    const char* formula;
+    std::uint8_t criterion;
+    FaultKind fault;
+    long double xAfter;
+  };
+  const Case cases[] = {
+      // The root faults at x = 3, before the division's column faults at x = 4.
+      {"a/(x-4)+sqrt(2.5-x)", 0, FaultKind::InvalidOperation, 3},
+      {"sqrt(4.5-x)+a/(x-2)", 0, FaultKind::DivisionByZero, 2},
+      // The partial sum overflows at the first point, before any evaluation faults.
+      {"exp(20*x)+a/(x-4)", 6, FaultKind::Overflow, 1},
+      {"exp(a*18*x)+ln(x-3.5)", 6, FaultKind::InvalidOperation, 1},
+  };
+  for (const Case& c : cases) {
+    Objective& o = Bind(c.formula, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}});
+    settings.CriterionIndex = c.criterion;
+    const Real6 p[] = {1.0L};
+    try {
+      o.Sum(p);
+      ADD_FAILURE() << c.formula << " did not fault";
+    } catch (const FloatFault& fault) {
+      EXPECT_EQ(fault.Kind(), c.fault) << c.formula;
+    }
+    int xSlot = 0;
+    for (int k = 1; k <= engine.ParamTable.NameCount; ++k) {
+      if (formula::IsVariableName(engine.ParamTable.Slots[k].name)) xSlot = k;
+    }
+    EXPECT_EQ(static_cast<long double>(engine.ParamTable.Slots[xSlot].value), c.xAfter)
+        << c.formula;
+  }
+}
+
+// Sum against the objective's definition computed point by point on the evaluator's reduction:
+// the same value or the same first fault, under every criterion and normalisation, from
+// parameters that fault at some points and not at others, one parameter changing at a time.
+TEST_F(ObjectiveTest, SumMatchesPointByPointReduction) {
+  const char* formulas[] = {"a*exp(-b*x)*sin(c*x)",   "a*sqr(x)+b*x+c",   "ln(x-a)*b+c/(x-b)",
+                            "sqrt(a-x)+b*arctg(c*x)", "a/(1+exp(b-c*x))", "a*cos(b*x)+c"};
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> spread(-3.0, 3.0);
+  std::vector<std::pair<double, double>> rows;
+  for (int i = 0; i < 40; ++i) rows.emplace_back(0.1 * i - 1, spread(rng));
+  int values = 0;
+  int faults = 0;
+  for (const char* text : formulas) {
+    Objective& o = Bind(text, rows);
+    int xSlot = 0;
+    for (int k = 1; k <= engine.ParamTable.NameCount; ++k) {
+      if (formula::IsVariableName(engine.ParamTable.Slots[k].name)) xSlot = k;
+    }
+    const data::PointArray& points = table.Points();
+    std::array<Real6, 3> p{};
+    for (Real6& v : p) v = spread(rng);
+    for (int call = 0; call < 300; ++call) {
+      settings.CriterionIndex = static_cast<std::uint8_t>(rng() % 7);
+      const long double norm = (rng() % 3 == 0) ? 100.0L : std::fabs(spread(rng)) * (rng() % 2);
+      p[rng() % 3] = spread(rng);
+      const auto reference = [&]() -> long double {
+        const long double divisor = (norm == 0 ? 1.0L : norm) * 0.01L;
+        long double s = 0;
+        for (int i = 1; i <= table.PointCount(); ++i) {
+          engine.ParamTable.Slots[xSlot].value = points[i].x;
+          for (int k = 0; k < state.FitParamCount; ++k) {
+            engine.ParamTable.Slots[state.ParamSlotIndex[k]].value = p[k];
+          }
+          const long double d = engine.EvaluateFormulaByReduction(text) - points[i].y;
+          const long double term = CriterionTerm(settings.CriterionIndex, d);
+          s = RoundToReal6(s + (divisor != 1.0L ? term / divisor : term));
+        }
+        return s;
+      };
+      const auto expected = orvelle::testing::Catch(reference);
+      const Real6 expectedX = engine.ParamTable.Slots[xSlot].value;
+      state.SumNorm = norm;
+      const auto actual = orvelle::testing::Catch([&] { return o.Sum(p.data()); });
+      ASSERT_EQ(actual, expected) << text << " call " << call;
+      ASSERT_EQ(engine.ParamTable.Slots[xSlot].value.RawBytes(), expectedX.RawBytes());
+      (expected.fault ? faults : values) += 1;
+    }
+  }
+  EXPECT_GT(values, 600);
+  EXPECT_GT(faults, 200);
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+// The column evaluation of a FastProgram: every instruction over all points of a call at once.
+
+#include <algorithm>
+#include <cstring>
+
+#include "formula/FastProgram.h"
+
+namespace orvelle::formula {
+namespace {
+
+std::uint64_t BitsOf(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// out[i] := op(left, right) over n points, an operand being a column (ColumnL, ColumnR) or one
+// value for all points.
+template <bool ColumnL, bool ColumnR, class Op>
+void Loop(const double* left, const double* right, double* out, std::size_t n, Op op) {
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = op(ColumnL ? left[i] : *left, ColumnR ? right[i] : *right);
+}
+
+template <class Op>
+void Dispatch(bool columnL, bool columnR, const double* left, const double* right, double* out,
+              std::size_t n, Op op) {
+  if (columnL && columnR) {
+    Loop<true, true>(left, right, out, n, op);
+  } else if (columnL) {
+    Loop<true, false>(left, right, out, n, op);
+  } else {
+    Loop<false, true>(left, right, out, n, op);
+  }
+}
+
+}  // namespace
+
+void FastProgram::TakeAbscissas(std::span<const double> xs) {
+  ColumnState& c = Columns;
+  if (c.xIdentity != 0 && c.x.size() == xs.size() &&
+      std::memcmp(c.x.data(), xs.data(), xs.size_bytes()) == 0) {
+    return;
+  }
+  c.x.assign(xs.begin(), xs.end());
+  c.xIdentity = c.nextIdentity++;
+}
+
+void FastProgram::PrepareColumns(int xSlot, std::size_t count) {
+  ColumnState& c = Columns;
+  if (c.prepared && c.xSlot == xSlot && c.capacity >= count) return;
+  if (!c.prepared || c.xSlot != xSlot) {
+    // Which column each register holds, kScalarOperand for a value that is the same at every
+    // point.
+    std::array<std::int16_t, kMaxRegisters> columnOf;
+    columnOf.fill(kScalarOperand);
+    for (int k = 0; k < ParamLoadCount; ++k) {
+      if (xSlot != 0 && ParamLoads[k].slot == xSlot) columnOf[ParamLoads[k].target] = kXColumn;
+    }
+    c.scalarSteps.clear();
+    c.steps.clear();
+    for (int i = 0; i < InstructionCount; ++i) {
+      const Instruction& in = Instructions[i];
+      const bool function = in.op >= kFunctionBase;
+      const std::int16_t left = columnOf[in.left];
+      const std::int16_t right = function ? kScalarOperand : columnOf[in.right];
+      if (left == kScalarOperand && right == kScalarOperand) {
+        c.scalarSteps.push_back(static_cast<std::uint16_t>(i));
+      } else {
+        c.steps.push_back({static_cast<std::uint16_t>(i), left, right});
+        columnOf[in.target] = static_cast<std::int16_t>(c.steps.size());
+      }
+    }
+    c.resultColumn = columnOf[ResultRegister];
+    c.xSlot = xSlot;
+  }
+  c.capacity = std::max(c.capacity, count);
+  c.kept.assign(c.steps.size() * kKeptPerStep, KeptColumn{});
+  c.data.assign(c.kept.size() * c.capacity, 0.0);
+  c.current.assign(c.steps.size() + 1, nullptr);
+  c.currentIdentity.assign(c.steps.size() + 1, 0);
+  c.prepared = true;
+}
+
+std::span<const double> FastProgram::RunColumns(const NameTable& table, int xSlot,
+                                                std::span<const double> xs) {
+  ColumnState& c = Columns;
+  const std::size_t n = xs.size();
+  PrepareColumns(xSlot, n);
+  TakeAbscissas(xs);
+  c.current[kXColumn] = c.x.data();
+  c.currentIdentity[kXColumn] = c.xIdentity;
+
+  LoadParameters(table, xSlot);
+  double* const r = Registers.data();
+  for (const std::uint16_t i : c.scalarSteps) {
+    const Instruction& in = Instructions[i];
+    r[in.target] = Operate(in.op, r[in.left], r[in.right]);
+  }
+
+  ++c.clock;
+  for (std::size_t s = 0; s < c.steps.size(); ++s) {
+    const ColumnStep& step = c.steps[s];
+    const Instruction& in = Instructions[step.instruction];
+    const bool columnL = step.left != kScalarOperand;
+    const bool columnR = step.right != kScalarOperand;
+    const double* left = columnL ? c.current[step.left] : &r[in.left];
+    const double* right = columnR ? c.current[step.right] : &r[in.right];
+    const std::uint64_t leftKey = columnL ? c.currentIdentity[step.left] : BitsOf(*left);
+    const std::uint64_t rightKey = columnR ? c.currentIdentity[step.right] : BitsOf(*right);
+    KeptColumn* const kept = &c.kept[s * kKeptPerStep];
+    KeptColumn* found = nullptr;
+    KeptColumn* oldest = kept;
+    for (KeptColumn* k = kept; k != kept + kKeptPerStep; ++k) {
+      if (k->identity != 0 && k->leftKey == leftKey && k->rightKey == rightKey) {
+        found = k;
+        break;
+      }
+      if (k->lastUse < oldest->lastUse) oldest = k;
+    }
+    double* const out = c.data.data() + (oldest - c.kept.data()) * c.capacity;
+    if (found == nullptr) {
+      // Forgotten until it is complete, so that a fault leaves no half-written column.
+      found = oldest;
+      found->identity = 0;
+      const std::uint8_t op = in.op;
+      switch (op) {
+        case opAdd:
+          Dispatch(columnL, columnR, left, right, out, n,
+                   [](double a, double b) { return Real6Sum(a, b); });
+          break;
+        case opSubtract:
+          Dispatch(columnL, columnR, left, right, out, n,
+                   [](double a, double b) { return Real6Difference(a, b); });
+          break;
+        case opMultiply:
+          Dispatch(columnL, columnR, left, right, out, n,
+                   [](double a, double b) { return Real6Product(a, b); });
+          break;
+        default:
+          Dispatch(columnL, columnR, left, right, out, n,
+                   [this, op](double a, double b) { return Operate(op, a, b); });
+          break;
+      }
+      *found = {leftKey, rightKey, c.nextIdentity++, 0};
+    }
+    found->lastUse = c.clock;
+    c.current[s + 1] = c.data.data() + (found - c.kept.data()) * c.capacity;
+    c.currentIdentity[s + 1] = found->identity;
+  }
+
+  if (c.resultColumn != kScalarOperand) return {c.current[c.resultColumn], n};
+  c.scalarResult.assign(n, r[ResultRegister]);
+  return c.scalarResult;
+}
+
+}  // namespace orvelle::formula
