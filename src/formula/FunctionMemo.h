@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "formula/DoubleFunctions.h"
 #include "formula/Functions.h"
 
 namespace orvelle::formula {
@@ -18,6 +19,8 @@ class FunctionMemo {
   // first call with these arguments or after an eviction. Throws what ApplyFunction throws, and
   // remembers nothing then.
   double Apply(std::uint8_t code, double x) {
+    double fast;
+    if (ApplyInDouble(code, x, fast)) return fast;
     std::uint64_t argument;
     std::memcpy(&argument, &x, sizeof argument);
     Entry& entry = entries_[((argument ^ code) * 0x9e3779b97f4a7c15u) >> (64 - kIndexBits)];

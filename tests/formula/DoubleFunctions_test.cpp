@@ -1,0 +1,109 @@
+#include "formula/DoubleFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "common/Real6.h"
+#include "formula/Functions.h"
+
+namespace orvelle::formula {
+namespace {
+
+struct Sampled {
+  std::uint8_t code;
+  const char* name;
+  std::function<double(double)> inDouble;
+  std::function<long double(long double)> extended;
+  std::function<double(std::mt19937&)> argument;
+};
+
+// A Real6 argument: log-uniform magnitude between 2^low and 2^high, random sign when signed.
+double LogUniform(std::mt19937& rng, double low, double high, bool sign) {
+  std::uniform_real_distribution<double> exponent(low, high);
+  double x = std::exp2(exponent(rng));
+  if (sign && rng() % 2) x = -x;
+  return ToDouble(Real6(x));
+}
+
+std::vector<Sampled> Functions() {
+  return {
+      {2, "SQRT", [](double x) { return std::sqrt(x); }, [](long double x) { return std::sqrt(x); },
+       [](std::mt19937& r) { return LogUniform(r, -100, 100, false); }},
+      {3, "SIN", [](double x) { return std::sin(x); }, [](long double x) { return std::sin(x); },
+       [](std::mt19937& r) { return LogUniform(r, -30, 20, true); }},
+      {4, "COS", [](double x) { return std::cos(x); }, [](long double x) { return std::cos(x); },
+       [](std::mt19937& r) { return LogUniform(r, -30, 20, true); }},
+      {8, "EXP", [](double x) { return std::exp(x); }, [](long double x) { return std::exp(x); },
+       [](std::mt19937& r) { return LogUniform(r, -40, 6.4, true); }},
+      {9, "LN", [](double x) { return std::log(x); }, [](long double x) { return std::log(x); },
+       [](std::mt19937& r) {
+         // Near 1 as often as anywhere else, where the logarithm is small.
+         if (r() % 2) return ToDouble(Real6(1.0 + LogUniform(r, -38, -1, true)));
+         return LogUniform(r, -120, 120, false);
+       }},
+      {11, "ARCTG", [](double x) { return std::atan(x); },
+       [](long double x) { return std::atan(x); },
+       [](std::mt19937& r) { return LogUniform(r, -60, 60, true); }},
+  };
+}
+
+// The largest distance between a double function and its extended form, in ulps of the double
+// result, must stay far below the guard that ApplyInDouble keeps from every Real6 midpoint.
+TEST(DoubleFunctionsTest, DoubleResultsLieWithinTwoUlpsOfTheExtendedOnes) {
+  std::mt19937 rng(11);
+  for (const Sampled& f : Functions()) {
+    long double worst = 0;
+    for (int i = 0; i < 300000; ++i) {
+      const double x = f.argument(rng);
+      const double d = f.inDouble(x);
+      if (d == 0 || !std::isfinite(d)) continue;
+      const long double ulp = std::ldexp(1.0L, std::ilogb(d) - 52);
+      worst = std::max(worst, std::fabs(f.extended(x) - d) / ulp);
+    }
+    EXPECT_LT(worst, 2.0L) << f.name;
+    EXPECT_LT(worst * 8, static_cast<long double>(kDoubleFunctionGuard)) << f.name;
+    RecordProperty(std::string(f.name) + "_worst_ulps", std::to_string(static_cast<double>(worst)));
+  }
+}
+
+// Where the double function decides, its value is the extended function's, bit for bit; and it
+// decides nearly always.
+TEST(DoubleFunctionsTest, AcceptedResultsAreTheExtendedFunctionsRounded) {
+  std::mt19937 rng(12);
+  for (const Sampled& f : Functions()) {
+    int accepted = 0;
+    constexpr int kSamples = 300000;
+    for (int i = 0; i < kSamples; ++i) {
+      const double x = f.argument(rng);
+      double fast = 0;
+      if (!ApplyInDouble(f.code, x, fast)) continue;
+      ++accepted;
+      ASSERT_EQ(Real6(fast).RawBytes(), Real6(ApplyFunction(f.code, x)).RawBytes())
+          << f.name << "(" << x << ")";
+      ASSERT_EQ(static_cast<long double>(fast), ApplyFunction(f.code, x)) << f.name;
+    }
+    EXPECT_GT(accepted, kSamples * 99 / 100) << f.name;
+  }
+}
+
+// Faults, the ends of the Real6 range and the arguments beyond the double sine's reach are the
+// extended functions' own.
+TEST(DoubleFunctionsTest, FaultsAndLimitsAreLeftToTheExtendedFunctions) {
+  const struct {
+    std::uint8_t code;
+    double x;
+  } cases[] = {{2, -1},      {2, 0}, {9, 0},  {9, -2}, {9, 1}, {8, 89},   {8, -89}, {3, 0x1p21},
+               {4, -0x1p70}, {3, 0}, {11, 0}, {7, -2}, {1, 3}, {12, 2.5}, {16, 1}};
+  for (const auto& c : cases) {
+    double result = 12345;
+    EXPECT_FALSE(ApplyInDouble(c.code, c.x, result)) << int{c.code} << " " << c.x;
+    EXPECT_EQ(result, 12345);
+  }
+}
+
+}  // namespace
+}  // namespace orvelle::formula
