@@ -105,6 +105,25 @@ constexpr std::uint64_t kDoubleTooLarge = std::uint64_t{1023 + 127} << 52;  // 2
   return true;
 }
 
+// Rounds value, a double within guard ulps of some extended result, to Real6 as that result
+// rounds, when that is certain: when value lies more than guard ulps from every midpoint between
+// two Real6 values (the doubles whose 13 dropped bits are 1 and then zeros), so that the
+// extended result lies on the same side of it. False, leaving value alone, when value is that
+// close to a midpoint or outside 2^-120 to 2^120 in magnitude (an infinity and a NaN
+// included), where the range checks of the extended result decide.
+[[gnu::always_inline]] inline bool RoundIfFarFromMidpoint(double& value, std::uint64_t guard) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  constexpr std::uint64_t kSmallest = std::uint64_t{1023 - 120} << 52;
+  constexpr std::uint64_t kLargest = std::uint64_t{1023 + 120} << 52;
+  const std::uint64_t magnitude = bits & ~kDoubleSign;
+  if (magnitude - kSmallest >= kLargest - kSmallest) return false;
+  if ((bits & kDoubleDropped) - (kDoubleHalf - guard) <= 2 * guard) return false;
+  bits = (bits + kDoubleHalf) & ~kDoubleDropped;
+  std::memcpy(&value, &bits, sizeof value);
+  return true;
+}
+
 // The operators for a double result that lies halfway between two Real6 values.
 double SumOnHalfway(double left, double right);
 double ProductOnHalfway(double left, double right);

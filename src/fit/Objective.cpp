@@ -18,6 +18,7 @@ void Objective::Bind() {
   const data::PointArray& points = table_.Points();
   for (int i = 1; i <= table_.PointCount(); ++i) {
     pointY_[i - 1] = points[i].y;
+    pointYDouble_[i - 1] = ToDouble(points[i].y);
     pointX_[i - 1] = ToDouble(points[i].x);
   }
   // The names are distinct without regard to case, so at most one slot is x.
@@ -79,8 +80,77 @@ long double Objective::Sum(const Real6* p) {
   return s;
 }
 
+namespace {
+
+// The criterion's term in double precision: the same operations as CriterionTerm.
+template <int Criterion>
+[[gnu::always_inline]] inline double DoubleTerm(double d) {
+  const double d2 = d * d;
+  if constexpr (Criterion == 0) return d2;
+  if constexpr (Criterion == 1) return std::fabs(d);
+  if constexpr (Criterion == 2) return d2 * d2;
+  if constexpr (Criterion == 3) return std::sqrt(std::fabs(d));
+  if constexpr (Criterion == 4) return (d2 * d2) * d2;
+  if constexpr (Criterion == 5) return ((d2 * d2) * d2) * d2;
+  if constexpr (Criterion == 6) return (((d2 * d2) * d2) * d2) * d2;
+}
+
+// How far, in double ulps, a partial sum computed in double may lie from the extended one. The
+// deviation, the term's at most 6 operations, the divisor and its division each round once in
+// double (a relative error of 2^-53 each, compounding to at most 21 for the tenth power of a
+// deviation and the division), the extended ones 2^11 times less. All terms and partial sums are
+// positive, so the sum's error relative to the sum is no larger than the term's relative error
+// plus its own rounding: under 23 ulps of the double sum. The guard doubles that and more.
+constexpr std::uint64_t kPartialSumGuard = 64;
+
+}  // namespace
+
+template <int Criterion>
+long double Objective::SumOfTermsFor(const double* model, int n, long double divisor) const {
+  const bool divide = divisor != 1.0L;
+  const double doubleDivisor = static_cast<double>(divisor);
+  double s = 0.0;  // always a Real6 value: each partial sum is rounded
+  for (int i = 0; i < n; ++i) {
+    double t = DoubleTerm<Criterion>(model[i] - pointYDouble_[i]);
+    if (divide) t /= doubleDivisor;
+    double sum = s + t;
+    if (real6_arithmetic::RoundIfFarFromMidpoint(sum, kPartialSumGuard)) [[likely]] {
+      s = sum;
+    } else {
+      // Near a rounding midpoint, or near the limits of the range: in extended precision.
+      const long double term = CriterionTerm(Criterion, model[i] - pointY_[i]);
+      s = static_cast<double>(RoundToReal6(s + (divide ? term / divisor : term)));
+    }
+  }
+  return s;
+}
+
 long double Objective::SumOfTerms(const double* model, int n, long double divisor) const {
   const std::uint8_t criterion = settings_.CriterionIndex;
+  // The error bound needs positive terms and a divisor that a double holds to within its
+  // rounding; the normalisation always gives one.
+  constexpr long double kTiny = 0x1p-900L;
+  constexpr long double kHuge = 0x1p900L;
+  if (divisor > kTiny && divisor < kHuge) {
+    switch (criterion) {
+      case 0:
+        return SumOfTermsFor<0>(model, n, divisor);
+      case 1:
+        return SumOfTermsFor<1>(model, n, divisor);
+      case 2:
+        return SumOfTermsFor<2>(model, n, divisor);
+      case 3:
+        return SumOfTermsFor<3>(model, n, divisor);
+      case 4:
+        return SumOfTermsFor<4>(model, n, divisor);
+      case 5:
+        return SumOfTermsFor<5>(model, n, divisor);
+      case 6:
+        return SumOfTermsFor<6>(model, n, divisor);
+      default:
+        break;
+    }
+  }
   const bool divide = divisor != 1.0L;
   long double s = 0.0L;
   for (int i = 0; i < n; ++i) {

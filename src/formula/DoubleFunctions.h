@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "common/Real6Arithmetic.h"
 
@@ -55,19 +54,7 @@ inline bool ApplyInDouble(std::uint8_t code, double x, double& result) {
     default:
       return false;
   }
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  // Far inside the Real6 range (also false for an infinity or a NaN).
-  constexpr std::uint64_t kSmallest = std::uint64_t{1023 - 120} << 52;
-  constexpr std::uint64_t kLargest = std::uint64_t{1023 + 120} << 52;
-  const std::uint64_t magnitude = bits & ~(std::uint64_t{1} << 63);
-  if (magnitude - kSmallest >= kLargest - kSmallest) return false;
-  const std::uint64_t dropped = bits & real6_arithmetic::kDoubleDropped;
-  if (dropped - (real6_arithmetic::kDoubleHalf - kDoubleFunctionGuard) <=
-      2 * kDoubleFunctionGuard) {
-    return false;
-  }
-  real6_arithmetic::RoundExactDouble(value);
+  if (!real6_arithmetic::RoundIfFarFromMidpoint(value, kDoubleFunctionGuard)) return false;
   result = value;
   return true;
 }

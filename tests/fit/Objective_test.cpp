@@ -231,5 +231,33 @@ TEST_F(ObjectiveTest, SumMatchesPointByPointReduction) {
   EXPECT_GT(faults, 200);
 }
 
+// Sums of one and two terms, where the rounding of the partial sums depends on every bit of the
+// terms: the double shortcut of the partial sums must give the extended result every time.
+TEST_F(ObjectiveTest, ShortSumsRoundAsInExtendedPrecision) {
+  std::mt19937 rng(8);
+  std::uniform_real_distribution<double> spread(-3.0, 3.0);
+  Objective& o = Bind("a*exp(b*x)", {{0.7, 1.3}, {-1.1, 0.4}});
+  const data::PointArray& points = table.Points();
+  for (int call = 0; call < 200000; ++call) {
+    settings.CriterionIndex = static_cast<std::uint8_t>(rng() % 7);
+    const long double norm = (call % 4 == 0) ? 100.0L : std::fabs(spread(rng));
+    const Real6 p[] = {spread(rng), spread(rng) * 0.5};
+    const long double divisor = norm * 0.01L;
+    state.SumNorm = norm;
+    const long double actual = o.Sum(p);
+    // The reference: point by point on the reduction. The slots are a, b and x in this order.
+    long double expected = 0;
+    engine.ParamTable.Slots[1].value = p[0];
+    engine.ParamTable.Slots[2].value = p[1];
+    for (int i = 1; i <= 2; ++i) {
+      engine.ParamTable.Slots[3].value = points[i].x;
+      const long double d = engine.EvaluateFormulaByReduction("a*exp(b*x)") - points[i].y;
+      const long double term = CriterionTerm(settings.CriterionIndex, d);
+      expected = RoundToReal6(expected + (divisor != 1.0L ? term / divisor : term));
+    }
+    ASSERT_EQ(actual, expected) << "call " << call;
+  }
+}
+
 }  // namespace
 }  // namespace orvelle::fit
