@@ -39,8 +39,7 @@ Real6Parts Real6Quotient(const Real6Parts& left, const Real6Parts& right);
 // midpoint is a double, unless the double lies exactly on a midpoint: then the exact value
 // decides.
 
-// The value of r as a double (exact).
-inline double ToDouble(const Real6& r);
+// ToDouble(const Real6&), the value of a Real6 as a double, is in common/Real6.h.
 // The parts of value, a Real6 value held as a double (exact).
 inline Real6Parts FromDouble(double value);
 // The value of parts as a double (exact).
@@ -203,25 +202,6 @@ inline Real6Parts Real6Product(const Real6Parts& a, const Real6Parts& b) {
   const std::uint64_t dropped = static_cast<std::uint64_t>(product) & ((std::uint64_t{1} << k) - 1);
   if (dropped >= (std::uint64_t{1} << (k - 1)) - (std::uint64_t{1} << (k - 25))) ++mantissa;
   return real6_arithmetic::Finish(a.Negative ^ b.Negative, mantissa, a.Exponent + b.Exponent + k);
-}
-
-inline double ToDouble(const Real6& r) {
-  // Read as the 4 and 2 bytes a copy of a Real6 writes, so that reading a value just stored
-  // (x before each evaluation) is served from the store buffer.
-  const Real6::Bytes& bytes = r.RawBytes();
-  std::uint32_t low;
-  std::uint16_t high;
-  std::memcpy(&low, bytes.data(), sizeof low);
-  std::memcpy(&high, bytes.data() + 4, sizeof high);
-  const std::uint64_t all = low | (std::uint64_t{high} << 32);
-  const std::uint64_t exponentByte = all & 0xff;
-  if (exponentByte == 0) return 0.0;
-  // Byte 0 is the exponent biased by 129; the sign and the 39 fraction bits follow.
-  const std::uint64_t bits = ((all >> 47) << 63) | ((exponentByte - 129 + 1023) << 52) |
-                             (((all >> 8) & ((std::uint64_t{1} << 39) - 1)) << 13);
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
 }
 
 inline double Real6Sum(double a, double b) {
