@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formula/ColumnArithmetic.h"
 #include "formula/FastProgram.h"
 
 namespace orvelle::formula {
@@ -124,23 +125,11 @@ std::span<const double> FastProgram::RunColumns(const NameTable& table, int xSlo
       found = oldest;
       found->identity = 0;
       const std::uint8_t op = in.op;
-      switch (op) {
-        case opAdd:
-          Dispatch(columnL, columnR, left, right, out, n,
-                   [](double a, double b) { return Real6Sum(a, b); });
-          break;
-        case opSubtract:
-          Dispatch(columnL, columnR, left, right, out, n,
-                   [](double a, double b) { return Real6Difference(a, b); });
-          break;
-        case opMultiply:
-          Dispatch(columnL, columnR, left, right, out, n,
-                   [](double a, double b) { return Real6Product(a, b); });
-          break;
-        default:
-          Dispatch(columnL, columnR, left, right, out, n,
-                   [this, op](double a, double b) { return Operate(op, a, b); });
-          break;
+      if (op <= opDivide) {
+        OperateOnColumns(op, left, columnL, right, columnR, out, n);
+      } else {
+        Dispatch(columnL, columnR, left, right, out, n,
+                 [this, op](double a, double b) { return Operate(op, a, b); });
       }
       *found = {leftKey, rightKey, c.nextIdentity++, 0};
     }
