@@ -8,7 +8,7 @@
 namespace orvelle::formula {
 namespace {
 
-double Scalar(std::uint8_t op, double a, double b) {
+[[gnu::always_inline]] inline double Scalar(std::uint8_t op, double a, double b) {
   switch (op) {
     case opAdd:
       return Real6Sum(a, b);
@@ -39,6 +39,7 @@ template <std::uint8_t Op, bool ColumnL, bool ColumnR>
   const __m256i smallest = _mm256_set1_epi64x(static_cast<long long>(kDoubleSmallest));
   const __m256i largestKept = _mm256_set1_epi64x(static_cast<long long>(kDoubleTooLarge - 1));
   const __m256d zero = _mm256_setzero_pd();
+  const __m256d signBit = _mm256_set1_pd(-0.0);
   const __m256d oneLeft = _mm256_set1_pd(*left);
   const __m256d oneRight = _mm256_set1_pd(*right);
   std::size_t i = 0;
@@ -51,8 +52,19 @@ template <std::uint8_t Op, bool ColumnL, bool ColumnR>
     if constexpr (Op == opMultiply) r = _mm256_mul_pd(a, b);
     if constexpr (Op == opDivide) r = _mm256_div_pd(a, b);
     const __m256i bits = _mm256_castpd_si256(r);
-    // As RoundDouble and RoundExactDouble: halfway lanes, and overflows, go the scalar way.
+    // As RoundDouble and RoundExactDouble: halfway lanes, and overflows, go the scalar way;
+    // but a halfway sum that is exact, as SumOnHalfway finds it, is the exact value here too.
     __m256i unsure = _mm256_cmpeq_epi64(_mm256_and_si256(bits, dropped), half);
+    if constexpr (Op == opAdd || Op == opSubtract) {
+      const __m256d bb = Op == opAdd ? b : _mm256_sub_pd(zero, b);
+      const __m256d absA = _mm256_andnot_pd(signBit, a);
+      const __m256d absB = _mm256_andnot_pd(signBit, bb);
+      const __m256d leftBigger = _mm256_cmp_pd(absA, absB, _CMP_GE_OQ);
+      const __m256d big = _mm256_blendv_pd(bb, a, leftBigger);
+      const __m256d small = _mm256_blendv_pd(a, bb, leftBigger);
+      const __m256d exact = _mm256_cmp_pd(_mm256_sub_pd(r, big), small, _CMP_EQ_OQ);
+      unsure = _mm256_andnot_si256(_mm256_castpd_si256(exact), unsure);
+    }
     const __m256i rounded = _mm256_andnot_si256(dropped, _mm256_add_epi64(bits, half));
     const __m256i magnitude = _mm256_and_si256(rounded, magnitudeMask);
     unsure = _mm256_or_si256(unsure, _mm256_cmpgt_epi64(magnitude, largestKept));
