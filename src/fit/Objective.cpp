@@ -1,5 +1,7 @@
 #include "fit/Objective.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 #include "common/FloatFault.h"
@@ -109,20 +111,27 @@ template <int Criterion>
 long double Objective::SumOfTermsFor(const double* model, int n, long double divisor) const {
   const bool divide = divisor != 1.0L;
   const double doubleDivisor = static_cast<double>(divisor);
-  double s = 0.0;  // always a Real6 value: each partial sum is rounded
+  // The partial sum stays in a vector register: its rounding is two integer operations there,
+  // and the test of its bits runs beside the chain of additions instead of in it.
+  using namespace real6_arithmetic;
+  const __m128i half = _mm_set1_epi64x(static_cast<long long>(kDoubleHalf));
+  const __m128i kept = _mm_set1_epi64x(static_cast<long long>(~kDoubleDropped));
+  __m128d s = _mm_setzero_pd();  // always a Real6 value: each partial sum is rounded
   for (int i = 0; i < n; ++i) {
     double t = DoubleTerm<Criterion>(model[i] - pointYDouble_[i]);
     if (divide) t /= doubleDivisor;
-    double sum = s + t;
-    if (real6_arithmetic::RoundIfFarFromMidpoint(sum, kPartialSumGuard)) [[likely]] {
-      s = sum;
+    const __m128d sum = _mm_add_sd(s, _mm_set_sd(t));
+    double check = _mm_cvtsd_f64(sum);
+    if (RoundIfFarFromMidpoint(check, kPartialSumGuard)) [[likely]] {
+      s = _mm_castsi128_pd(_mm_and_si128(_mm_add_epi64(_mm_castpd_si128(sum), half), kept));
     } else {
       // Near a rounding midpoint, or near the limits of the range: in extended precision.
       const long double term = CriterionTerm(Criterion, model[i] - pointY_[i]);
-      s = static_cast<double>(RoundToReal6(s + (divide ? term / divisor : term)));
+      s = _mm_set_sd(
+          static_cast<double>(RoundToReal6(_mm_cvtsd_f64(s) + (divide ? term / divisor : term))));
     }
   }
-  return s;
+  return _mm_cvtsd_f64(s);
 }
 
 long double Objective::SumOfTerms(const double* model, int n, long double divisor) const {
