@@ -130,6 +130,7 @@ class FastProgram {
     std::vector<std::uint16_t> scalarSteps;  // instruction indices
     std::vector<ColumnStep> steps;
     std::vector<KeptColumn> kept;        // kKeptPerStep per step
+    std::vector<std::uint8_t> latest;    // per step: which of its kept columns it used last
     std::vector<double> data;            // one column of capacity per kept column
     std::vector<const double*> current;  // per column number: this call's values
     std::vector<std::uint64_t> currentIdentity;

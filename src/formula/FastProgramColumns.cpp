@@ -78,6 +78,7 @@ void FastProgram::PrepareColumns(int xSlot, std::size_t count) {
   c.capacity = std::max(c.capacity, count);
   c.kept.assign(c.steps.size() * kKeptPerStep, KeptColumn{});
   c.data.assign(c.kept.size() * c.capacity, 0.0);
+  c.latest.assign(c.steps.size(), 0);
   c.current.assign(c.steps.size() + 1, nullptr);
   c.currentIdentity.assign(c.steps.size() + 1, 0);
   c.prepared = true;
@@ -110,14 +111,21 @@ std::span<const double> FastProgram::RunColumns(const NameTable& table, int xSlo
     const std::uint64_t leftKey = columnL ? c.currentIdentity[step.left] : BitsOf(*left);
     const std::uint64_t rightKey = columnR ? c.currentIdentity[step.right] : BitsOf(*right);
     KeptColumn* const kept = &c.kept[s * kKeptPerStep];
-    KeptColumn* found = nullptr;
+    const auto matches = [leftKey, rightKey](const KeptColumn& k) {
+      return k.identity != 0 && k.leftKey == leftKey && k.rightKey == rightKey;
+    };
+    // Most steps use the column they used last time.
+    KeptColumn* found = kept + c.latest[s];
     KeptColumn* oldest = kept;
-    for (KeptColumn* k = kept; k != kept + kKeptPerStep; ++k) {
-      if (k->identity != 0 && k->leftKey == leftKey && k->rightKey == rightKey) {
-        found = k;
-        break;
+    if (!matches(*found)) {
+      found = nullptr;
+      for (KeptColumn* k = kept; k != kept + kKeptPerStep; ++k) {
+        if (matches(*k)) {
+          found = k;
+          break;
+        }
+        if (k->lastUse < oldest->lastUse) oldest = k;
       }
-      if (k->lastUse < oldest->lastUse) oldest = k;
     }
     double* const out = c.data.data() + (oldest - c.kept.data()) * c.capacity;
     if (found == nullptr) {
@@ -134,6 +142,7 @@ std::span<const double> FastProgram::RunColumns(const NameTable& table, int xSlo
       *found = {leftKey, rightKey, c.nextIdentity++, 0};
     }
     found->lastUse = c.clock;
+    c.latest[s] = static_cast<std::uint8_t>(found - kept);
     c.current[s + 1] = c.data.data() + (found - c.kept.data()) * c.capacity;
     c.currentIdentity[s + 1] = found->identity;
   }
