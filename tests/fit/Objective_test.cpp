@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "RandomFormula.h"
 #include "ValueOrFault.h"
 #include "common/FloatFault.h"
 #include "fit/Criterion.h"
@@ -257,6 +258,72 @@ TEST_F(ObjectiveTest, ShortSumsRoundAsInExtendedPrecision) {
     }
     ASSERT_EQ(actual, expected) << "call " << call;
   }
+}
+
+// Random formulas of every function and operator: Sum gives the point-by-point value, or the
+// same first fault in point order, with x left where point by point leaves it.
+TEST_F(ObjectiveTest, RandomFormulasSumAsPointByPoint) {
+  std::mt19937 rng(9);
+  std::vector<std::pair<double, double>> rows;
+  for (int i = 0; i < 12; ++i) {
+    rows.emplace_back(static_cast<double>(formula::testing::RandomValue(rng)),
+                      static_cast<double>(formula::testing::RandomValue(rng)));
+  }
+  FillTable(table, rows);
+  table.StringGridToVals();
+  const data::PointArray& points = table.Points();
+  int values = 0;
+  int faults = 0;
+  int laterFaults = 0;  // faults at a point after the first
+  for (int n = 0; n < 1500; ++n) {
+    const std::string text = formula::testing::RandomFormula(rng);
+    formula::FormulaEngine fresh;
+    try {
+      fresh.DiscoveryCompile(text);
+    } catch (const FloatFault&) {
+      continue;
+    }
+    Objective& o = Bind(text, {});
+    table.StringGridToVals();
+    o.Bind();
+    int xSlot = 0;
+    for (int k = 1; k <= engine.ParamTable.NameCount; ++k) {
+      if (formula::IsVariableName(engine.ParamTable.Slots[k].name)) xSlot = k;
+    }
+    std::array<Real6, formula::MaxNames> p{};
+    for (Real6& v : p) v = formula::testing::RandomValue(rng);
+    for (int call = 0; call < 4; ++call) {
+      settings.CriterionIndex = static_cast<std::uint8_t>(rng() % 7);
+      if (call > 0) p[rng() % p.size()] = formula::testing::RandomValue(rng);
+      int faultPoint = 0;
+      const auto reference = [&]() -> long double {
+        long double s = 0;
+        for (int i = 1; i <= table.PointCount(); ++i) {
+          faultPoint = i;
+          if (xSlot != 0) engine.ParamTable.Slots[xSlot].value = points[i].x;
+          for (int k = 0; k < state.FitParamCount; ++k) {
+            engine.ParamTable.Slots[state.ParamSlotIndex[k]].value = p[k];
+          }
+          const long double d = engine.EvaluateFormulaByReduction(text) - points[i].y;
+          s = RoundToReal6(s + CriterionTerm(settings.CriterionIndex, d));
+        }
+        return s;
+      };
+      const auto expected = orvelle::testing::Catch(reference);
+      const Real6 expectedX = xSlot != 0 ? engine.ParamTable.Slots[xSlot].value : Real6();
+      state.SumNorm = 100.0L;
+      const auto actual = orvelle::testing::Catch([&] { return o.Sum(p.data()); });
+      ASSERT_EQ(actual, expected) << text << " call " << call;
+      if (xSlot != 0) {
+        ASSERT_EQ(engine.ParamTable.Slots[xSlot].value.RawBytes(), expectedX.RawBytes()) << text;
+      }
+      (expected.fault ? faults : values) += 1;
+      if (expected.fault && faultPoint > 1) ++laterFaults;
+    }
+  }
+  EXPECT_GT(values, 800);
+  EXPECT_GT(faults, 1000);
+  EXPECT_GT(laterFaults, 200);
 }
 
 }  // namespace
