@@ -8,7 +8,9 @@
 namespace orvelle::diagram {
 
 std::int32_t RoundToInt32(long double value) {
-  const long double rounded = std::nearbyint(value);  // the default mode: halves to even
+  // In the default mode, halves to even; rint is one instruction where nearbyint saves and
+  // restores the floating-point environment (only the inexact flag differs, which nothing reads).
+  const long double rounded = std::rint(value);
   if (!(rounded >= INT32_MIN && rounded <= INT32_MAX)) RaiseFault(FaultKind::InvalidOperation);
   return static_cast<std::int32_t>(rounded);
 }
