@@ -7,7 +7,8 @@
 # ORVELLE_FIT defaults to build/src/cli/orvelle-fit; each fit runs REPEATS times (default 20)
 # in a row and the mean is taken. gnuplot-nox is installed from Debian when gnuplot is missing.
 # The data are NIST StRD reference problems (Lanczos3 generated as the published set is: the
-# model's values at x = 0, 0.05, ..., 1.15 rounded to 4 decimals) and two of the examples.
+# model's values at x = 0, 0.05, ..., 1.15 rounded to 4 decimals), two of the examples, and a
+# line through three points that shows the cost of starting each program.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,6 +37,7 @@ Rat43|data/rat43.txt|b1/exp(ln(1+exp(b2-b3*x))/b4)|b1/((1+exp(b2-b3*x))**(1/b4))
 Lanczos3|data/lanczos3.txt|b1*exp(-b2*x)+b3*exp(-b4*x)+b5*exp(-b6*x)|b1*exp(-b2*x)+b3*exp(-b4*x)+b5*exp(-b6*x)|b1=0.5 b2=0.7 b3=3.6 b4=4.2 b5=4 b6=6.3
 DampedSine|../../examples/damped-sine.txt|a*exp(-b*x)*sin(c*x)|a*exp(-b*x)*sin(c*x)|a=2 b=0.3 c=1.5
 Parabola|../../examples/parabola-with-noise.txt|a*sqr(x)+b*x+c|a*x**2+b*x+c|a=1 b=1 c=1
+Start|data/start.txt|a*x|a*x|a=1
 TABLE
 )
 
