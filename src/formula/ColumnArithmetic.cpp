@@ -85,7 +85,7 @@ template <std::uint8_t Op, bool ColumnL, bool ColumnR>
 template <std::uint8_t Op>
 void Shaped(bool columnL, bool columnR, const double* left, const double* right, double* out,
             std::size_t n) {
-  static const bool kVector = __builtin_cpu_supports("avx2");
+  static const bool kVector = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
   if (columnL && columnR) {
     kVector ? VectorLoop<Op, true, true>(left, right, out, n)
             : ScalarLoop<Op, true, true>(left, right, out, 0, n);

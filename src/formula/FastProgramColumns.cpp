@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "formula/ColumnArithmetic.h"
+#include "formula/ColumnFunctions.h"
 #include "formula/FastProgram.h"
 
 namespace orvelle::formula {
@@ -135,6 +136,10 @@ std::span<const double> FastProgram::RunColumns(const NameTable& table, int xSlo
       const std::uint8_t op = in.op;
       if (op <= opDivide) {
         OperateOnColumns(op, left, columnL, right, columnR, out, n);
+      } else if (op == kFunctionBase + 1) {  // SQR
+        OperateOnColumns(opMultiply, left, true, left, true, out, n);
+      } else if (op > kFunctionBase && op != kFunctionBase + 7) {  // ABS stays below
+        ApplyOnColumn(static_cast<std::uint8_t>(op - kFunctionBase), left, out, n, Functions);
       } else {
         Dispatch(columnL, columnR, left, right, out, n,
                  [this, op](double a, double b) { return Operate(op, a, b); });

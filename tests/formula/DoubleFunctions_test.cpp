@@ -6,8 +6,11 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "common/FloatFault.h"
 #include "common/Real6.h"
+#include "formula/ColumnFunctions.h"
 #include "formula/Functions.h"
 
 namespace orvelle::formula {
@@ -103,6 +106,92 @@ TEST(DoubleFunctionsTest, FaultsAndLimitsAreLeftToTheExtendedFunctions) {
     EXPECT_FALSE(ApplyInDouble(c.code, c.x, result)) << int{c.code} << " " << c.x;
     EXPECT_EQ(result, 12345);
   }
+}
+
+// The same measurement for the vector functions that the column evaluation uses.
+TEST(DoubleFunctionsTest, VectorResultsLieWithinFiveUlpsOfTheExtendedOnes) {
+  if (!VectorFunctionsAvailable()) GTEST_SKIP() << "no AVX2";
+  std::mt19937 rng(13);
+  for (const Sampled& f : Functions()) {
+    std::vector<double> x(300000), y(x.size());
+    for (double& v : x) v = f.argument(rng);
+    VectorFunctionValues(f.code, x.data(), y.data(), x.size());
+    long double worst = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      if (y[i] == 0 || !std::isfinite(y[i])) continue;
+      const long double ulp = std::ldexp(1.0L, std::ilogb(y[i]) - 52);
+      worst = std::max(worst, std::fabs(f.extended(x[i]) - y[i]) / ulp);
+    }
+    EXPECT_LT(worst, 5.0L) << f.name;
+    EXPECT_LT(worst * 8, static_cast<long double>(kVectorFunctionGuard)) << f.name;
+    RecordProperty(std::string(f.name) + "_vector_worst_ulps",
+                   std::to_string(static_cast<double>(worst)));
+  }
+}
+
+// Long columns of each vector function: every value is ApplyFunction's, bit for bit.
+TEST(DoubleFunctionsTest, LongColumnsAreTheExtendedFunctionsRounded) {
+  std::mt19937 rng(15);
+  FunctionMemo memo;
+  for (const Sampled& f : Functions()) {
+    std::vector<double> x(400000), out(x.size());
+    for (double& v : x) v = f.argument(rng);
+    ApplyOnColumn(f.code, x.data(), out.data(), x.size(), memo);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      ASSERT_EQ(static_cast<long double>(out[i]), ApplyFunction(f.code, x[i]))
+          << f.name << "(" << x[i] << ")";
+    }
+  }
+}
+
+// A column of every function, with arguments that fault or leave the double functions' domain
+// mixed in: each value is ApplyFunction's, and the column faults when some point faults.
+TEST(DoubleFunctionsTest, ColumnsAreTheExtendedFunctionsRounded) {
+  std::mt19937 rng(14);
+  const std::vector<Sampled> sampled = Functions();
+  FunctionMemo memo;
+  int faults = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const std::uint8_t code = static_cast<std::uint8_t>(1 + rng() % 25);
+    const Sampled& f = sampled[rng() % sampled.size()];
+    std::vector<double> x(1 + rng() % 23), out(x.size());
+    for (double& v : x) {
+      switch (rng() % 8) {
+        case 0:
+          v = 0;
+          break;
+        case 1:
+          v = -f.argument(rng);
+          break;
+        case 2:
+          v = ToDouble(Real6(std::ldexp(1.0, 20 + static_cast<int>(rng() % 50))));
+          break;
+        default:
+          v = f.argument(rng);
+          break;
+      }
+    }
+    bool anyFault = false;
+    std::vector<long double> expected(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      try {
+        expected[i] = ApplyFunction(code, x[i]);
+      } catch (const FloatFault&) {
+        anyFault = true;
+      }
+    }
+    try {
+      ApplyOnColumn(code, x.data(), out.data(), x.size(), memo);
+      ASSERT_FALSE(anyFault) << int{code};
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        ASSERT_EQ(static_cast<long double>(out[i]), expected[i]) << int{code} << "(" << x[i] << ")";
+      }
+    } catch (const FloatFault&) {
+      ASSERT_TRUE(anyFault) << int{code};
+      ++faults;
+    }
+  }
+  EXPECT_GT(faults, 1000);
 }
 
 }  // namespace
