@@ -41,7 +41,7 @@ void Dispatch(bool columnL, bool columnR, const double* left, const double* righ
 void FastProgram::TakeAbscissas(std::span<const double> xs) {
   ColumnState& c = Columns;
   if (c.xIdentity != 0 && c.x.size() == xs.size() &&
-      std::memcmp(c.x.data(), xs.data(), xs.size_bytes()) == 0) {
+      (xs.empty() || std::memcmp(c.x.data(), xs.data(), xs.size_bytes()) == 0)) {
     return;
   }
   c.x.assign(xs.begin(), xs.end());
