@@ -6,9 +6,11 @@
 #
 # ORVELLE_FIT defaults to build/src/cli/orvelle-fit; each fit runs REPEATS times (default 20)
 # in a row and the mean is taken. gnuplot-nox is installed from Debian when gnuplot is missing.
-# The data are NIST StRD reference problems (Lanczos3 generated as the published set is: the
-# model's values at x = 0, 0.05, ..., 1.15 rounded to 4 decimals), two of the examples, and a
-# line through three points that shows the cost of starting each program.
+# The data are NIST StRD reference problems, from the starting values the table gives (NIST's
+# first set for Misra1a, DanWood and MGH09_1, the second for the others; from the first, the
+# search of DanWood and MGH09 wanders far); Lanczos3 is generated as the published set is (the
+# model's values at x = 0, 0.05, ..., 1.15 rounded to 4 decimals). Two of the examples follow,
+# and a line through three points that shows the cost of starting each program.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,8 +32,10 @@ fi
 problems=$(cat <<'TABLE'
 Misra1a|data/misra1a.txt|b1*(1-exp(-b2*x))|b1*(1-exp(-b2*x))|b1=500 b2=1e-4
 DanWood|data/danwood.txt|b1*exp(b2*ln(x))|b1*x**b2|b1=1 b2=5
+DanWood2|data/danwood.txt|b1*exp(b2*ln(x))|b1*x**b2|b1=0.7 b2=4
 BoxBOD|data/boxbod.txt|b1*(1-exp(-b2*x))|b1*(1-exp(-b2*x))|b1=100 b2=0.75
 MGH09|data/mgh09.txt|b1*(sqr(x)+x*b2)/(sqr(x)+x*b3+b4)|b1*(x**2+x*b2)/(x**2+x*b3+b4)|b1=0.25 b2=0.39 b3=0.415 b4=0.39
+MGH09_1|data/mgh09.txt|b1*(sqr(x)+x*b2)/(sqr(x)+x*b3+b4)|b1*(x**2+x*b2)/(x**2+x*b3+b4)|b1=25 b2=39 b3=41.5 b4=39
 Rat42|data/rat42.txt|b1/(1+exp(b2-b3*x))|b1/(1+exp(b2-b3*x))|b1=75 b2=2.5 b3=0.07
 Rat43|data/rat43.txt|b1/exp(ln(1+exp(b2-b3*x))/b4)|b1/((1+exp(b2-b3*x))**(1/b4))|b1=700 b2=5 b3=0.75 b4=1.3
 Lanczos3|data/lanczos3.txt|b1*exp(-b2*x)+b3*exp(-b4*x)+b5*exp(-b6*x)|b1*exp(-b2*x)+b3*exp(-b4*x)+b5*exp(-b6*x)|b1=0.5 b2=0.7 b3=3.6 b4=4.2 b5=4 b6=6.3
