@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <new>
-#include <vector>
 
 #include "formula/FormulaEngine.h"
 
@@ -47,7 +47,7 @@ TEST(AllocationFreeTest, RepeatedColumnEvaluationAllocatesNothing) {
   FormulaEngine engine;
   engine.DiscoveryCompile(text);
   engine.ParamTable.SetAllValues(Real6(0.5L));
-  std::vector<double> xs(200);
+  std::array<double, 200> xs{};
   for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = 0.25 * static_cast<double>(i);
   engine.EvaluateFormulaColumns(text, 2, xs);  // x is the second name
   const long before = allocations;
