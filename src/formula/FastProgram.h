@@ -109,31 +109,38 @@ class FastProgram {
   // A column operand: the x column, a step's column, or a register.
   static constexpr std::int16_t kScalarOperand = -1;
   static constexpr std::int16_t kXColumn = 0;  // step k's column is k + 1
+  // A kept column of a step: its operand keys (a register's bits or a column's identity; a left
+  // key of kNoKey, the bits of no Real6 and no identity, for none), its own identity, when it
+  // was last used, and its values.
+  static constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
+  struct KeptColumn {
+    std::uint64_t leftKey = kNoKey;
+    std::uint64_t rightKey = 0;
+    std::uint64_t identity = 0;
+    std::uint64_t lastUse = 0;
+    double* values = nullptr;
+  };
+  static constexpr int kKeptPerStep = 4;
   struct ColumnStep {
     std::uint16_t instruction;
     std::int16_t left;  // kScalarOperand, kXColumn or a step's column
     std::int16_t right;
+    std::uint8_t latest = 0;  // which of kept it used last
+    std::array<KeptColumn, kKeptPerStep> kept{};
   };
-  // A kept column of a step: its operand keys (a register's bits or a column's identity), its
-  // own identity (0 for none) and when it was last used.
-  struct KeptColumn {
-    std::uint64_t leftKey = 0;
-    std::uint64_t rightKey = 0;
+  // A column's values and identity in the current call.
+  struct CurrentColumn {
+    const double* values = nullptr;
     std::uint64_t identity = 0;
-    std::uint64_t lastUse = 0;
   };
-  static constexpr int kKeptPerStep = 4;
   struct ColumnState {
     bool prepared = false;
     int xSlot = 0;
-    std::size_t capacity = 0;                // points per column in Data
+    std::size_t capacity = 0;                // points per column in data
     std::vector<std::uint16_t> scalarSteps;  // instruction indices
     std::vector<ColumnStep> steps;
-    std::vector<KeptColumn> kept;        // kKeptPerStep per step
-    std::vector<std::uint8_t> latest;    // per step: which of its kept columns it used last
-    std::vector<double> data;            // one column of capacity per kept column
-    std::vector<const double*> current;  // per column number: this call's values
-    std::vector<std::uint64_t> currentIdentity;
+    std::vector<double> data;            // capacity values per kept column
+    std::vector<CurrentColumn> current;  // per column number
     std::int16_t resultColumn = kScalarOperand;
     std::vector<double> x;
     std::uint64_t xIdentity = 0;

@@ -69,7 +69,7 @@ void FastProgram::PrepareColumns(int xSlot, std::size_t count) {
       if (left == kScalarOperand && right == kScalarOperand) {
         c.scalarSteps.push_back(static_cast<std::uint16_t>(i));
       } else {
-        c.steps.push_back({static_cast<std::uint16_t>(i), left, right});
+        c.steps.push_back({static_cast<std::uint16_t>(i), left, right, 0, {}});
         columnOf[in.target] = static_cast<std::int16_t>(c.steps.size());
       }
     }
@@ -77,11 +77,17 @@ void FastProgram::PrepareColumns(int xSlot, std::size_t count) {
     c.xSlot = xSlot;
   }
   c.capacity = std::max(c.capacity, count);
-  c.kept.assign(c.steps.size() * kKeptPerStep, KeptColumn{});
-  c.data.assign(c.kept.size() * c.capacity, 0.0);
-  c.latest.assign(c.steps.size(), 0);
-  c.current.assign(c.steps.size() + 1, nullptr);
-  c.currentIdentity.assign(c.steps.size() + 1, 0);
+  c.data.assign(c.steps.size() * kKeptPerStep * c.capacity, 0.0);
+  double* values = c.data.data();
+  for (ColumnStep& step : c.steps) {
+    step.latest = 0;
+    for (KeptColumn& k : step.kept) {
+      k = KeptColumn{};
+      k.values = values;
+      values += c.capacity;
+    }
+  }
+  c.current.assign(c.steps.size() + 1, CurrentColumn{});
   c.prepared = true;
 }
 
@@ -91,8 +97,7 @@ std::span<const double> FastProgram::RunColumns(const NameTable& table, int xSlo
   const std::size_t n = xs.size();
   PrepareColumns(xSlot, n);
   TakeAbscissas(xs);
-  c.current[kXColumn] = c.x.data();
-  c.currentIdentity[kXColumn] = c.xIdentity;
+  c.current[kXColumn] = {c.x.data(), c.xIdentity};
 
   LoadParameters(table, xSlot);
   double* const r = Registers.data();
@@ -103,56 +108,56 @@ std::span<const double> FastProgram::RunColumns(const NameTable& table, int xSlo
 
   ++c.clock;
   for (std::size_t s = 0; s < c.steps.size(); ++s) {
-    const ColumnStep& step = c.steps[s];
+    ColumnStep& step = c.steps[s];
     const Instruction& in = Instructions[step.instruction];
     const bool columnL = step.left != kScalarOperand;
     const bool columnR = step.right != kScalarOperand;
-    const double* left = columnL ? c.current[step.left] : &r[in.left];
-    const double* right = columnR ? c.current[step.right] : &r[in.right];
-    const std::uint64_t leftKey = columnL ? c.currentIdentity[step.left] : BitsOf(*left);
-    const std::uint64_t rightKey = columnR ? c.currentIdentity[step.right] : BitsOf(*right);
-    KeptColumn* const kept = &c.kept[s * kKeptPerStep];
+    const double* left = columnL ? c.current[step.left].values : &r[in.left];
+    const double* right = columnR ? c.current[step.right].values : &r[in.right];
+    const std::uint64_t leftKey = columnL ? c.current[step.left].identity : BitsOf(*left);
+    const std::uint64_t rightKey = columnR ? c.current[step.right].identity : BitsOf(*right);
     const auto matches = [leftKey, rightKey](const KeptColumn& k) {
-      return k.identity != 0 && k.leftKey == leftKey && k.rightKey == rightKey;
+      return k.leftKey == leftKey && k.rightKey == rightKey;
     };
     // Most steps use the column they used last time.
-    KeptColumn* found = kept + c.latest[s];
-    KeptColumn* oldest = kept;
+    KeptColumn* found = &step.kept[step.latest];
     if (!matches(*found)) {
       found = nullptr;
-      for (KeptColumn* k = kept; k != kept + kKeptPerStep; ++k) {
-        if (matches(*k)) {
-          found = k;
+      KeptColumn* oldest = step.kept.data();
+      for (KeptColumn& k : step.kept) {
+        if (matches(k)) {
+          found = &k;
           break;
         }
-        if (k->lastUse < oldest->lastUse) oldest = k;
+        if (k.lastUse < oldest->lastUse) oldest = &k;
       }
-    }
-    double* const out = c.data.data() + (oldest - c.kept.data()) * c.capacity;
-    if (found == nullptr) {
-      // Forgotten until it is complete, so that a fault leaves no half-written column.
-      found = oldest;
-      found->identity = 0;
-      const std::uint8_t op = in.op;
-      if (op <= opDivide) {
-        OperateOnColumns(op, left, columnL, right, columnR, out, n);
-      } else if (op == kFunctionBase + 1) {  // SQR
-        OperateOnColumns(opMultiply, left, true, left, true, out, n);
-      } else if (op > kFunctionBase && op != kFunctionBase + 7) {  // ABS stays below
-        ApplyOnColumn(static_cast<std::uint8_t>(op - kFunctionBase), left, out, n, Functions);
-      } else {
-        Dispatch(columnL, columnR, left, right, out, n,
-                 [this, op](double a, double b) { return Operate(op, a, b); });
+      if (found == nullptr) {
+        // Forgotten until it is complete, so that a fault leaves no half-written column.
+        found = oldest;
+        found->leftKey = kNoKey;
+        double* const out = found->values;
+        const std::uint8_t op = in.op;
+        if (op <= opDivide) {
+          OperateOnColumns(op, left, columnL, right, columnR, out, n);
+        } else if (op == kFunctionBase + 1) {  // SQR
+          OperateOnColumns(opMultiply, left, true, left, true, out, n);
+        } else if (op > kFunctionBase && op != kFunctionBase + 7) {  // ABS stays below
+          ApplyOnColumn(static_cast<std::uint8_t>(op - kFunctionBase), left, out, n, Functions);
+        } else {
+          Dispatch(columnL, columnR, left, right, out, n,
+                   [this, op](double a, double b) { return Operate(op, a, b); });
+        }
+        found->leftKey = leftKey;
+        found->rightKey = rightKey;
+        found->identity = c.nextIdentity++;
       }
-      *found = {leftKey, rightKey, c.nextIdentity++, 0};
+      step.latest = static_cast<std::uint8_t>(found - step.kept.data());
     }
     found->lastUse = c.clock;
-    c.latest[s] = static_cast<std::uint8_t>(found - kept);
-    c.current[s + 1] = c.data.data() + (found - c.kept.data()) * c.capacity;
-    c.currentIdentity[s + 1] = found->identity;
+    c.current[s + 1] = {found->values, found->identity};
   }
 
-  if (c.resultColumn != kScalarOperand) return {c.current[c.resultColumn], n};
+  if (c.resultColumn != kScalarOperand) return {c.current[c.resultColumn].values, n};
   c.scalarResult.assign(n, r[ResultRegister]);
   return c.scalarResult;
 }
