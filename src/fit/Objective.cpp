@@ -107,9 +107,8 @@ constexpr std::uint64_t kPartialSumGuard = 64;
 
 }  // namespace
 
-template <int Criterion>
+template <int Criterion, bool Divide>
 long double Objective::SumOfTermsFor(const double* model, int n, long double divisor) const {
-  const bool divide = divisor != 1.0L;
   const double doubleDivisor = static_cast<double>(divisor);
   // The partial sum stays in a vector register: its rounding is two integer operations there,
   // and the test of its bits runs beside the chain of additions instead of in it.
@@ -119,7 +118,7 @@ long double Objective::SumOfTermsFor(const double* model, int n, long double div
   __m128d s = _mm_setzero_pd();  // always a Real6 value: each partial sum is rounded
   for (int i = 0; i < n; ++i) {
     double t = DoubleTerm<Criterion>(model[i] - pointYDouble_[i]);
-    if (divide) t /= doubleDivisor;
+    if constexpr (Divide) t /= doubleDivisor;
     const __m128d sum = _mm_add_sd(s, _mm_set_sd(t));
     double check = _mm_cvtsd_f64(sum);
     if (RoundIfFarFromMidpoint(check, kPartialSumGuard)) [[likely]] {
@@ -128,7 +127,7 @@ long double Objective::SumOfTermsFor(const double* model, int n, long double div
       // Near a rounding midpoint, or near the limits of the range: in extended precision.
       const long double term = CriterionTerm(Criterion, model[i] - pointY_[i]);
       s = _mm_set_sd(
-          static_cast<double>(RoundToReal6(_mm_cvtsd_f64(s) + (divide ? term / divisor : term))));
+          static_cast<double>(RoundToReal6(_mm_cvtsd_f64(s) + (Divide ? term / divisor : term))));
     }
   }
   return _mm_cvtsd_f64(s);
@@ -140,27 +139,20 @@ long double Objective::SumOfTerms(const double* model, int n, long double diviso
   // rounding; the normalisation always gives one.
   constexpr long double kTiny = 0x1p-900L;
   constexpr long double kHuge = 0x1p900L;
-  if (divisor > kTiny && divisor < kHuge) {
-    switch (criterion) {
-      case 0:
-        return SumOfTermsFor<0>(model, n, divisor);
-      case 1:
-        return SumOfTermsFor<1>(model, n, divisor);
-      case 2:
-        return SumOfTermsFor<2>(model, n, divisor);
-      case 3:
-        return SumOfTermsFor<3>(model, n, divisor);
-      case 4:
-        return SumOfTermsFor<4>(model, n, divisor);
-      case 5:
-        return SumOfTermsFor<5>(model, n, divisor);
-      case 6:
-        return SumOfTermsFor<6>(model, n, divisor);
-      default:
-        break;
-    }
-  }
   const bool divide = divisor != 1.0L;
+  if (divisor > kTiny && divisor < kHuge && criterion < kCriterionCount) {
+    using Summer = long double (Objective::*)(const double*, int, long double) const;
+    static constexpr Summer kSummers[2][kCriterionCount] = {
+        {&Objective::SumOfTermsFor<0, false>, &Objective::SumOfTermsFor<1, false>,
+         &Objective::SumOfTermsFor<2, false>, &Objective::SumOfTermsFor<3, false>,
+         &Objective::SumOfTermsFor<4, false>, &Objective::SumOfTermsFor<5, false>,
+         &Objective::SumOfTermsFor<6, false>},
+        {&Objective::SumOfTermsFor<0, true>, &Objective::SumOfTermsFor<1, true>,
+         &Objective::SumOfTermsFor<2, true>, &Objective::SumOfTermsFor<3, true>,
+         &Objective::SumOfTermsFor<4, true>, &Objective::SumOfTermsFor<5, true>,
+         &Objective::SumOfTermsFor<6, true>}};
+    return (this->*kSummers[divide][criterion])(model, n, divisor);
+  }
   long double s = 0.0L;
   for (int i = 0; i < n; ++i) {
     const long double term = CriterionTerm(criterion, model[i] - pointY_[i]);

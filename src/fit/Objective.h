@@ -48,7 +48,7 @@ class Objective {
   // as Sum rounds them, in point order. Throws FloatFault (overflow) as Sum.
   long double SumOfTerms(const double* model, int n, long double divisor) const;
   // SumOfTerms for one criterion, the partial sums in double where their rounding is certain.
-  template <int Criterion>
+  template <int Criterion, bool Divide>
   long double SumOfTermsFor(const double* model, int n, long double divisor) const;
 
   formula::FormulaEngine& engine_;
