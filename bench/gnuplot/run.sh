@@ -20,11 +20,10 @@ repeats=${2:-20}
 
 if ! command -v gnuplot >/dev/null 2>&1; then
   echo "gnuplot is missing: installing gnuplot-nox" >&2
-  if [ "$(id -u)" -eq 0 ]; then
-    apt-get install -y --no-install-recommends gnuplot-nox >&2
-  else
-    sudo apt-get install -y --no-install-recommends gnuplot-nox >&2
-  fi
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq >&2
+  $sudo apt-get install -y --no-install-recommends gnuplot-nox >&2
 fi
 [ -x "$fit" ] || { echo "no orvelle-fit at $fit (build it first)" >&2; exit 1; }
 
