@@ -34,8 +34,8 @@ class FastProgram {
   // The formula's values at the abscissas xs (Real6 values held as doubles) taken as the value
   // of slot xSlot (0 when the formula has no x), the other slot values read from table: value i
   // is what Run gives with xs[i] in that slot, bit for bit. Each instruction runs over all
-  // points at once, those that do not depend on x once, and the columns of the latest operands
-  // of each instruction are kept, keyed by the exact operand bits, so an unchanged
+  // points at once, those that do not depend on x once, and the columns of the 4 latest operand
+  // pairs of each instruction are kept, keyed by the exact operand bits, so an unchanged
   // subexpression is not computed again (the operations are pure). Throws FloatFault when any
   // point faults, but not necessarily the first fault in point order: on a fault, run point by
   // point. The values stay valid until the next call of a member. Allocates only when the
@@ -63,9 +63,9 @@ class FastProgram {
   static constexpr int kMaxRegisters = 2 * MaxItems + 1;
 
   // One instruction's operation on register values (right unused by functions). "+", "-", "*",
-  // "/" and the functions whose extended result is exact or one product run on doubles; "^" and
-  // the other functions need the extended unit, whose results are Real6 values already, so that
-  // a double holds them exactly.
+  // "/" and the functions whose extended result is exact or one product run on doubles; "^" needs
+  // the extended unit, and the other functions go through the function memo; all results are
+  // Real6 values, which a double holds exactly.
   [[gnu::always_inline]] double Operate(std::uint8_t op, double left, double right) {
     switch (op) {
       case opAdd:
