@@ -7,15 +7,17 @@
 
 namespace orvelle::formula {
 
-// SQRT, SIN, COS, EXP, LN and ARCTG in double precision where that gives what the extended
-// functions give after rounding to Real6, which costs several times as much (SIN and COS most,
-// for their argument reduction).
+// SQRT, SIN, COS, TG, CTG, EXP, LN, LG, ARCTG, KUB, SEC and COSEC in double precision where that
+// gives what the extended functions give after rounding to Real6, which costs several times as
+// much (SIN and COS most, for their argument reduction).
 //
 // Why it is exact: the double functions of the C library are within 1 unit in the last place
-// (ulp) of the true value, the extended ones within 1 ulp of theirs, which is 2^-11 of a double
-// ulp, so the two results lie less than 2 double ulps apart (the tests measure the largest
-// distance, well below that). A Real6 keeps 40 of the 53 bits of a double; its rounding only
-// depends on which side of the midpoint between two neighbouring Real6 values a result lies,
+// (ulp) of the true value (LG within 2), the extended ones within 1 ulp of theirs, which is 2^-11
+// of a double ulp. TG, CTG, SEC, COSEC, LG and KUB are one or two further correctly rounded steps
+// over them, in both precisions, none of which cancels, so each adds at most half an ulp of
+// relative error. The two results thus lie less than 3 double ulps apart (the tests measure the
+// largest distance, well below that). A Real6 keeps 40 of the 53 bits of a double; its rounding
+// only depends on which side of the midpoint between two neighbouring Real6 values a result lies,
 // and those midpoints are the doubles whose 13 dropped bits are 1000000000000 (binary). A double
 // result more than kDoubleFunctionGuard ulps from every midpoint has the extended result on the
 // same side, so both round to the same Real6. Results near a midpoint, and those that fault or
@@ -41,6 +43,14 @@ inline bool ApplyInDouble(std::uint8_t code, double x, double& result) {
       if (!(std::fabs(x) < 0x1p20)) return false;
       value = std::cos(x);
       break;
+    case 5:  // TG, sin x / cos x; the cosine of a Real6 value below 2^20 is never 0
+      if (!(std::fabs(x) < 0x1p20)) return false;
+      value = std::tan(x);
+      break;
+    case 6:  // CTG, cos x / sin x; at 0 the extended function faults
+      if (!(std::fabs(x) < 0x1p20) || x == 0) return false;
+      value = 1.0 / std::tan(x);
+      break;
     case 8:  // EXP
       value = std::exp(x);
       break;
@@ -48,8 +58,23 @@ inline bool ApplyInDouble(std::uint8_t code, double x, double& result) {
       if (!(x > 0)) return false;
       value = std::log(x);
       break;
+    case 10:  // LG
+      if (!(x > 0)) return false;
+      value = std::log10(x);
+      break;
     case 11:  // ARCTG
       value = std::atan(x);
+      break;
+    case 15:  // KUB
+      value = (x * x) * x;
+      break;
+    case 17:  // SEC
+      if (!(std::fabs(x) < 0x1p20)) return false;
+      value = 1.0 / std::cos(x);
+      break;
+    case 18:  // COSEC; at 0 the extended function faults
+      if (!(std::fabs(x) < 0x1p20) || x == 0) return false;
+      value = 1.0 / std::sin(x);
       break;
     default:
       return false;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/FloatFault.h"
@@ -54,11 +55,38 @@ std::vector<Sampled> Functions() {
   };
 }
 
+// The functions that ApplyInDouble composes of one or two steps over the C library's, with the
+// extended forms the program computes.
+std::vector<Sampled> ComposedFunctions() {
+  const auto trig = [](std::mt19937& r) { return LogUniform(r, -30, 20, true); };
+  return {
+      {5, "TG", [](double x) { return std::tan(x); },
+       [](long double x) { return std::sin(x) / std::cos(x); }, trig},
+      {6, "CTG", [](double x) { return 1.0 / std::tan(x); },
+       [](long double x) { return std::cos(x) / std::sin(x); }, trig},
+      {10, "LG", [](double x) { return std::log10(x); },
+       [](long double x) { return std::log(x) / std::log(10.0L); },
+       [](std::mt19937& r) { return LogUniform(r, -120, 120, false); }},
+      {15, "KUB", [](double x) { return (x * x) * x; }, [](long double x) { return (x * x) * x; },
+       [](std::mt19937& r) { return LogUniform(r, -40, 40, true); }},
+      {17, "SEC", [](double x) { return 1.0 / std::cos(x); },
+       [](long double x) { return 1.0L / std::cos(x); }, trig},
+      {18, "COSEC", [](double x) { return 1.0 / std::sin(x); },
+       [](long double x) { return 1.0L / std::sin(x); }, trig},
+  };
+}
+
+std::vector<Sampled> AllFunctions() {
+  std::vector<Sampled> all = Functions();
+  for (Sampled& f : ComposedFunctions()) all.push_back(std::move(f));
+  return all;
+}
+
 // The largest distance between a double function and its extended form, in ulps of the double
 // result, must stay far below the guard that ApplyInDouble keeps from every Real6 midpoint.
-TEST(DoubleFunctionsTest, DoubleResultsLieWithinTwoUlpsOfTheExtendedOnes) {
+TEST(DoubleFunctionsTest, DoubleResultsLieWithinThreeUlpsOfTheExtendedOnes) {
   std::mt19937 rng(11);
-  for (const Sampled& f : Functions()) {
+  for (const Sampled& f : AllFunctions()) {
     long double worst = 0;
     for (int i = 0; i < 300000; ++i) {
       const double x = f.argument(rng);
@@ -67,8 +95,8 @@ TEST(DoubleFunctionsTest, DoubleResultsLieWithinTwoUlpsOfTheExtendedOnes) {
       const long double ulp = std::ldexp(1.0L, std::ilogb(d) - 52);
       worst = std::max(worst, std::fabs(f.extended(x) - d) / ulp);
     }
-    EXPECT_LT(worst, 2.0L) << f.name;
-    EXPECT_LT(worst * 8, static_cast<long double>(kDoubleFunctionGuard)) << f.name;
+    EXPECT_LT(worst, 3.0L) << f.name;
+    EXPECT_LT(worst * 5, static_cast<long double>(kDoubleFunctionGuard)) << f.name;
     RecordProperty(std::string(f.name) + "_worst_ulps", std::to_string(static_cast<double>(worst)));
   }
 }
@@ -77,7 +105,7 @@ TEST(DoubleFunctionsTest, DoubleResultsLieWithinTwoUlpsOfTheExtendedOnes) {
 // decides nearly always.
 TEST(DoubleFunctionsTest, AcceptedResultsAreTheExtendedFunctionsRounded) {
   std::mt19937 rng(12);
-  for (const Sampled& f : Functions()) {
+  for (const Sampled& f : AllFunctions()) {
     int accepted = 0;
     constexpr int kSamples = 300000;
     for (int i = 0; i < kSamples; ++i) {
@@ -99,8 +127,9 @@ TEST(DoubleFunctionsTest, FaultsAndLimitsAreLeftToTheExtendedFunctions) {
   const struct {
     std::uint8_t code;
     double x;
-  } cases[] = {{2, -1},      {2, 0}, {9, 0},  {9, -2}, {9, 1}, {8, 89},   {8, -89}, {3, 0x1p21},
-               {4, -0x1p70}, {3, 0}, {11, 0}, {7, -2}, {1, 3}, {12, 2.5}, {16, 1}};
+  } cases[] = {{2, -1},     {2, 0},       {9, 0},  {9, -2}, {9, 1},   {8, 89},    {8, -89},
+               {3, 0x1p21}, {4, -0x1p70}, {3, 0},  {11, 0}, {7, -2},  {1, 3},     {12, 2.5},
+               {16, 1},     {6, 0},       {18, 0}, {10, 0}, {10, -1}, {15, 1e13}, {5, 0x1p21}};
   for (const auto& c : cases) {
     double result = 12345;
     EXPECT_FALSE(ApplyInDouble(c.code, c.x, result)) << int{c.code} << " " << c.x;
@@ -148,7 +177,7 @@ TEST(DoubleFunctionsTest, LongColumnsAreTheExtendedFunctionsRounded) {
 // mixed in: each value is ApplyFunction's, and the column faults when some point faults.
 TEST(DoubleFunctionsTest, ColumnsAreTheExtendedFunctionsRounded) {
   std::mt19937 rng(14);
-  const std::vector<Sampled> sampled = Functions();
+  const std::vector<Sampled> sampled = AllFunctions();
   FunctionMemo memo;
   int faults = 0;
   for (int round = 0; round < 20000; ++round) {
