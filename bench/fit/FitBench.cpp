@@ -197,9 +197,9 @@ void BM_SearchCostPerCall(benchmark::State& bench) {
       benchmark::Counter(calls, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// One call of Sum over all points at fixed parameters: the objective's cost per evaluation,
-// against which both the bare evaluations and the whole run compare.
-void OneSum(benchmark::State& bench, const Problem& p) {
+// One call of Sum over all points: the objective's cost per evaluation, against which both the
+// bare evaluations and the whole run compare; at fixed parameters, or with one changing.
+void OneSum(benchmark::State& bench, const Problem& p, bool changing) {
   data::DataTable table;
   FillTable(table, p);
   table.StringGridToVals();
@@ -212,7 +212,16 @@ void OneSum(benchmark::State& bench, const Problem& p) {
   params.fill(Real6(1.0L));
   state.SumNorm = 100.0L;
   Objective objective(engine, state, settings, table, formula::NumberParameters(engine.ParamTable));
-  for (auto _ : bench) benchmark::DoNotOptimize(objective.Sum(params.data()));
+  // Unchanged parameters reuse every column of the previous call; a search changes one
+  // parameter per call, alternating between two values.
+  int call = 0;
+  for (auto _ : bench) {
+    if (changing) {
+      params[call % state.FitParamCount] = (call / state.FitParamCount) % 2 ? 1.0L : 1.0625L;
+      ++call;
+    }
+    benchmark::DoNotOptimize(objective.Sum(params.data()));
+  }
   bench.counters["evals_per_s"] = benchmark::Counter(static_cast<double>(p.points.size()),
                                                      benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -223,9 +232,12 @@ void BM_RunCycles9On168(benchmark::State& s) { WholeRun(s, Cycles9()); }
 void BM_RunQuadratic299Refined(benchmark::State& s) { WholeRun(s, Quadratic(), true); }
 void BM_RunPolynomial9On168Refined(benchmark::State& s) { WholeRun(s, Polynomial9(), true); }
 void BM_RunCycles9On168Refined(benchmark::State& s) { WholeRun(s, Cycles9(), true); }
-void BM_SumQuadratic299(benchmark::State& s) { OneSum(s, Quadratic()); }
-void BM_SumPolynomial9On168(benchmark::State& s) { OneSum(s, Polynomial9()); }
-void BM_SumCycles9On168(benchmark::State& s) { OneSum(s, Cycles9()); }
+void BM_SumQuadratic299(benchmark::State& s) { OneSum(s, Quadratic(), false); }
+void BM_SumPolynomial9On168(benchmark::State& s) { OneSum(s, Polynomial9(), false); }
+void BM_SumCycles9On168(benchmark::State& s) { OneSum(s, Cycles9(), false); }
+void BM_SumChangingQuadratic299(benchmark::State& s) { OneSum(s, Quadratic(), true); }
+void BM_SumChangingPolynomial9On168(benchmark::State& s) { OneSum(s, Polynomial9(), true); }
+void BM_SumChangingCycles9On168(benchmark::State& s) { OneSum(s, Cycles9(), true); }
 void BM_EvaluateQuadratic299(benchmark::State& s) { BareEvaluations(s, Quadratic()); }
 void BM_EvaluatePolynomial9On168(benchmark::State& s) { BareEvaluations(s, Polynomial9()); }
 void BM_EvaluateCycles9On168(benchmark::State& s) { BareEvaluations(s, Cycles9()); }
@@ -240,6 +252,9 @@ BENCHMARK(BM_RunCycles9On168Refined)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumQuadratic299)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SumPolynomial9On168)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SumCycles9On168)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SumChangingQuadratic299)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SumChangingPolynomial9On168)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SumChangingCycles9On168)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EvaluateQuadratic299)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EvaluatePolynomial9On168)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EvaluateCycles9On168)->Unit(benchmark::kMicrosecond);

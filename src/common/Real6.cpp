@@ -75,20 +75,14 @@ Real6::Real6(long double value) {
   int exponent;
   std::uint64_t significand;
   if (!RoundParts(value, negative, exponent, significand)) return;
-  const std::uint64_t fraction = (significand >> kDroppedBits) & kFractionMask;
-  bytes_[0] = static_cast<std::uint8_t>(exponent + kReal6Bias);
-  for (int i = 0; i < 5; ++i) bytes_[1 + i] = static_cast<std::uint8_t>(fraction >> (8 * i));
-  if (negative) bytes_[5] |= 0x80;
-}
-
-Real6::operator long double() const {
-  if (bytes_[0] == 0) return 0.0L;
-  std::uint64_t fraction = 0;
-  for (int i = 0; i < 5; ++i) fraction |= std::uint64_t{bytes_[1 + i]} << (8 * i);
-  const bool negative = (fraction >> 39) != 0;
-  fraction &= kFractionMask;
-  const std::uint64_t significand = (std::uint64_t{1} << 63) | (fraction << kDroppedBits);
-  return Pack(negative, bytes_[0] - kReal6Bias, significand);
+  const std::uint64_t all = static_cast<std::uint64_t>(exponent + kReal6Bias) |
+                            (((significand >> kDroppedBits) & kFractionMask) << 8) |
+                            (std::uint64_t{negative} << 47);
+  // As the 4 and 2 bytes that ToDouble reads.
+  const auto low = static_cast<std::uint32_t>(all);
+  const auto high = static_cast<std::uint16_t>(all >> 32);
+  std::memcpy(bytes_.data(), &low, sizeof low);
+  std::memcpy(bytes_.data() + 4, &high, sizeof high);
 }
 
 Real6 Real6::FromBytes(const Bytes& bytes) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace orvelle {
 
@@ -31,5 +32,29 @@ class Real6 {
 };
 
 static_assert(sizeof(Real6) == 6);
+
+// The value of r as a double, which holds every Real6 value exactly.
+inline double ToDouble(const Real6& r) {
+  // Read as the 4 and 2 bytes a copy of a Real6 writes, so that reading a value just stored
+  // (x before each evaluation) is served from the store buffer.
+  const Real6::Bytes& bytes = r.RawBytes();
+  std::uint32_t low;
+  std::uint16_t high;
+  std::memcpy(&low, bytes.data(), sizeof low);
+  std::memcpy(&high, bytes.data() + 4, sizeof high);
+  const std::uint64_t all = low | (std::uint64_t{high} << 32);
+  const std::uint64_t exponentByte = all & 0xff;
+  if (exponentByte == 0) return 0.0;
+  // Byte 0 is the exponent biased by 129; the sign and the 39 fraction bits follow.
+  const std::uint64_t bits = ((all >> 47) << 63) | ((exponentByte - 129 + 1023) << 52) |
+                             (((all >> 8) & ((std::uint64_t{1} << 39) - 1)) << 13);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// Through the double, whose conversion to extended is exact, and inline: parameters and
+// points are read this way at every step of a search.
+inline Real6::operator long double() const { return ToDouble(*this); }
 
 }  // namespace orvelle

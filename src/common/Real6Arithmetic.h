@@ -39,8 +39,7 @@ Real6Parts Real6Quotient(const Real6Parts& left, const Real6Parts& right);
 // midpoint is a double, unless the double lies exactly on a midpoint: then the exact value
 // decides.
 
-// The value of r as a double (exact).
-inline double ToDouble(const Real6& r);
+// ToDouble(const Real6&), the value of a Real6 as a double, is in common/Real6.h.
 // The parts of value, a Real6 value held as a double (exact).
 inline Real6Parts FromDouble(double value);
 // The value of parts as a double (exact).
@@ -102,6 +101,25 @@ constexpr std::uint64_t kDoubleTooLarge = std::uint64_t{1023 + 127} << 52;  // 2
     return false;
   }
   RoundExactDouble(value);
+  return true;
+}
+
+// Rounds value, a double within guard ulps of some extended result, to Real6 as that result
+// rounds, when that is certain: when value lies more than guard ulps from every midpoint between
+// two Real6 values (the doubles whose 13 dropped bits are 1 and then zeros), so that the
+// extended result lies on the same side of it. False, leaving value alone, when value is that
+// close to a midpoint or outside 2^-120 to 2^120 in magnitude (an infinity and a NaN
+// included), where the range checks of the extended result decide.
+[[gnu::always_inline]] inline bool RoundIfFarFromMidpoint(double& value, std::uint64_t guard) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  constexpr std::uint64_t kSmallest = std::uint64_t{1023 - 120} << 52;
+  constexpr std::uint64_t kLargest = std::uint64_t{1023 + 120} << 52;
+  const std::uint64_t magnitude = bits & ~kDoubleSign;
+  if (magnitude - kSmallest >= kLargest - kSmallest) return false;
+  if ((bits & kDoubleDropped) - (kDoubleHalf - guard) <= 2 * guard) return false;
+  bits = (bits + kDoubleHalf) & ~kDoubleDropped;
+  std::memcpy(&value, &bits, sizeof value);
   return true;
 }
 
@@ -184,25 +202,6 @@ inline Real6Parts Real6Product(const Real6Parts& a, const Real6Parts& b) {
   const std::uint64_t dropped = static_cast<std::uint64_t>(product) & ((std::uint64_t{1} << k) - 1);
   if (dropped >= (std::uint64_t{1} << (k - 1)) - (std::uint64_t{1} << (k - 25))) ++mantissa;
   return real6_arithmetic::Finish(a.Negative ^ b.Negative, mantissa, a.Exponent + b.Exponent + k);
-}
-
-inline double ToDouble(const Real6& r) {
-  // Read as the 4 and 2 bytes a copy of a Real6 writes, so that reading a value just stored
-  // (x before each evaluation) is served from the store buffer.
-  const Real6::Bytes& bytes = r.RawBytes();
-  std::uint32_t low;
-  std::uint16_t high;
-  std::memcpy(&low, bytes.data(), sizeof low);
-  std::memcpy(&high, bytes.data() + 4, sizeof high);
-  const std::uint64_t all = low | (std::uint64_t{high} << 32);
-  const std::uint64_t exponentByte = all & 0xff;
-  if (exponentByte == 0) return 0.0;
-  // Byte 0 is the exponent biased by 129; the sign and the 39 fraction bits follow.
-  const std::uint64_t bits = ((all >> 47) << 63) | ((exponentByte - 129 + 1023) << 52) |
-                             (((all >> 8) & ((std::uint64_t{1} << 39) - 1)) << 13);
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
 }
 
 inline double Real6Sum(double a, double b) {

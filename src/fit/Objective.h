@@ -43,6 +43,12 @@ class Objective {
  private:
   // Writes p[0..params.Count-1] into the parameters' slots.
   void SetParameters(const Real6* p);
+  // The sum of the criterion's terms of the model values at the points, partial sums rounded
+  // as Sum rounds them, in point order. Throws FloatFault (overflow) as Sum.
+  long double SumOfTerms(const double* model, int n, long double divisor) const;
+  // SumOfTerms for one criterion, the partial sums in double where their rounding is certain.
+  template <int Criterion, bool Divide>
+  long double SumOfTermsFor(const double* model, int n, long double divisor) const;
 
   formula::FormulaEngine& engine_;
   FitState& state_;
@@ -51,6 +57,9 @@ class Objective {
   formula::ParamNumbering params_;
   // The points' y values in extended precision, so that Sum does not convert them every call.
   std::array<long double, data::PointArray::kCapacity> pointY_{};
+  // The points' x values as doubles (exact), the column the formula is evaluated over.
+  std::array<double, data::PointArray::kCapacity> pointX_{};
+  std::array<double, data::PointArray::kCapacity> pointYDouble_{};
 };
 
 }  // namespace orvelle::fit

@@ -47,4 +47,10 @@ long double FormulaEngine::EvaluateFormula(std::string_view text) {
   return Program.Run(ParamTable);
 }
 
+std::span<const double> FormulaEngine::EvaluateFormulaColumns(std::string_view text, int xSlot,
+                                                              std::span<const double> xs) {
+  CompileForEvaluation(text);
+  return Program.RunColumns(ParamTable, xSlot, xs);
+}
+
 }  // namespace orvelle::formula

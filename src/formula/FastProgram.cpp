@@ -1,6 +1,5 @@
 #include "formula/FastProgram.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "common/Real6.h"
@@ -46,6 +45,7 @@ class Recorder {
 };
 
 void FastProgram::Clear() {
+  Columns.prepared = false;
   InstructionCount = 0;
   ParamLoadCount = 0;
   ResultRegister = 0;
@@ -80,10 +80,11 @@ void FastProgram::Build(const ItemList& items, std::int32_t count) {
   ResultRegister = reduction::EvaluateItems(cells, 1, count, recorder);
 }
 
-long double FastProgram::Run(const NameTable& table) {
+void FastProgram::LoadParameters(const NameTable& table, int skip) {
   double* const r = Registers.data();
   ParamLoad* const loadsEnd = ParamLoads.data() + ParamLoadCount;
   for (ParamLoad* load = ParamLoads.data(); load != loadsEnd; ++load) {
+    if (skip != 0 && load->slot == skip) continue;
     const Real6& value = table.Slots[load->slot].value;
     // Read as the 4 and 2 bytes a copy of a Real6 writes, as ToDouble does.
     std::uint32_t low;
@@ -96,40 +97,14 @@ long double FastProgram::Run(const NameTable& table) {
       r[load->target] = ToDouble(value);
     }
   }
-  // "+", "-", "*", "/" and the functions whose extended result is exact or one product run on
-  // doubles; "^" and the other functions need the extended unit, whose results are Real6 values
-  // already, so that a double holds them exactly.
+}
+
+long double FastProgram::Run(const NameTable& table) {
+  LoadParameters(table, 0);
+  double* const r = Registers.data();
   const Instruction* const end = Instructions.data() + InstructionCount;
   for (const Instruction* next = Instructions.data(); next != end; ++next) {
-    const Instruction& in = *next;
-    const double left = r[in.left];
-    double& target = r[in.target];
-    switch (in.op) {
-      case OpOf(Operator::Add):
-        target = Real6Sum(left, r[in.right]);
-        break;
-      case OpOf(Operator::Subtract):
-        target = Real6Difference(left, r[in.right]);
-        break;
-      case OpOf(Operator::Multiply):
-        target = Real6Product(left, r[in.right]);
-        break;
-      case OpOf(Operator::Divide):
-        target = Real6Quotient(left, r[in.right]);
-        break;
-      case OpOf(Operator::Power):
-        target = static_cast<double>(ApplyOperator(Operator::Power, left, r[in.right]));
-        break;
-      case OpOf(Function::Sqr):
-        target = Real6Product(left, left);
-        break;
-      case OpOf(Function::Abs):
-        target = std::fabs(left);
-        break;
-      default:
-        target = Functions.Apply(static_cast<Function>(in.op - kFunctionBase), left);
-        break;
-    }
+    r[next->target] = Operate(next->op, r[next->left], r[next->right]);
   }
   return r[ResultRegister];
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,15 @@ class FormulaEngine {
   // last. Afterwards CompiledItems() and CompiledCount() hold its items. Throws FloatFault as
   // CompileFormula, FormulaRefused as EvaluateFormula.
   void CompileForEvaluation(std::string_view text);
+
+  // EvaluateFormula at every abscissa of xs (Real6 values held as doubles) taken as the value of
+  // slot xSlot (0 when text has no x), the other slots as they are: value i is what
+  // EvaluateFormula gives with xs[i] in that slot, bit for bit. The slot itself is neither read
+  // nor written. Compiles and refuses as EvaluateFormula. Throws FloatFault when any point
+  // faults, not necessarily the first in point order; evaluate point by point for that one.
+  // The values stay valid until the next evaluation.
+  std::span<const double> EvaluateFormulaColumns(std::string_view text, int xSlot,
+                                                 std::span<const double> xs);
 
   // --- Parameters and one-parameter variants ---
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "formula/DoubleFunctions.h"
 #include "formula/Functions.h"
 
 namespace orvelle::formula {
@@ -11,7 +12,8 @@ namespace orvelle::formula {
 // Remembers the latest values of the standard functions by their exact argument. The functions
 // are pure and their extended-precision forms dominate the time of a formula that calls them,
 // while a fit evaluates them again and again at the same arguments: the same data points in
-// every objective call, and most calls change only one parameter. Allocates nothing.
+// every objective call, and most calls change only one parameter. A value not remembered is
+// computed in double precision where ApplyInDouble decides it. Allocates nothing.
 class FunctionMemo {
  public:
   // ApplyFunction(function, x) as a double (exact, since it is a Real6 value), computed at the
@@ -23,7 +25,8 @@ class FunctionMemo {
     std::memcpy(&argument, &x, sizeof argument);
     Entry& entry = entries_[((argument ^ code) * 0x9e3779b97f4a7c15u) >> (64 - kIndexBits)];
     if (entry.argument == argument && entry.code == code) return entry.value;
-    const auto value = static_cast<double>(ApplyFunction(function, x));
+    double value;
+    if (!ApplyInDouble(function, x, value)) value = static_cast<double>(ApplyFunction(function, x));
     entry = {argument, value, code};
     return value;
   }

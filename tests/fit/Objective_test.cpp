@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <random>
 
+#include "RandomFormula.h"
 #include "common/FloatFault.h"
 #include "fit/Criterion.h"
 #include "fit/FitFixture.h"
+#include "formula/internal/ReductionEvaluator.h"
+#include "support/ValueOrFault.h"
 
 namespace orvelle::fit {
 namespace {
@@ -133,6 +138,180 @@ TEST_F(ObjectiveTest, FaultedCallsAreCounted) {
   const Real6 p[] = {5.0L};
   EXPECT_THROW(o.Sum(p), FloatFault);
   EXPECT_EQ(state.SumCallCount, 1.0);
+}
+
+// Faults at different points of different columns: the first fault in point order is raised, and
+// x is left at the point that raised it.
+TEST_F(ObjectiveTest, FirstFaultInPointOrder) {
+  struct Case {
+    const char* formula;
+    std::uint8_t criterion;
+    FaultKind fault;
+    long double xAfter;
+  };
+  const Case cases[] = {
+      // The root faults at x = 3, before the division's column faults at x = 4.
+      {"a/(x-4)+sqrt(2.5-x)", 0, FaultKind::InvalidOperation, 3},
+      {"sqrt(4.5-x)+a/(x-2)", 0, FaultKind::DivisionByZero, 2},
+      // The partial sum overflows at the first point, before any evaluation faults.
+      {"exp(20*x)+a/(x-4)", 6, FaultKind::Overflow, 1},
+      {"exp(a*18*x)+ln(x-3.5)", 6, FaultKind::InvalidOperation, 1},
+  };
+  for (const Case& c : cases) {
+    Objective& o = Bind(c.formula, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}});
+    settings.CriterionIndex = c.criterion;
+    const Real6 p[] = {1.0L};
+    try {
+      o.Sum(p);
+      ADD_FAILURE() << c.formula << " did not fault";
+    } catch (const FloatFault& fault) {
+      EXPECT_EQ(fault.Kind(), c.fault) << c.formula;
+    }
+    const int xSlot = params.VariableSlot;
+    EXPECT_EQ(static_cast<long double>(engine.ParamTable.Slots[xSlot].value), c.xAfter)
+        << c.formula;
+  }
+}
+
+// Sum against the objective's definition computed point by point on the evaluator's reduction:
+// the same value or the same first fault, under every criterion and normalisation, from
+// parameters that fault at some points and not at others, one parameter changing at a time.
+TEST_F(ObjectiveTest, SumMatchesPointByPointReduction) {
+  const char* formulas[] = {"a*exp(-b*x)*sin(c*x)",   "a*sqr(x)+b*x+c",   "ln(x-a)*b+c/(x-b)",
+                            "sqrt(a-x)+b*arctg(c*x)", "a/(1+exp(b-c*x))", "a*cos(b*x)+c"};
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> spread(-3.0, 3.0);
+  std::vector<std::pair<double, double>> rows;
+  for (int i = 0; i < 40; ++i) rows.emplace_back(0.1 * i - 1, spread(rng));
+  int values = 0;
+  int faults = 0;
+  for (const char* text : formulas) {
+    Objective& o = Bind(text, rows);
+    const int xSlot = params.VariableSlot;
+    const data::PointArray& points = table.Points();
+    std::array<Real6, 3> p{};
+    for (Real6& v : p) v = spread(rng);
+    for (int call = 0; call < 300; ++call) {
+      settings.CriterionIndex = static_cast<std::uint8_t>(rng() % 7);
+      const long double norm = (rng() % 3 == 0) ? 100.0L : std::fabs(spread(rng)) * (rng() % 2);
+      p[rng() % 3] = spread(rng);
+      const auto reference = [&]() -> long double {
+        const long double divisor = (norm == 0 ? 1.0L : norm) * 0.01L;
+        long double s = 0;
+        for (int i = 1; i <= table.PointCount(); ++i) {
+          engine.ParamTable.Slots[xSlot].value = points[i].x;
+          for (int k = 0; k < params.Count; ++k) {
+            engine.ParamTable.Slots[params.Slots[k]].value = p[k];
+          }
+          const long double d =
+              formula::reference::EvaluateFormulaByReduction(engine, text) - points[i].y;
+          const long double term = CriterionTerm(settings.CriterionIndex, d);
+          s = RoundToReal6(s + (divisor != 1.0L ? term / divisor : term));
+        }
+        return s;
+      };
+      const auto expected = orvelle::testing::Catch(reference);
+      const Real6 expectedX = engine.ParamTable.Slots[xSlot].value;
+      state.SumNorm = norm;
+      const auto actual = orvelle::testing::Catch([&] { return o.Sum(p.data()); });
+      ASSERT_EQ(actual, expected) << text << " call " << call;
+      ASSERT_EQ(engine.ParamTable.Slots[xSlot].value.RawBytes(), expectedX.RawBytes());
+      (expected.fault ? faults : values) += 1;
+    }
+  }
+  EXPECT_GT(values, 600);
+  EXPECT_GT(faults, 200);
+}
+
+// Sums of one and two terms, where the rounding of the partial sums depends on every bit of the
+// terms: the double shortcut of the partial sums must give the extended result every time.
+TEST_F(ObjectiveTest, ShortSumsRoundAsInExtendedPrecision) {
+  std::mt19937 rng(8);
+  std::uniform_real_distribution<double> spread(-3.0, 3.0);
+  Objective& o = Bind("a*exp(b*x)", {{0.7, 1.3}, {-1.1, 0.4}});
+  const data::PointArray& points = table.Points();
+  for (int call = 0; call < 200000; ++call) {
+    settings.CriterionIndex = static_cast<std::uint8_t>(rng() % 7);
+    const long double norm = (call % 4 == 0) ? 100.0L : std::fabs(spread(rng));
+    const Real6 p[] = {spread(rng), spread(rng) * 0.5};
+    const long double divisor = norm * 0.01L;
+    state.SumNorm = norm;
+    const long double actual = o.Sum(p);
+    // The reference: point by point on the reduction. The slots are a, b and x in this order.
+    long double expected = 0;
+    engine.ParamTable.Slots[1].value = p[0];
+    engine.ParamTable.Slots[2].value = p[1];
+    for (int i = 1; i <= 2; ++i) {
+      engine.ParamTable.Slots[3].value = points[i].x;
+      const long double d =
+          formula::reference::EvaluateFormulaByReduction(engine, "a*exp(b*x)") - points[i].y;
+      const long double term = CriterionTerm(settings.CriterionIndex, d);
+      expected = RoundToReal6(expected + (divisor != 1.0L ? term / divisor : term));
+    }
+    ASSERT_EQ(actual, expected) << "call " << call;
+  }
+}
+
+// Random formulas of every function and operator: Sum gives the point-by-point value, or the
+// same first fault in point order, with x left where point by point leaves it.
+TEST_F(ObjectiveTest, RandomFormulasSumAsPointByPoint) {
+  std::mt19937 rng(9);
+  std::vector<std::pair<double, double>> rows;
+  for (int i = 0; i < 12; ++i) {
+    rows.emplace_back(static_cast<double>(formula::testing::RandomValue(rng)),
+                      static_cast<double>(formula::testing::RandomValue(rng)));
+  }
+  FillTable(table, rows);
+  table.StringGridToVals();
+  const data::PointArray& points = table.Points();
+  int values = 0;
+  int faults = 0;
+  int laterFaults = 0;  // faults at a point after the first
+  for (int n = 0; n < 1500; ++n) {
+    const std::string text = formula::testing::RandomFormula(rng);
+    formula::FormulaEngine fresh;
+    try {
+      fresh.DiscoveryCompile(text);
+    } catch (const FloatFault&) {
+      continue;
+    }
+    Objective& o = Bind(text, {});
+    const int xSlot = params.VariableSlot;
+    std::array<Real6, formula::MaxNames> p{};
+    for (Real6& v : p) v = formula::testing::RandomValue(rng);
+    for (int call = 0; call < 4; ++call) {
+      settings.CriterionIndex = static_cast<std::uint8_t>(rng() % 7);
+      if (call > 0) p[rng() % p.size()] = formula::testing::RandomValue(rng);
+      int faultPoint = 0;
+      const auto reference = [&]() -> long double {
+        long double s = 0;
+        for (int i = 1; i <= table.PointCount(); ++i) {
+          faultPoint = i;
+          if (xSlot != 0) engine.ParamTable.Slots[xSlot].value = points[i].x;
+          for (int k = 0; k < params.Count; ++k) {
+            engine.ParamTable.Slots[params.Slots[k]].value = p[k];
+          }
+          const long double d =
+              formula::reference::EvaluateFormulaByReduction(engine, text) - points[i].y;
+          s = RoundToReal6(s + CriterionTerm(settings.CriterionIndex, d));
+        }
+        return s;
+      };
+      const auto expected = orvelle::testing::Catch(reference);
+      const Real6 expectedX = xSlot != 0 ? engine.ParamTable.Slots[xSlot].value : Real6();
+      state.SumNorm = 100.0L;
+      const auto actual = orvelle::testing::Catch([&] { return o.Sum(p.data()); });
+      ASSERT_EQ(actual, expected) << text << " call " << call;
+      if (xSlot != 0) {
+        ASSERT_EQ(engine.ParamTable.Slots[xSlot].value.RawBytes(), expectedX.RawBytes()) << text;
+      }
+      (expected.fault ? faults : values) += 1;
+      if (expected.fault && faultPoint > 1) ++laterFaults;
+    }
+  }
+  EXPECT_GT(values, 800);
+  EXPECT_GT(faults, 1000);
+  EXPECT_GT(laterFaults, 200);
 }
 
 }  // namespace

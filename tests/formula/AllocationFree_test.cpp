@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -36,6 +37,24 @@ TEST(AllocationFreeTest, RepeatedEvaluationAllocatesNothing) {
   for (int i = 0; i < 1000; ++i) {
     engine.ParamTable.Slots[2].value = Real6(i * 0.01L);
     sum += engine.EvaluateFormula(text);
+  }
+  EXPECT_EQ(allocations - before, 0);
+  EXPECT_NE(sum, 0);
+}
+
+TEST(AllocationFreeTest, RepeatedColumnEvaluationAllocatesNothing) {
+  const std::string text = "a*sqr(x)+b*sin(x)/(c-exp(-x))";
+  FormulaEngine engine;
+  engine.DiscoveryCompile(text);
+  engine.ParamTable.SetAllValues(Real6(0.5L));
+  std::array<double, 200> xs{};
+  for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = 0.25 * static_cast<double>(i);
+  engine.EvaluateFormulaColumns(text, 2, xs);  // x is the second name
+  const long before = allocations;
+  double sum = 0;
+  for (int i = 0; i < 1000; ++i) {
+    engine.ParamTable.Slots[1 + i % 4 / 2 * 2].value = Real6(i * 0.01L);  // a or b
+    sum += engine.EvaluateFormulaColumns(text, 2, xs)[i % xs.size()];
   }
   EXPECT_EQ(allocations - before, 0);
   EXPECT_NE(sum, 0);

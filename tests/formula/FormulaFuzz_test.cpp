@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "EvalHelpers.h"
 #include "RandomFormula.h"
@@ -10,6 +12,7 @@ namespace orvelle::formula {
 namespace {
 
 using testing::Evaluate;
+using testing::Outcome;
 
 // Feeds one text to every entry of the engine. Nothing may crash, hang or run out of bounds
 // (the sanitizer build checks the last), and the check must agree with the evaluator, which
@@ -90,6 +93,74 @@ TEST(FormulaFuzzTest, MutatedFormulas) {
     }
     Exercise(text, rng);
   }
+}
+
+// The column evaluation gives at every point the reduction's value at that point, or a fault
+// when any point faults; also when calls repeat operands (its kept columns) and change one
+// value at a time, as a fit does.
+TEST(FormulaFuzzTest, ColumnsMatchTheReductionAtEveryPoint) {
+  std::mt19937 rng(4);
+  int columns = 0;
+  int faultingColumns = 0;
+  int partlyFaulting = 0;
+  for (int n = 0; n < 3000; ++n) {
+    const std::string text = testing::RandomFormula(rng);
+    FormulaEngine engine;
+    try {
+      engine.DiscoveryCompile(text);
+    } catch (const FloatFault&) {
+      continue;
+    }
+    int xSlot = 0;
+    for (int k = 1; k <= engine.ParamTable.NameCount; ++k) {
+      if (IsVariableName(engine.ParamTable.Slots[k].name)) xSlot = k;
+    }
+    for (int k = 1; k <= MaxNames; ++k) {
+      engine.ParamTable.Slots[k].value = Real6(testing::RandomValue(rng));
+    }
+    std::vector<double> xs;
+    for (int round = 0; round < 8; ++round) {
+      if (round == 0 || rng() % 4 == 0) {
+        xs.resize(1 + rng() % 24);
+        for (double& x : xs) x = ToDouble(Real6(testing::RandomValue(rng)));
+      }
+      const int change = static_cast<int>(rng() % (MaxNames + 2));  // past the slots: no change
+      if (round > 0 && change >= 1 && change <= MaxNames) {
+        engine.ParamTable.Slots[change].value = Real6(testing::RandomValue(rng));
+      }
+      std::vector<Outcome> expected;
+      bool anyFault = false;
+      bool anyValue = false;
+      for (const double x : xs) {
+        if (xSlot != 0) engine.ParamTable.Slots[xSlot].value = Real6(x);
+        expected.push_back(Evaluate(engine, text, true));
+        (expected.back().fault ? anyFault : anyValue) = true;
+      }
+      // The column evaluation neither reads nor writes the slot of x.
+      const Real6 xValue = testing::RandomValue(rng);
+      if (xSlot != 0) engine.ParamTable.Slots[xSlot].value = xValue;
+      try {
+        const std::span<const double> values = engine.EvaluateFormulaColumns(text, xSlot, xs);
+        ASSERT_FALSE(anyFault) << text << " round " << round;
+        ASSERT_EQ(values.size(), xs.size());
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+          ASSERT_EQ((Outcome{std::nullopt, Real6(values[i])}), expected[i])
+              << text << " round " << round << " point " << i;
+        }
+      } catch (const FloatFault&) {
+        ASSERT_TRUE(anyFault) << text << " round " << round;
+        ++faultingColumns;
+        if (anyValue) ++partlyFaulting;
+      }
+      if (xSlot != 0) {
+        ASSERT_EQ(engine.ParamTable.Slots[xSlot].value.RawBytes(), xValue.RawBytes());
+      }
+      ++columns;
+    }
+  }
+  EXPECT_GT(columns, 20000);
+  EXPECT_GT(faultingColumns, 3000);
+  EXPECT_GT(partlyFaulting, 500);
 }
 
 }  // namespace
