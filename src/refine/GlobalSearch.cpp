@@ -1,7 +1,5 @@
 #include "refine/GlobalSearch.h"
 
-#include <gsl/gsl_errno.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <memory>
 #include <numeric>
 
+#include "refine/GslHandles.h"
 #include "refine/ProjectedFit.h"
 #include "refine/SeparableParameters.h"
 #include "refine/SobolSequence.h"
@@ -35,18 +34,6 @@ constexpr double kSameMinimum = 1e-9;
 
 int DefaultSamples(int nonlinear) { return std::min(8192, 512 * (nonlinear + 1)); }
 int DefaultLocalFits(int nonlinear) { return 8 + 4 * nonlinear; }
-
-// Restores GSL's error handler on leaving: GSL would abort on a singular matrix otherwise.
-class GslHandlerOff {
- public:
-  GslHandlerOff() : previous_(gsl_set_error_handler_off()) {}
-  ~GslHandlerOff() { gsl_set_error_handler(previous_); }
-  GslHandlerOff(const GslHandlerOff&) = delete;
-  GslHandlerOff& operator=(const GslHandlerOff&) = delete;
-
- private:
-  gsl_error_handler_t* previous_;
-};
 
 void LowerTo(std::atomic<double>& best, double value) {
   double current = best.load();
@@ -333,7 +320,7 @@ GlobalProblem PlanGlobalSearch(const FormulaGraph& graph, std::span<const double
 GlobalResult GlobalSearch(const GlobalProblem& problem, std::span<const double> start,
                           const ModelFactory& makeModel, const LocalFit& localFit,
                           const GlobalOptions& options) {
-  const GslHandlerOff handlerOff;
+  KeepGslErrorHandlerOff();
   return GlobalRun(problem, start, makeModel, localFit, options).Run();
 }
 

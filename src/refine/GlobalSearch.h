@@ -68,8 +68,8 @@ struct GlobalResult {
 // fits run on worker threads, each with its own model from makeModel; the fits run in batches of a
 // fixed size in a fixed order, so the result does not depend on the number of threads or on timing
 // (a stop aside). start holds every parameter (the model's ParameterCount values); problem must
-// describe the same parameters. Turns GSL's error handler off while it runs. Rethrows what
-// makeModel or localFit throw.
+// describe the same parameters. Turns GSL's error handler off for good, as the refinement does.
+// Rethrows what makeModel or localFit throw.
 GlobalResult GlobalSearch(const GlobalProblem& problem, std::span<const double> start,
                           const ModelFactory& makeModel, const LocalFit& localFit,
                           const GlobalOptions& options);

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <mutex>
 
 #include "refine/GslHandles.h"
 
@@ -251,8 +250,7 @@ double ResidualSumOfSquares(PreciseModel& model, Observations data, std::span<co
 
 RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
                                 std::span<const double> start, const RefineOptions& options) {
-  static std::once_flag handlerOff;
-  std::call_once(handlerOff, [] { gsl_set_error_handler_off(); });
+  KeepGslErrorHandlerOff();
 
   RefineResult result;
   result.Parameters.assign(start.begin(), start.end());
