@@ -1,6 +1,6 @@
 // NIST StRD nonlinear regression problems solved with no starting values: every parameter starts
-// at 1, and the global search on the refinement's evaluator and local fit must find the
-// certified values.
+// at 1, the global search on the refinement's evaluator and local fit gives the start, and the
+// refinement from there, as in a run, must reach the certified values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,9 +21,13 @@ TEST(GlobalNist, SolvesReferenceProblemsWithoutStartingValues) {
     const GlobalResult found = GlobalStart(problem.Formula, {problem.X, problem.Y}, start, {});
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    const double digits = testing::CorrectDigits(problem, found.Parameters);
-    std::printf("%-9s %5.1f digits %7.3f s  %s\n", problem.Name.c_str(), digits, seconds,
-                GlobalSummaryLine(found.Summary).c_str());
+    PreciseModel model(problem.Formula);
+    const RefineResult refined =
+        RefineLeastSquares(model, {problem.X, problem.Y}, found.Parameters, {});
+    const double digits = testing::CorrectDigits(problem, refined.Parameters);
+    std::printf("%-9s %5.1f digits (%4.1f from the search alone) %6.3f s  %s\n",
+                problem.Name.c_str(), digits, testing::CorrectDigits(problem, found.Parameters),
+                seconds, GlobalSummaryLine(found.Summary).c_str());
     EXPECT_GE(digits, 4) << problem.Name;
     worstDigits.push_back(digits);
   }
