@@ -4,7 +4,7 @@
 #
 # The rule: a file in the folder of a library may include headers of its own folder and of the
 # folders that library builds on, and nothing else of the program:
-#   common   <- formula <- fit;  common <- data;  common <- diagram;  fit -> data, diagram;
+#   common   <- formula <- fit;  common <- data;  common <- diagram;  fit -> data, diagram, refine;
 #   refine   -> common, formula;
 #   dialogs, cli -> the engine;  app -> the engine and dialogs (the front ends sit on top);
 #   help, the help viewer module the window loads at run time, stands alone.
@@ -26,7 +26,7 @@ set(sees_common common)
 set(sees_formula common formula)
 set(sees_data common data)
 set(sees_diagram common diagram)
-set(sees_fit common formula data diagram fit)
+set(sees_fit common formula data diagram refine fit)
 set(sees_refine common formula refine)
 set(sees_dialogs ${engine} dialogs)
 set(sees_cli ${engine} cli)

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libmuparser-dev
   libgsl-dev
+  nlohmann-json3-dev
   qt6-base-dev qt6-multimedia-dev libgl-dev
   fonts-liberation fonts-dejavu-core
   cups-client

@@ -106,7 +106,9 @@ class CountingUi : public RunUi {
 
 void FillTable(data::DataTable& table, const Problem& p) { testing::FillTable(table, p.points); }
 
-void WholeRun(benchmark::State& bench, const Problem& p) {
+// The whole run as the window makes it, drawing included; with `refine`, the least-squares
+// refinement after the search and the curve's confidence band too.
+void WholeRun(benchmark::State& bench, const Problem& p, bool refine = false) {
   data::DataTable table;
   FillTable(table, p);
   double sumCalls = 0;
@@ -116,6 +118,7 @@ void WholeRun(benchmark::State& bench, const Problem& p) {
     diagram::TDiagramImage image(canvas);
     image.SetProperties(diagram::DiagramImage1Properties());
     CalcSettings settings;
+    settings.Refine = refine;
     FitState state;
     if (!p.starts.empty()) {
       settings.CustomParams = true;
@@ -128,6 +131,13 @@ void WholeRun(benchmark::State& bench, const Problem& p) {
     RunParts parts{engine, table, image, settings, state, ui};
     if (UpDateDiagram(p.formula, parts) != RunOutcome::Completed) bench.SkipWithError("run failed");
     sumCalls = ui.sumCalls;
+    if (refine && (!state.Refinement || !state.Refinement->Result.Improved)) {
+      bench.SkipWithError("refinement did not improve the fit");
+    }
+    if (refine && state.Refinement) {
+      bench.counters["refine_iterations"] = state.Refinement->Result.Iterations;
+      bench.counters["refine_evaluations"] = state.Refinement->Result.Evaluations;
+    }
   }
   const double evaluations = sumCalls * static_cast<double>(p.points.size());
   bench.counters["sum_calls"] = sumCalls;
@@ -210,6 +220,9 @@ void OneSum(benchmark::State& bench, const Problem& p) {
 void BM_RunQuadratic299(benchmark::State& s) { WholeRun(s, Quadratic()); }
 void BM_RunPolynomial9On168(benchmark::State& s) { WholeRun(s, Polynomial9()); }
 void BM_RunCycles9On168(benchmark::State& s) { WholeRun(s, Cycles9()); }
+void BM_RunQuadratic299Refined(benchmark::State& s) { WholeRun(s, Quadratic(), true); }
+void BM_RunPolynomial9On168Refined(benchmark::State& s) { WholeRun(s, Polynomial9(), true); }
+void BM_RunCycles9On168Refined(benchmark::State& s) { WholeRun(s, Cycles9(), true); }
 void BM_SumQuadratic299(benchmark::State& s) { OneSum(s, Quadratic()); }
 void BM_SumPolynomial9On168(benchmark::State& s) { OneSum(s, Polynomial9()); }
 void BM_SumCycles9On168(benchmark::State& s) { OneSum(s, Cycles9()); }
@@ -221,6 +234,9 @@ BENCHMARK(BM_SearchCostPerCall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RunQuadratic299)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunPolynomial9On168)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunCycles9On168)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunQuadratic299Refined)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunPolynomial9On168Refined)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunCycles9On168Refined)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumQuadratic299)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SumPolynomial9On168)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SumCycles9On168)->Unit(benchmark::kMicrosecond);

@@ -30,12 +30,18 @@ void ReadCalcSettings(const QSettings& store, fit::CalcSettings& settings) {
   bool ok = false;
   const qlonglong flag = TextValue(store, kMSumFlagKey, kDefaultMSumFlag).toLongLong(&ok);
   settings.MSumFlag = ok ? static_cast<std::uint8_t>(flag & 0xFF) : 0;
+  settings.Refine = TextValue(store, kRefineKey, "0").trimmed() == "1";
 }
 
 void WriteSettings(QSettings& store, const QString& function, const fit::CalcSettings& settings) {
   store.setValue(kFunctionKey, function);
   store.setValue(kExectnessKey, QString::fromStdString(FormatScientific(settings.Exectness, 6)));
   store.setValue(kMSumFlagKey, QString::fromStdString(FormatInteger(settings.MSumFlag)));
+  if (settings.Refine) {
+    store.setValue(kRefineKey, "1");
+  } else {
+    store.remove(kRefineKey);
+  }
   store.sync();
   if (store.status() != QSettings::NoError) {
     throw std::runtime_error("Cannot write the settings to " + store.fileName().toStdString());

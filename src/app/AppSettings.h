@@ -8,14 +8,15 @@ class QSettings;
 
 namespace orvelle::app {
 
-// The three lasting settings, string values under the organisation "Tarnwick_Programs" and the
-// application "Orvelle": the formula, the exactness in its 10-character layout and the
-// "minimizing sum" flag.
+// The lasting settings, string values under the organisation "Tarnwick_Programs" and the
+// application "Orvelle": the formula, the exactness in its 10-character layout, the "minimizing
+// sum" flag and the "Refine by least squares" flag.
 inline constexpr const char* kOrganisation = "Tarnwick_Programs";
 inline constexpr const char* kApplication = "Orvelle";
 inline constexpr const char* kFunctionKey = "Function";
 inline constexpr const char* kExectnessKey = "Exectness";
 inline constexpr const char* kMSumFlagKey = "MSumFlag";
+inline constexpr const char* kRefineKey = "Refine";
 
 inline constexpr const char* kDefaultFunction = "a*sqr(x)+b*x+c";
 inline constexpr const char* kDefaultExectness = "1e-12";
@@ -24,13 +25,16 @@ inline constexpr const char* kDefaultMSumFlag = "0";
 // The stored formula, or the default when there is none (an empty stored formula stays empty).
 QString ReadFunction(const QSettings& store);
 
-// Reads Exectness and MSumFlag, each with its default when missing. A malformed number keeps
-// what its conversion read; MSumFlag keeps the low 8 bits of its integer. Throws FloatFault
-// when the exactness is beyond the Real6 range; MSumFlag is then not read.
+// Reads Exectness, MSumFlag and Refine, each with its default when missing. A malformed number
+// keeps what its conversion read; MSumFlag keeps the low 8 bits of its integer; Refine is on
+// for "1" only. Throws FloatFault when the exactness is beyond the Real6 range; MSumFlag and
+// Refine are then not read.
 void ReadCalcSettings(const QSettings& store, fit::CalcSettings& settings);
 
-// Writes the formula unchanged, Exectness as ' 1.0E-0012' and MSumFlag in decimal digits, and
-// flushes them. Throws std::runtime_error when the settings cannot be written.
+// Writes the formula unchanged, Exectness as ' 1.0E-0012', MSumFlag in decimal digits and
+// Refine as "1" when it is on, and flushes them. With Refine off its value is removed, so that
+// the settings stay as they were before the flag existed (it reads back as the default 0).
+// Throws std::runtime_error when the settings cannot be written.
 void WriteSettings(QSettings& store, const QString& function, const fit::CalcSettings& settings);
 
 }  // namespace orvelle::app

@@ -131,11 +131,14 @@ void TForm1::Exit1Click() { close(); }
 
 void TForm1::Epsilonvalue1Click() {
   OKBottomDlg1->LoadValues(Settings.MSumFlag, Settings.CriterionIndex, Settings.Exectness,
-                           Settings.CustomParams ? 1 : 0);
+                           Settings.CustomParams ? 1 : 0, Settings.Refine ? 1 : 0);
   if (!OKBottomDlg1->RunModal()) return;
   std::uint8_t custom = 0;
-  OKBottomDlg1->StoreValues(Settings.Exectness, Settings.MSumFlag, Settings.CriterionIndex, custom);
+  std::uint8_t refine = 0;
+  OKBottomDlg1->StoreValues(Settings.Exectness, Settings.MSumFlag, Settings.CriterionIndex, custom,
+                            refine);
   Settings.CustomParams = custom == 1;
+  Settings.Refine = refine == 1;
   SetParameters1->setEnabled(Settings.CustomParams);
   SpeedButtons[8]->setEnabled(Settings.CustomParams);
   if (!Settings.CustomParams) Settings.StartValuesEntered = false;

@@ -71,6 +71,14 @@ class FitArgsParser {
       o_.verbose = true;
       return std::nullopt;
     }
+    if (a == "--refine") {
+      o_.settings.Refine = true;
+      return std::nullopt;
+    }
+    if (a == "--json") {
+      o_.json = true;
+      return std::nullopt;
+    }
     if (a == "--start") return TakeStartValues();
     const bool known = a == "--formula" || a == "--criterion" || a == "--exactness" ||
                        a == "--picture" || a == "--max-seconds";

@@ -11,7 +11,7 @@ namespace orvelle::cli {
 inline constexpr const char* kFitUsage =
     "Usage: orvelle-fit fit FILE --formula F [--criterion K] [--exactness E] [--msum]\n"
     "                       [--start NAME=VALUE ...] [--picture OUT.bmp|OUT.png]\n"
-    "                       [--max-seconds S] [--verbose]\n"
+    "                       [--max-seconds S] [--verbose] [--refine] [--json]\n"
     "       \"--\" ends the options: FILE may come after it (a name that begins with \"-\", or\n"
     "       holds \"=\" and would follow --start).\n";
 
@@ -29,6 +29,7 @@ struct FitOptions {
   std::string picture;  // empty: no picture
   std::optional<long double> maxSeconds;
   bool verbose = false;
+  bool json = false;  // the results as one JSON object instead of the report
 };
 
 // The result of parsing: the options, or the text of the first problem.

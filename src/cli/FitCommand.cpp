@@ -12,6 +12,7 @@
 
 #include "cli/Commands.h"
 #include "cli/FitArguments.h"
+#include "cli/FitJson.h"
 #include "cli/PictureOutput.h"
 #include "cli/StandardStreams.h"
 #include "common/FloatFault.h"
@@ -90,12 +91,13 @@ std::optional<std::string> EnterStartValues(const FitOptions& o, fit::Session& s
   return std::nullopt;
 }
 
-// The run's interface on the command line: the report to stdout, messages to stderr, status
-// texts to stderr with --verbose, no sound; Ctrl-C, the time limit or a report that standard
-// output does not take stop the search.
+// The run's interface on the command line: the report to stdout (none with --json), messages to
+// stderr, status texts to stderr with --verbose, no sound; Ctrl-C, the time limit or a report
+// that standard output does not take stop the search.
 class CommandLineUi : public fit::RunUi {
  public:
-  CommandLineUi(bool verbose, std::optional<long double> maxSeconds) : verbose_(verbose) {
+  CommandLineUi(bool verbose, bool report, std::optional<long double> maxSeconds)
+      : verbose_(verbose), report_(report) {
     // A longer limit is no limit; converting it to the clock's ticks could wrap around to a
     // deadline in the past and stop the run at once.
     constexpr long double kLongestLimitSeconds = 100.0L * 365 * 24 * 60 * 60;
@@ -113,10 +115,7 @@ class CommandLineUi : public fit::RunUi {
   }
   void AppendMemoLine(const std::string& line) override {
     // Each line goes out at once, so that a report stopped by Ctrl-C has all its lines so far.
-    std::cout << line << '\n';
-    errno = 0;
-    std::cout.flush();
-    if (!std::cout && !outputLost_) outputLost_ = errno != 0 ? errno : EIO;
+    if (report_) Write(line);
   }
   void SetStatusText(const std::string& text) override {
     if (verbose_) std::cerr << text << '\n';
@@ -143,19 +142,29 @@ class CommandLineUi : public fit::RunUi {
            (deadline_ && std::chrono::steady_clock::now() >= *deadline_);
   }
 
-  // The system's error code of the first report line that standard output did not take; 0 while
-  // all went out.
+  // Writes text and a line end to standard output at once.
+  void Write(const std::string& text) {
+    std::cout << text << '\n';
+    errno = 0;
+    std::cout.flush();
+    if (!std::cout && !outputLost_) outputLost_ = errno != 0 ? errno : EIO;
+  }
+
+  // The system's error code of the first text that standard output did not take; 0 while all
+  // went out.
   int OutputLost() const { return outputLost_; }
 
  private:
   bool verbose_;
+  bool report_;
   int outputLost_ = 0;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 }  // namespace
 
-// fit FILE --formula F ...: one approximation run over the data file, report on stdout.
+// fit FILE --formula F ...: one approximation run over the data file, report (or with --json its
+// results) on stdout.
 int RunFit(const std::vector<std::string>& args) {
   if (AsksForHelp(args)) {
     std::cout << kFitUsage;
@@ -180,7 +189,7 @@ int RunFit(const std::vector<std::string>& args) {
   fit::Session session(canvas);
   session.Settings() = o.settings;
 
-  CommandLineUi ui(o.verbose, o.maxSeconds);
+  CommandLineUi ui(o.verbose, !o.json, o.maxSeconds);
   int exitCode = kExitOk;
   try {
     const data::FileResult read = session.Table().OpenTextDataFile(o.file);
@@ -196,9 +205,10 @@ int RunFit(const std::vector<std::string>& args) {
     parts.DrawsDiagram = !o.picture.empty();
     const InterruptGuard interruptGuard;
     const fit::RunOutcome outcome = fit::UpDateDiagram(*o.formula, parts);
-    exitCode = (outcome == fit::RunOutcome::Completed || outcome == fit::RunOutcome::Stopped)
-                   ? kExitOk
-                   : kExitError;
+    const bool reported =
+        outcome == fit::RunOutcome::Completed || outcome == fit::RunOutcome::Stopped;
+    exitCode = reported ? kExitOk : kExitError;
+    if (reported && o.json) ui.Write(FitResultsJson(session, outcome));
   } catch (const FloatFault& fault) {
     std::cerr << fault.what() << '\n';
     exitCode = kExitFault;

@@ -8,7 +8,10 @@
 namespace orvelle::diagram {
 
 std::int32_t RoundToInt32(long double value) {
-  const long double rounded = std::nearbyint(value);  // the default mode: halves to even
+  // The default mode: halves to even. rint, not nearbyint: the same value without saving and
+  // restoring the floating-point environment (no fault is read from its flags), which made this
+  // the costliest step of drawing a curve.
+  const long double rounded = std::rint(value);
   if (!(rounded >= INT32_MIN && rounded <= INT32_MAX)) RaiseFault(FaultKind::InvalidOperation);
   return static_cast<std::int32_t>(rounded);
 }

@@ -91,6 +91,8 @@ TOKBottomDlg1::TOKBottomDlg1(QWidget* parent)
   const CharFilter dropAll = BehindDialogKeys([](char) { return char(0); });
   KeyFilter::Install(ComboBox1, dropAll);
   KeyFilter::Install(ComboBox1->lineEdit(), dropAll);
+  CheckBox3 = new QCheckBox("Refine by least squares", this);
+  CheckBox3->setGeometry(32, 176, 249, 17);
   Label2 = new QLabel("Minimizing function", this);
   Label2->setGeometry(32, 128, 89, 13);
   FitLabelToText(*Label1, 166);
@@ -101,7 +103,7 @@ TOKBottomDlg1::TOKBottomDlg1(QWidget* parent)
 }
 
 void TOKBottomDlg1::LoadValues(std::uint8_t mSum, std::uint8_t criterion, Real6 exactness,
-                               std::uint8_t custom) {
+                               std::uint8_t custom, std::uint8_t refine) {
   Edit1->setText(QString::fromStdString(FormatScientific(exactness, 6)));
   SavedExactnessText = Edit1->text();
   CheckBox1->setChecked(mSum == 1);
@@ -111,6 +113,8 @@ void TOKBottomDlg1::LoadValues(std::uint8_t mSum, std::uint8_t criterion, Real6 
   ComboBox1->setCurrentIndex(criterion < fit::kCriterionCount ? criterion : -1);
   ComboBox1->setEditText(CriterionText(criterion));
   SavedCriterion = criterion;
+  CheckBox3->setChecked(refine == 1);
+  SavedRefine = CheckBox3->isChecked();
 }
 
 bool TOKBottomDlg1::RunModal() {
@@ -119,11 +123,12 @@ bool TOKBottomDlg1::RunModal() {
 }
 
 void TOKBottomDlg1::StoreValues(Real6& exactness, std::uint8_t& mSum, std::uint8_t& criterion,
-                                std::uint8_t& custom) const {
+                                std::uint8_t& custom, std::uint8_t& refine) const {
   exactness = Real6(ExactnessOf(Edit1->text()));
   mSum = CheckBox1->isChecked() ? 1 : 0;
   custom = CheckBox2->isChecked() ? 1 : 0;
   criterion = static_cast<std::uint8_t>(ComboBox1->currentIndex());
+  refine = CheckBox3->isChecked() ? 1 : 0;
 }
 
 void TOKBottomDlg1::OKBtnClick() {
@@ -150,6 +155,7 @@ void TOKBottomDlg1::CancelBtnClick() {
   CheckBox1->setChecked(SavedMSum);
   CheckBox2->setChecked(SavedCustom);
   ComboBox1->setEditText(CriterionText(SavedCriterion));
+  CheckBox3->setChecked(SavedRefine);
 }
 
 }  // namespace orvelle::dialogs

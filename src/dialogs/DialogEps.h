@@ -20,7 +20,8 @@ namespace orvelle::dialogs {
 char ExactnessKeyFilter(char key);
 
 // "Calculation Parameters": edits the exactness, the "minimizing sum" flag, the "Custom
-// parameters" flag and the error criterion. One instance lives as long as the main window.
+// parameters" flag, the error criterion and the "Refine by least squares" flag. One instance
+// lives as long as the main window.
 class TOKBottomDlg1 : public QDialog {
   Q_OBJECT
  public:
@@ -28,15 +29,16 @@ class TOKBottomDlg1 : public QDialog {
 
   // Fills the controls (the exactness as its 10-character text, ' 1.0E-0012' for 1e-12) and
   // remembers their states for Cancel. A criterion without an item leaves the list empty.
-  void LoadValues(std::uint8_t mSum, std::uint8_t criterion, Real6 exactness, std::uint8_t custom);
+  void LoadValues(std::uint8_t mSum, std::uint8_t criterion, Real6 exactness, std::uint8_t custom,
+                  std::uint8_t refine);
 
   // Shows the dialog modally, centred on the screen; true when it was closed with OK.
   bool RunModal();
 
-  // Reads the controls into the four settings. The exactness text is converted as number text
+  // Reads the controls into the five settings. The exactness text is converted as number text
   // and rounded to Real6 (throws FloatFault on overflow); no selection gives criterion 255.
   void StoreValues(Real6& exactness, std::uint8_t& mSum, std::uint8_t& criterion,
-                   std::uint8_t& custom) const;
+                   std::uint8_t& custom, std::uint8_t& refine) const;
 
   QPushButton* OKBtn;
   QPushButton* CancelBtn;
@@ -47,6 +49,7 @@ class TOKBottomDlg1 : public QDialog {
   QComboBox* ComboBox1;
   QLabel* Label2;
   QCheckBox* CheckBox2;
+  QCheckBox* CheckBox3;  // "Refine by least squares", between the criterion and the buttons
 
   // Cancel and Esc: puts the remembered texts and states back, then closes with Cancel.
   void reject() override;
@@ -58,6 +61,7 @@ class TOKBottomDlg1 : public QDialog {
   QString SavedExactnessText;
   bool SavedMSum = false;
   bool SavedCustom = false;
+  bool SavedRefine = false;
   std::uint8_t SavedCriterion = 0;
 };
 

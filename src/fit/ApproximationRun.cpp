@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "common/FloatFault.h"
 #include "common/NumberText.h"
@@ -9,17 +10,31 @@
 #include "diagram/DataDiagram.h"
 #include "fit/DirectSearch.h"
 #include "fit/Objective.h"
+#include "fit/RefinedCurve.h"
 #include "fit/RunMessages.h"
 #include "fit/RunProgress.h"
 #include "fit/StepScale.h"
 #include "formula/FormulaCheck.h"
 #include "formula/ParamNumbering.h"
 #include "formula/Scanner.h"
+#include "refine/Refinement.h"
 
 namespace orvelle::fit {
 namespace {
 
 constexpr int kMaxRunParameters = kMaxSearchDimension;
+// The criterion the refinement minimises: the sum of squares.
+constexpr std::uint8_t kLeastSquaresCriterion = 0;
+
+// The trust region's step test in the refinement. It starts from a search that has converged,
+// and near the minimum the trust region only burns trial steps on rounding noise; the
+// Gauss-Newton steps after it take the parameters to what double precision allows from a
+// relative step of 1e-6 just as from 1e-10 (the same digits on the reference problems of the
+// refinement's tests, from their far starts too), at a fifth of the evaluations.
+constexpr double kRefineStepTolerance = 1e-6;
+
+// Exact: a Real6 holds 40 significant bits.
+double AsDouble(Real6 value) { return static_cast<double>(static_cast<long double>(value)); }
 
 bool IsPermittedFormulaChar(char c) {
   return c == '(' || c == ')' || c == '*' || c == '+' || c == '-' || c == '.' || c == '/' ||
@@ -38,6 +53,7 @@ class ApproximationRun {
         progress_(parts.Ui, parts.State, parts.ProgressInterval) {}
 
   RunOutcome Run() {
+    state_.Refinement.reset();
     if (p_.DrawsDiagram) diagram::StartDataDiagram(p_.DiagramImage1);
     if (const std::optional<std::string> message = CheckDataAndFormula()) {
       ui_.ShowMessage(*message);
@@ -54,8 +70,11 @@ class ApproximationRun {
     }
     Fit();
     Report();
+    // The outcome is the search's, as its report says; a refinement has its own status.
+    const RunOutcome outcome = progress_.Stopped() ? RunOutcome::Stopped : RunOutcome::Completed;
+    if (p_.Settings.Refine) Refine();
     if (p_.DrawsDiagram) DrawDiagram();
-    return progress_.Stopped() ? RunOutcome::Stopped : RunOutcome::Completed;
+    return outcome;
   }
 
  private:
@@ -208,6 +227,7 @@ class ApproximationRun {
     ui_.AppendMemoLine(kReportElapsed + ui_.FormatTime(TimeOfDay(elapsed)));
     ui_.SetStatusText(kStatusEntering);
     const long double s = objective_->FitS();
+    state_.ReportedS = s;
     ui_.AppendMemoLine(kReportS + FormatScientific(s));
     ui_.AppendMemoLine(kReportR2 + FormatFixed(100.0L * (1.0L - s), 3, 3) + "%");
     ui_.AppendMemoLine(kReportIterations + FormatInteger(state_.IterationCount));
@@ -219,9 +239,54 @@ class ApproximationRun {
     }
   }
 
+  // The refinement stage, after the search's report: a local least-squares fit in double from
+  // RefinementStart, its report section, and state_.Refinement for the drawing and the front
+  // ends. A Stop request ends it as it ends a search; another criterion skips it.
+  void Refine() {
+    const std::vector<double> start = RefinementStart();
+    if (p_.Settings.CriterionIndex != kLeastSquaresCriterion) {
+      state_.Refinement = refine::SkipRefinement(start, refine::kLeastSquaresOnly);
+    } else {
+      ui_.SetStatusText(kStatusRefining);
+      std::vector<double> x, y;
+      for (const DataPoint& point : p_.Table.Points().First(p_.Table.PointCount())) {
+        x.push_back(AsDouble(point.x));
+        y.push_back(AsDouble(point.y));
+      }
+      refine::RefineOptions options;
+      options.ParameterTolerance = kRefineStepTolerance;
+      // Until the first iteration: the search's RSS, from S = sqrt(RSS) / (N - 1).
+      const long double rootRss = static_cast<long double>(state_.ReportedS) * (x.size() - 1);
+      double rss = static_cast<double>(rootRss * rootRss);
+      int iteration = 0;
+      options.Progress = [&](const refine::RefineProgress& now) {
+        iteration = now.Iteration;
+        rss = now.Rss;
+      };
+      options.StopRequested = [&] { return progress_.ShouldStopAt(iteration, rss); };
+      state_.Refinement = refine::Refine(state_.FormulaText, {x, y}, start, options);
+      ui_.SetStatusText(kStatusEntering);
+    }
+    for (const std::string& line : refine::RefinementReportLines(*state_.Refinement)) {
+      ui_.AppendMemoLine(line);
+    }
+  }
+
+  // Where the local refinement starts: the search's parameters. A stage that looks for a better
+  // start (from the search's result) belongs here, between the search and the local fit.
+  std::vector<double> RefinementStart() const {
+    std::vector<double> start;
+    for (int i = 0; i < state_.FitParamCount; ++i) start.push_back(AsDouble(state_.FitParams[i]));
+    return start;
+  }
+
   void DrawDiagram() {
     diagram::TDiagramImage& d = p_.DiagramImage1;
-    d.GraphFunction([this](Real6 x) { return objective_->FittedFunction(x); });
+    if (state_.Refinement && state_.Refinement->Statistics) {
+      DrawRefinedCurve(d, state_.FormulaText, *state_.Refinement);
+    } else {
+      d.GraphFunction([this](Real6 x) { return objective_->FittedFunction(x); });
+    }
     const data::DataTable& table = p_.Table;
     diagram::PlotDataPoints(d, table.Points().First(table.PointCount()));
   }

@@ -42,6 +42,12 @@ enum class RunOutcome {
 // appends the report to the memo, plays "ok.wav" and draws the fitted curve and the points.
 // formulaEditText is the formula as typed, blanks included.
 //
+// With Settings.Refine, a least-squares refinement in double precision follows the report
+// (after a completed or a stopped search; Stop ends it too, and another criterion skips it): its
+// section is appended to the report, State.Refinement keeps it, and the curve is drawn with the
+// refined parameters over its confidence band. It never throws; the outcome is the search's.
+// State.FitParams keep the search's values. Without Refine, State.Refinement is left empty.
+//
 // Throws FloatFault when the formula faults where the run cannot go on: in the checks' compile,
 // at the fit's starting point, in the report's S. Faults at trial points of a search count as
 // worse values; in the starting-value phase a parameter whose variant faults gets 1. The memo,

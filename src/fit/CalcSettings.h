@@ -20,6 +20,9 @@ struct CalcSettings {
   bool CustomParams = false;
   // The starting values dialog has been accepted since the last reset.
   bool StartValuesEntered = false;
+  // "Refine by least squares": after the search, a least-squares refinement in double precision
+  // from its parameters, reported after the search's lines and drawn with its confidence band.
+  bool Refine = false;
 };
 
 // The range the calculation parameters dialog admits for Exectness, and its message.

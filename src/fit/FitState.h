@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/Real6.h"
 #include "formula/FormulaItem.h"
+#include "refine/Refinement.h"
 
 namespace orvelle::fit {
 
@@ -43,6 +45,10 @@ struct FitState {
   long double SumNorm = 0.0L;
   // Calls of Sum since the last reset, faulted calls included.
   double SumCallCount = 0.0;
+  // The figure S of the last report.
+  Real6 ReportedS{};
+  // The refinement of the last run that reached its report with Refine on; none otherwise.
+  std::optional<refine::Refinement> Refinement;
 };
 
 }  // namespace orvelle::fit

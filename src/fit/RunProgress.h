@@ -16,6 +16,9 @@ class RunProgress : public SearchMonitor {
   RunProgress(RunUi& ui, const FitState& state, std::chrono::milliseconds interval);
 
   bool ShouldStop(long double bestValue) override;
+  // The same for a stage that counts its own steps instead of the calls of Sum: reports `count`
+  // as the progress count.
+  bool ShouldStopAt(double count, long double bestValue);
   bool Stopped() const { return stopped_; }
 
  private:

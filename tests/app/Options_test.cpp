@@ -60,6 +60,15 @@ TEST_F(OptionsTest, OutOfRangeExactnessKeepsTheOldValueAndTakesTheRest) {
   EXPECT_EQ(session_->Settings().Exectness, Real6(0.00123L));
 }
 
+TEST_F(OptionsTest, RefineCheckBoxTurnsTheRefinementOnAndOff) {
+  RunOptions([](dialogs::TOKBottomDlg1& d) { d.CheckBox3->setChecked(true); }, true);
+  EXPECT_TRUE(session_->Settings().Refine);
+  RunOptions([](dialogs::TOKBottomDlg1& d) { EXPECT_TRUE(d.CheckBox3->isChecked()); }, false);
+  EXPECT_TRUE(session_->Settings().Refine);
+  RunOptions([](dialogs::TOKBottomDlg1& d) { d.CheckBox3->setChecked(false); }, true);
+  EXPECT_FALSE(session_->Settings().Refine);
+}
+
 TEST_F(OptionsTest, CancelLeavesTheSettings) {
   RunOptions(
       [](dialogs::TOKBottomDlg1& d) {

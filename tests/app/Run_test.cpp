@@ -1,7 +1,10 @@
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +14,7 @@
 #include "AppFixture.h"
 #include "ModalAnswerer.h"
 #include "app/AppSettings.h"
+#include "dialogs/DialogEps.h"
 
 namespace orvelle::testing {
 namespace {
@@ -71,6 +75,41 @@ TEST_F(RunTest, AWholeRunWritesTheReportAndDrawsTheCurve) {
   EXPECT_GT(CountPixels(Qt::blue), 300);
   EXPECT_GT(CountPixels(Qt::red), 9 * 8);
   EXPECT_EQ(canvas_->Image().pixelColor(0, 0), QColor(Qt::blue));
+}
+
+// With "Refine by least squares" ticked: the refinement's section after the report, with its
+// "±" as typed, and the band's light blue dashes beside the curve.
+TEST_F(RunTest, RefineAddsTheSectionAndTheBand) {
+  int row = 1;
+  for (int i = -4; i <= 4; ++i) {
+    const double y = 0.5 * i * i - 2 * i + 1 + (i % 2 == 0 ? 0.25 : -0.25);
+    session_->Table().SetCell(0, row, std::to_string(i));
+    session_->Table().SetCell(1, row, std::to_string(y));
+    session_->Table().SetCell(2, row, "+");
+    ++row;
+  }
+  controls_->Edit1->setText("a*sqr(x)+b*x+c");
+  session_->Table().TestStringGrid();
+  ModalAnswerer answerer;
+  answerer.SetDialogHandler([](QWidget* window) {
+    auto& dialog = dynamic_cast<dialogs::TOKBottomDlg1&>(*window);
+    dialog.CheckBox3->setChecked(true);
+    dialog.OKBtn->click();
+  });
+  controls_->Epsilonvalue1->trigger();
+  ASSERT_TRUE(session_->Settings().Refine);
+  controls_->BitBtn1->click();
+  const QStringList lines = form_->MemoLines();
+  const int heading = lines.indexOf(QRegularExpression("^Least squares refinement: converged .*"));
+  ASSERT_GT(heading, lines.indexOf("Parameters:")) << lines.join("\n").toStdString();
+  ASSERT_EQ(lines.size(), heading + 7);
+  // Least squares in closed form: a = 118/231.
+  EXPECT_TRUE(lines[heading + 4].startsWith("a =  5.10822510822"))
+      << lines[heading + 4].toStdString();
+  EXPECT_TRUE(lines[heading + 4].contains(QString::fromUtf8("  \u00b1 ")));
+  EXPECT_GT(CountPixels(QColor(128, 128, 255)), 100);
+  EXPECT_GT(CountPixels(Qt::blue), 300);
+  EXPECT_EQ(form_->StatusText(), "Entering parameters");
 }
 
 TEST_F(RunTest, MessagesOfTheRunAreShownAndEndIt) {

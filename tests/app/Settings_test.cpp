@@ -19,6 +19,7 @@ TEST_F(SettingsTest, FirstStartTakesTheDefaultsAndExitStoresThem) {
   EXPECT_EQ(store.value("Function").toString(), "a*sqr(x)+b*x+c");
   EXPECT_EQ(store.value("Exectness").toString(), " 1.0E-0012");
   EXPECT_EQ(store.value("MSumFlag").toString(), "0");
+  EXPECT_EQ(store.allKeys(), (QStringList{"Exectness", "Function", "MSumFlag"}));
 }
 
 TEST_F(SettingsTest, ValuesComeBackAtTheNextStart) {
@@ -35,6 +36,28 @@ TEST_F(SettingsTest, ValuesComeBackAtTheNextStart) {
   EXPECT_EQ(controls_->Edit1->text(), " a * x + b ");
   EXPECT_EQ(session_->Settings().Exectness, Real6(0.0012L));
   EXPECT_EQ(session_->Settings().MSumFlag, 1);
+}
+
+// Refine is kept as "1" while it is on; off, the settings hold no value for it, as before the
+// flag existed, and it reads back as 0.
+TEST_F(SettingsTest, RefineIsStoredAndRestored) {
+  EXPECT_FALSE(session_->Settings().Refine);
+  session_->Settings().Refine = true;
+  CloseWindow();
+  EXPECT_EQ(QSettings(app::kOrganisation, app::kApplication).value("Refine").toString(), "1");
+  StartWindow();
+  EXPECT_TRUE(session_->Settings().Refine);
+  session_->Settings().Refine = false;
+  CloseWindow();
+  EXPECT_FALSE(QSettings(app::kOrganisation, app::kApplication).contains("Refine"));
+  StartWindow();
+  EXPECT_FALSE(session_->Settings().Refine);
+  for (const char* stored : {"0", "2", "yes", " 1 "}) {
+    CloseWindow();
+    QSettings(app::kOrganisation, app::kApplication).setValue("Refine", stored);
+    StartWindow();
+    EXPECT_EQ(session_->Settings().Refine, std::string(stored) == " 1 ") << stored;
+  }
 }
 
 TEST_F(SettingsTest, AnEmptyFormulaStaysEmpty) {

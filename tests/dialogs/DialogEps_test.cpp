@@ -24,6 +24,7 @@ struct Settings {
   std::uint8_t mSum = 0;
   std::uint8_t criterion = 0;
   std::uint8_t custom = 0;
+  std::uint8_t refine = 0;
 };
 
 // Opens the dialog on `settings`, lets `edit` change it, closes it with `button` and stores the
@@ -31,14 +32,16 @@ struct Settings {
 bool RunDialog(TOKBottomDlg1& dialog, Settings& settings,
                const std::function<void(TOKBottomDlg1&)>& edit,
                QPushButton* (*button)(TOKBottomDlg1&)) {
-  dialog.LoadValues(settings.mSum, settings.criterion, settings.exactness, settings.custom);
+  dialog.LoadValues(settings.mSum, settings.criterion, settings.exactness, settings.custom,
+                    settings.refine);
   QTimer::singleShot(0, &dialog, [&] {
     edit(dialog);
     button(dialog)->click();
   });
   const bool accepted = dialog.RunModal();
   if (accepted)
-    dialog.StoreValues(settings.exactness, settings.mSum, settings.criterion, settings.custom);
+    dialog.StoreValues(settings.exactness, settings.mSum, settings.criterion, settings.custom,
+                       settings.refine);
   return accepted;
 }
 
@@ -65,15 +68,46 @@ TEST(TOKBottomDlg1, LayoutAndCaptions) {
   EXPECT_EQ(dialog.ComboBox1->view()->sizeHintForRow(0), 20);
 }
 
+// The refinement's check box fits between the criterion list and the buttons, inside the frame,
+// so that the dialog keeps its size and every other control its place.
+TEST(TOKBottomDlg1, RefineCheckBoxSitsUnderTheCriterionList) {
+  TOKBottomDlg1 dialog;
+  EXPECT_EQ(dialog.CheckBox3->text(), "Refine by least squares");
+  EXPECT_EQ(dialog.CheckBox3->geometry(), QRect(32, 176, 249, 17));
+  EXPECT_TRUE(dialog.Bevel1->geometry().contains(dialog.CheckBox3->geometry()));
+  for (QWidget* other : std::initializer_list<QWidget*>{
+           dialog.OKBtn, dialog.CancelBtn, dialog.Edit1, dialog.Label1, dialog.CheckBox1,
+           dialog.ComboBox1, dialog.Label2, dialog.CheckBox2}) {
+    EXPECT_FALSE(other->geometry().intersects(dialog.CheckBox3->geometry()))
+        << other->metaObject()->className();
+  }
+}
+
+TEST(TOKBottomDlg1, RefineIsLoadedStoredAndRestoredByCancel) {
+  TOKBottomDlg1 dialog;
+  Settings settings;
+  settings.refine = 1;
+  EXPECT_TRUE(RunDialog(
+      dialog, settings, [](TOKBottomDlg1& d) { EXPECT_TRUE(d.CheckBox3->isChecked()); }, Ok));
+  EXPECT_EQ(settings.refine, 1);
+  EXPECT_TRUE(RunDialog(
+      dialog, settings, [](TOKBottomDlg1& d) { d.CheckBox3->setChecked(false); }, Ok));
+  EXPECT_EQ(settings.refine, 0);
+  EXPECT_FALSE(RunDialog(
+      dialog, settings, [](TOKBottomDlg1& d) { d.CheckBox3->setChecked(true); }, Cancel));
+  EXPECT_EQ(settings.refine, 0);
+  EXPECT_FALSE(dialog.CheckBox3->isChecked());
+}
+
 TEST(TOKBottomDlg1, LoadShowsTheTenCharacterExactness) {
   TOKBottomDlg1 dialog;
-  dialog.LoadValues(1, 2, 1e-12L, 1);
+  dialog.LoadValues(1, 2, 1e-12L, 1, 0);
   EXPECT_EQ(dialog.Edit1->text(), " 1.0E-0012");
   EXPECT_TRUE(dialog.CheckBox1->isChecked());
   EXPECT_TRUE(dialog.CheckBox2->isChecked());
   EXPECT_EQ(dialog.ComboBox1->currentIndex(), 2);
   EXPECT_EQ(dialog.ComboBox1->currentText(), "( Fi - F ( Xi ) )^4");
-  dialog.LoadValues(0, 9, 1e-12L, 0);
+  dialog.LoadValues(0, 9, 1e-12L, 0, 0);
   EXPECT_EQ(dialog.ComboBox1->currentText(), "");
 }
 
@@ -146,7 +180,7 @@ TEST(TOKBottomDlg1, CancelKeepsEverythingAndRestoresTheControls) {
 
 TEST(TOKBottomDlg1, TypingIsFiltered) {
   TOKBottomDlg1 dialog;
-  dialog.LoadValues(0, 0, 1e-12L, 0);
+  dialog.LoadValues(0, 0, 1e-12L, 0, 0);
   dialog.Edit1->clear();
   QTest::keyClicks(dialog.Edit1, "+1,5e-3");
   EXPECT_EQ(dialog.Edit1->text(), "15e-3");
@@ -163,7 +197,7 @@ TEST(TOKBottomDlg1, TypingIsFiltered) {
 TEST(TOKBottomDlg1, EnterInAFieldPressesOk) {
   for (const bool inList : {false, true}) {
     TOKBottomDlg1 dialog;
-    dialog.LoadValues(0, 0, 1e-12L, 0);
+    dialog.LoadValues(0, 0, 1e-12L, 0, 0);
     ModalAnswerer answerer;
     bool closedByEnter = false;
     QTimer::singleShot(0, &dialog, [&] {

@@ -1,0 +1,98 @@
+#include "cli/FitJson.h"
+
+#include <cmath>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/Real6.h"
+#include "refine/Refinement.h"
+
+namespace orvelle::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Exact: a Real6 holds 40 significant bits.
+double AsDouble(Real6 value) { return static_cast<double>(static_cast<long double>(value)); }
+
+Json Number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
+
+Json Number(const std::optional<double>& value) { return value ? Number(*value) : Json(nullptr); }
+
+std::vector<std::string> ParameterNames(fit::Session& session) {
+  const fit::FitState& state = session.State();
+  std::vector<std::string> names;
+  for (int i = 0; i < state.FitParamCount; ++i) {
+    names.push_back(session.Engine().ParamTable.Slots[state.ParamSlotIndex[i]].name);
+  }
+  return names;
+}
+
+Json SearchObject(fit::Session& session, const std::vector<std::string>& names) {
+  const fit::FitState& state = session.State();
+  const long double s = state.ReportedS;
+  Json parameters = Json::object();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    parameters[names[i]] = AsDouble(state.FitParams[i]);
+  }
+  return Json{{"S", Number(AsDouble(state.ReportedS))},
+              {"R2_figure", Number(static_cast<double>(100.0L * (1.0L - s)))},
+              {"iterations", state.IterationCount},
+              {"sum_calls", static_cast<std::int64_t>(state.SumCallCount)},
+              {"parameters", std::move(parameters)}};
+}
+
+Json RefinedObject(const refine::Refinement& refinement, const std::vector<std::string>& names) {
+  const refine::RefineResult& result = refinement.Result;
+  const std::optional<refine::FitStatistics>& statistics = refinement.Statistics;
+  const bool hasErrors = statistics && statistics->NoErrors.empty();
+  Json parameters = Json::object();
+  for (std::size_t i = 0; i < names.size() && i < result.Parameters.size(); ++i) {
+    Json entry{{"value", Number(result.Parameters[i])}, {"std_error", nullptr}, {"ci95", nullptr}};
+    if (hasErrors && statistics->Errors[i].StdError) {
+      const refine::ParameterError& error = statistics->Errors[i];
+      entry["std_error"] = Number(error.StdError);
+      entry["ci95"] = Json::array({Number(error.Low), Number(error.High)});
+    }
+    parameters[names[i]] = std::move(entry);
+  }
+  Json correlation = nullptr;
+  if (hasErrors) {
+    correlation = Json::array();
+    for (const std::vector<double>& row : statistics->Correlation) {
+      Json line = Json::array();
+      for (double value : row) line.push_back(Number(value));
+      correlation.push_back(std::move(line));
+    }
+  }
+  Json refined{{"status", refine::StatusText(result)}};
+  refined["rss"] = statistics ? Number(statistics->Rss) : Json(nullptr);
+  refined["sigma"] = statistics ? Number(statistics->Sigma) : Json(nullptr);
+  refined["dof"] = statistics ? Json(statistics->Dof) : Json(nullptr);
+  refined["r_squared"] = statistics ? Number(statistics->RSquared) : Json(nullptr);
+  refined["adjusted_r_squared"] = statistics ? Number(statistics->AdjustedRSquared) : Json(nullptr);
+  refined["iterations"] = result.Iterations;
+  refined["evaluations"] = result.Evaluations;
+  refined["parameters"] = std::move(parameters);
+  refined["correlation"] = std::move(correlation);
+  return refined;
+}
+
+}  // namespace
+
+std::string FitResultsJson(fit::Session& session, fit::RunOutcome outcome) {
+  const fit::FitState& state = session.State();
+  const std::vector<std::string> names = ParameterNames(session);
+  Json results{{"formula", state.FormulaText},
+               {"outcome", outcome == fit::RunOutcome::Stopped ? "stopped" : "completed"},
+               {"points", session.Table().PointCount()},
+               {"search", SearchObject(session, names)}};
+  // A stage between the search and the refinement adds its own object here.
+  results["refined"] = state.Refinement ? RefinedObject(*state.Refinement, names) : Json(nullptr);
+  return results.dump(2);
+}
+
+}  // namespace orvelle::cli

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "fit/ApproximationRun.h"
+#include "fit/Session.h"
+
+namespace orvelle::cli {
+
+// The results of the session's last run, which reached its report with `outcome`, as one JSON
+// object (indented, no final newline):
+//   formula, outcome ("completed" or "stopped"), points (N),
+//   search {S, R2_figure (the report's R^2 figure, 100 (1 - S), unrounded), iterations,
+//           sum_calls, parameters {name: value}},
+//   refined: null without the refinement, else {status, rss, sigma, dof, r_squared,
+//            adjusted_r_squared, iterations, evaluations,
+//            parameters {name: {value, std_error, ci95 [low, high]}}, correlation [[...], ...]}.
+// Names as the report prints them, parameters in the run's order. What the refinement does not
+// know (no statistics, an undetermined parameter, no errors) is null. Every number is written so
+// that it reads back as the same double.
+std::string FitResultsJson(fit::Session& session, fit::RunOutcome outcome);
+
+}  // namespace orvelle::cli

@@ -1,0 +1,219 @@
+// orvelle-fit fit --json: the object's schema, its numbers read back bit for bit against the
+// same run in this process, and the streams and exit codes around it.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "ToolRunner.h"
+#include "diagram/RecordingCanvas.h"
+#include "fit/ApproximationRun.h"
+#include "fit/RunUi.h"
+#include "fit/Session.h"
+#include "support/TempDir.h"
+
+namespace orvelle::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using testing::RunTool;
+using testing::ToolResult;
+
+constexpr const char* kLineData =
+    "1 3.125 Ok\n2 4.875 Ok\n3 7.25 Ok\n4 8.75 Ok\n5 11 Ok\n"
+    "6 12.875 Ok\n7 99 No\n";
+
+std::vector<std::string> Keys(const Json& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object.items()) keys.push_back(key);
+  return keys;
+}
+
+// Bit for bit: the JSON text read back gives the very double.
+void ExpectSameDouble(const Json& read, double expected, const std::string& what) {
+  ASSERT_TRUE(read.is_number()) << what << ": " << read.dump();
+  const double value = read.get<double>();
+  EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+      << what << ": " << read.dump() << " vs " << expected;
+}
+
+// A run's interface that tells nothing.
+class SilentUi : public fit::RunUi {
+ public:
+  void ShowMessage(const std::string&) override {}
+  bool AskNoOrOk(const std::string&) override { return true; }
+  void AppendMemoLine(const std::string&) override {}
+  void SetStatusText(const std::string&) override {}
+  void PlaySound(const std::string&) override {}
+  fit::TimeOfDay CurrentTime() override { return {}; }
+  std::string FormatTime(fit::TimeOfDay) override { return {}; }
+};
+
+class FitJsonTest : public orvelle::testing::TempDirTest {
+ protected:
+  Json RunJson(const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"fit", WriteBytes("line.txt", kLineData), "--formula",
+                                     "a*x+b"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ToolResult r = RunTool(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // Standard output holds the object and nothing else.
+    return Json::parse(r.out);
+  }
+};
+
+TEST_F(FitJsonTest, SchemaWithTheRefinement) {
+  const Json j = RunJson({"--refine", "--json"});
+  EXPECT_EQ(Keys(j),
+            (std::vector<std::string>{"formula", "outcome", "points", "search", "refined"}));
+  EXPECT_EQ(j["formula"], "a*x+b");
+  EXPECT_EQ(j["outcome"], "completed");
+  EXPECT_EQ(j["points"], 6);
+  const Json& search = j["search"];
+  EXPECT_EQ(Keys(search),
+            (std::vector<std::string>{"S", "R2_figure", "iterations", "sum_calls", "parameters"}));
+  EXPECT_TRUE(search["iterations"].is_number_integer());
+  EXPECT_TRUE(search["sum_calls"].is_number_integer());
+  EXPECT_EQ(Keys(search["parameters"]), (std::vector<std::string>{"a", "b"}));
+  const Json& refined = j["refined"];
+  EXPECT_EQ(Keys(refined), (std::vector<std::string>{"status", "rss", "sigma", "dof", "r_squared",
+                                                     "adjusted_r_squared", "iterations",
+                                                     "evaluations", "parameters", "correlation"}));
+  EXPECT_EQ(refined["status"], "converged");
+  EXPECT_EQ(refined["dof"], 4);
+  EXPECT_TRUE(refined["iterations"].is_number_integer());
+  EXPECT_TRUE(refined["evaluations"].is_number_integer());
+  for (const char* name : {"a", "b"}) {
+    const Json& p = refined["parameters"][name];
+    EXPECT_EQ(Keys(p), (std::vector<std::string>{"value", "std_error", "ci95"}));
+    ASSERT_EQ(p["ci95"].size(), 2u);
+    EXPECT_LT(p["ci95"][0].get<double>(), p["value"].get<double>());
+    EXPECT_GT(p["ci95"][1].get<double>(), p["value"].get<double>());
+  }
+  // The closed-form least squares line: a = 549/280, b = 67/60, R^2 = 1 - 239/1680 / TSS.
+  EXPECT_NEAR(refined["parameters"]["a"]["value"].get<double>(), 549.0 / 280, 1e-14);
+  EXPECT_NEAR(refined["parameters"]["b"]["value"].get<double>(), 67.0 / 60, 1e-14);
+  EXPECT_NEAR(refined["r_squared"].get<double>(), 0.997889892563306, 1e-14);
+  const Json& correlation = refined["correlation"];
+  ASSERT_EQ(correlation.size(), 2u);
+  EXPECT_EQ(correlation[0][0], 1.0);
+  EXPECT_NEAR(correlation[0][1].get<double>(), -0.8987170342729172, 1e-13);
+  EXPECT_EQ(correlation[1][0], correlation[0][1]);
+}
+
+TEST_F(FitJsonTest, NumbersReadBackExactlyAsTheRunHoldsThem) {
+  const Json j = RunJson({"--refine", "--json"});
+  // The same run in this process.
+  diagram::RecordingCanvas canvas(diagram::kDiagramImage1Width, diagram::kDiagramImage1Height);
+  fit::Session session(canvas);
+  ASSERT_TRUE(session.Table().OpenTextDataFile(PathOf("line.txt")));
+  session.Settings().Refine = true;
+  SilentUi ui;
+  fit::RunParts parts = session.Parts(ui);
+  parts.DrawsDiagram = false;
+  ASSERT_EQ(fit::UpDateDiagram("a*x+b", parts), fit::RunOutcome::Completed);
+  const fit::FitState& state = session.State();
+  const auto asDouble = [](Real6 v) { return static_cast<double>(static_cast<long double>(v)); };
+
+  ExpectSameDouble(j["search"]["S"], asDouble(state.ReportedS), "S");
+  ExpectSameDouble(j["search"]["R2_figure"],
+                   static_cast<double>(100.0L * (1.0L - static_cast<long double>(state.ReportedS))),
+                   "R2_figure");
+  EXPECT_EQ(j["search"]["iterations"], state.IterationCount);
+  EXPECT_EQ(j["search"]["sum_calls"].get<double>(), state.SumCallCount);
+  ExpectSameDouble(j["search"]["parameters"]["a"], asDouble(state.FitParams[0]), "search a");
+  ExpectSameDouble(j["search"]["parameters"]["b"], asDouble(state.FitParams[1]), "search b");
+
+  const refine::Refinement& r = *state.Refinement;
+  const refine::FitStatistics& s = *r.Statistics;
+  const Json& refined = j["refined"];
+  ExpectSameDouble(refined["rss"], s.Rss, "rss");
+  ExpectSameDouble(refined["sigma"], *s.Sigma, "sigma");
+  ExpectSameDouble(refined["r_squared"], *s.RSquared, "r_squared");
+  ExpectSameDouble(refined["adjusted_r_squared"], *s.AdjustedRSquared, "adjusted");
+  EXPECT_EQ(refined["iterations"], r.Result.Iterations);
+  EXPECT_EQ(refined["evaluations"], r.Result.Evaluations);
+  const char* names[] = {"a", "b"};
+  for (int i = 0; i < 2; ++i) {
+    const Json& p = refined["parameters"][names[i]];
+    ExpectSameDouble(p["value"], r.Result.Parameters[i], names[i]);
+    ExpectSameDouble(p["std_error"], *s.Errors[i].StdError, names[i]);
+    ExpectSameDouble(p["ci95"][0], s.Errors[i].Low, names[i]);
+    ExpectSameDouble(p["ci95"][1], s.Errors[i].High, names[i]);
+    for (int k = 0; k < 2; ++k) {
+      ExpectSameDouble(refined["correlation"][i][k], s.Correlation[i][k], "correlation");
+    }
+  }
+}
+
+TEST_F(FitJsonTest, WithoutTheRefinementItIsNull) {
+  const Json j = RunJson({"--json"});
+  EXPECT_TRUE(j["refined"].is_null());
+  EXPECT_EQ(j["outcome"], "completed");
+}
+
+TEST_F(FitJsonTest, WhatTheRefinementDoesNotKnowIsNull) {
+  const std::string data =
+      WriteBytes("data.txt", "1 2.5 Ok\n2 4.75 Ok\n3 7 Ok\n4 9.5 Ok\n5 11.5 Ok\n");
+  const ToolResult deficient = RunTool({"fit", data, "--formula", "a*b*x+c", "--refine", "--json"});
+  ASSERT_EQ(deficient.exitCode, 0) << deficient.err;
+  const Json d = Json::parse(deficient.out)["refined"];
+  EXPECT_TRUE(d["parameters"]["a"]["std_error"].is_null());
+  EXPECT_TRUE(d["parameters"]["a"]["ci95"].is_null());
+  EXPECT_TRUE(d["parameters"]["c"]["std_error"].is_number());
+  EXPECT_TRUE(d["correlation"][0][1].is_null());
+  EXPECT_TRUE(d["correlation"][2][2].is_number());
+
+  const ToolResult skipped =
+      RunTool({"fit", data, "--formula", "a*x+c", "--criterion", "1", "--refine", "--json"});
+  ASSERT_EQ(skipped.exitCode, 0) << skipped.err;
+  const Json s = Json::parse(skipped.out)["refined"];
+  EXPECT_EQ(s["status"], "skipped: applies to the least-squares criterion only");
+  for (const char* key :
+       {"rss", "sigma", "dof", "r_squared", "adjusted_r_squared", "correlation"}) {
+    EXPECT_TRUE(s[key].is_null()) << key;
+  }
+  EXPECT_EQ(s["iterations"], 0);
+  EXPECT_EQ(s["parameters"]["a"]["value"], Json::parse(skipped.out)["search"]["parameters"]["a"]);
+  EXPECT_TRUE(s["parameters"]["a"]["std_error"].is_null());
+}
+
+TEST_F(FitJsonTest, MessagesAndFaultsKeepTheirStreamsAndCodes) {
+  const std::string data = WriteBytes("line.txt", kLineData);
+  const ToolResult message = RunTool({"fit", data, "--formula", "a*x^2", "--refine", "--json"});
+  EXPECT_EQ(message.exitCode, 2);
+  EXPECT_EQ(message.out, "");
+  EXPECT_EQ(message.err, "Impermissible symbol in function\n");
+  const ToolResult fault =
+      RunTool({"fit", data, "--formula", "ln(x-a)", "--start", "a=5", "--refine", "--json"});
+  EXPECT_EQ(fault.exitCode, 1);
+  EXPECT_EQ(fault.out, "");
+  EXPECT_EQ(fault.err, "Invalid floating point operation\n");
+}
+
+TEST_F(FitJsonTest, RefineAppendsTheSectionToTheReport) {
+  const std::string data = WriteBytes("line.txt", kLineData);
+  const ToolResult off = RunTool({"fit", data, "--formula", "a*x+b"});
+  const ToolResult on = RunTool({"fit", data, "--formula", "a*x+b", "--refine"});
+  ASSERT_EQ(on.exitCode, 0) << on.err;
+  // The report's lines up to its parameters are the same, apart from the clock.
+  const std::string tail = on.out.substr(on.out.find("    S="));
+  const std::string offTail = off.out.substr(off.out.find("    S="));
+  ASSERT_EQ(tail.substr(0, offTail.size()), offTail);
+  const std::string section = tail.substr(offTail.size());
+  const std::string heading = "Least squares refinement: converged after ";
+  ASSERT_EQ(section.substr(0, heading.size()), heading) << section;
+  EXPECT_EQ(section.substr(section.find('\n') + 1),
+            "    RSS =  1.42261904761905E-0001   s =  1.89E-0001   N = 6   N - p = 4\n"
+            "    R-squared = 0.997890   Adjusted R-squared = 0.997362\n"
+            "Refined parameters (value, standard error, 95% confidence interval):\n"
+            "a =  1.96071428571429E+0000  ± 4.51E-0002  [ 1.83555E+0000 ..  2.08588E+0000 ]\n"
+            "b =  1.11666666666667E+0000  ± 1.76E-0001  [ 6.29217E-0001 ..  1.60412E+0000 ]\n");
+}
+
+}  // namespace
+}  // namespace orvelle::cli
