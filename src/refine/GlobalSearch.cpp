@@ -107,6 +107,11 @@ class GlobalRun {
     BestRss = Result.Rss;
     Summary().NonlinearParameters = Dimension();
     for (int k : Linear) Summary().SeparableNames.push_back(Problem.Names[k]);
+    // A stop asked for before the search begins keeps the start, whatever the timing.
+    if (Options.StopRequested && Options.StopRequested()) {
+      Summary().Stopped = true;
+      return std::move(Result);
+    }
     Sample();
     FitCandidates();
     FinishValleys();

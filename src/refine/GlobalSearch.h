@@ -45,7 +45,8 @@ struct GlobalOptions {
   // Confirm the separable parameters numerically before relying on them; when the check fails
   // every parameter is sampled.
   bool ConfirmLinear = true;
-  // Polled about every 10 ms; true ends the search with the best parameters found so far.
+  // Polled before the sampling and about every 10 ms; true ends the search with the best
+  // parameters found so far (before the sampling: the start, with no sample taken).
   std::function<bool()> StopRequested;
   // Called from the calling thread about every 10 ms and at the end of each phase.
   std::function<void(const GlobalProgress&)> Progress;

@@ -69,7 +69,8 @@ class FitJsonTest : public orvelle::testing::TempDirTest {
 TEST_F(FitJsonTest, SchemaWithTheRefinement) {
   const Json j = RunJson({"--refine", "--json"});
   EXPECT_EQ(Keys(j),
-            (std::vector<std::string>{"formula", "outcome", "points", "search", "refined"}));
+            (std::vector<std::string>{"formula", "outcome", "points", "search", "global",
+                                      "refined"}));
   EXPECT_EQ(j["formula"], "a*x+b");
   EXPECT_EQ(j["outcome"], "completed");
   EXPECT_EQ(j["points"], 6);
@@ -79,6 +80,15 @@ TEST_F(FitJsonTest, SchemaWithTheRefinement) {
   EXPECT_TRUE(search["iterations"].is_number_integer());
   EXPECT_TRUE(search["sum_calls"].is_number_integer());
   EXPECT_EQ(Keys(search["parameters"]), (std::vector<std::string>{"a", "b"}));
+  // A straight line: both parameters separable, one sample solves them.
+  const Json& global = j["global"];
+  EXPECT_EQ(Keys(global), (std::vector<std::string>{"samples", "nonlinear_parameters",
+                                                    "local_fits", "best", "separable_parameters"}));
+  EXPECT_EQ(global["samples"], 1);
+  EXPECT_EQ(global["nonlinear_parameters"], 0);
+  EXPECT_TRUE(global["local_fits"].is_number_integer());
+  EXPECT_TRUE(global["best"].is_number_integer());
+  EXPECT_EQ(global["separable_parameters"], Json::array({"a", "b"}));
   const Json& refined = j["refined"];
   EXPECT_EQ(Keys(refined), (std::vector<std::string>{"status", "rss", "sigma", "dof", "r_squared",
                                                      "adjusted_r_squared", "iterations",
@@ -128,6 +138,10 @@ TEST_F(FitJsonTest, NumbersReadBackExactlyAsTheRunHoldsThem) {
   ExpectSameDouble(j["search"]["parameters"]["a"], asDouble(state.FitParams[0]), "search a");
   ExpectSameDouble(j["search"]["parameters"]["b"], asDouble(state.FitParams[1]), "search b");
 
+  ASSERT_TRUE(state.GlobalStart);
+  EXPECT_EQ(j["global"]["local_fits"], state.GlobalStart->LocalFits);
+  EXPECT_EQ(j["global"]["best"], state.GlobalStart->Best);
+
   const refine::Refinement& r = *state.Refinement;
   const refine::FitStatistics& s = *r.Statistics;
   const Json& refined = j["refined"];
@@ -153,6 +167,7 @@ TEST_F(FitJsonTest, NumbersReadBackExactlyAsTheRunHoldsThem) {
 TEST_F(FitJsonTest, WithoutTheRefinementItIsNull) {
   const Json j = RunJson({"--json"});
   EXPECT_TRUE(j["refined"].is_null());
+  EXPECT_TRUE(j["global"].is_null());
   EXPECT_EQ(j["outcome"], "completed");
 }
 
@@ -173,6 +188,7 @@ TEST_F(FitJsonTest, WhatTheRefinementDoesNotKnowIsNull) {
   ASSERT_EQ(skipped.exitCode, 0) << skipped.err;
   const Json s = Json::parse(skipped.out)["refined"];
   EXPECT_EQ(s["status"], "skipped: applies to the least-squares criterion only");
+  EXPECT_TRUE(Json::parse(skipped.out)["global"].is_null());  // a least-squares stage too
   for (const char* key :
        {"rss", "sigma", "dof", "r_squared", "adjusted_r_squared", "correlation"}) {
     EXPECT_TRUE(s[key].is_null()) << key;
@@ -204,7 +220,11 @@ TEST_F(FitJsonTest, RefineAppendsTheSectionToTheReport) {
   const std::string tail = on.out.substr(on.out.find("    S="));
   const std::string offTail = off.out.substr(off.out.find("    S="));
   ASSERT_EQ(tail.substr(0, offTail.size()), offTail);
-  const std::string section = tail.substr(offTail.size());
+  // The global search's line, then the section.
+  const std::string global = tail.substr(offTail.size());
+  ASSERT_EQ(global.rfind("Starting values by global search: 1 sample over 0 nonlinear ", 0), 0u)
+      << global;
+  const std::string section = global.substr(global.find('\n') + 1);
   const std::string heading = "Least squares refinement: converged after ";
   ASSERT_EQ(section.substr(0, heading.size()), heading) << section;
   EXPECT_EQ(section.substr(section.find('\n') + 1),

@@ -118,6 +118,15 @@ TEST(GlobalSearch, StopKeepsTheBestSoFar) {
       EXPECT_LT(found.Summary.LocalFits, 28);
     }
   }
+  // Asked before it begins: the start, no sample, whatever the timing.
+  GlobalOptions stopped;
+  stopped.StopRequested = [] { return true; };
+  const GlobalResult kept = fit.Search(start, stopped);
+  EXPECT_EQ(kept.Parameters, start);
+  EXPECT_EQ(kept.Summary.Samples, 0);
+  EXPECT_EQ(GlobalSummaryLine(kept.Summary),
+            "Starting values by global search: 0 samples over 5 nonlinear parameters, 0 local "
+            "fits, the start kept (stopped)");
 }
 
 TEST(GlobalSearch, SkipsTheRegionWhereTheModelFaults) {
