@@ -262,6 +262,11 @@ class ApproximationRun {
       const long double rootRss = static_cast<long double>(state_.ReportedS) * (x.size() - 1);
       double rss = static_cast<double>(rootRss * rootRss);
       if (!p_.Settings.CustomParams) StartGlobally({x, y}, options, rss, start);
+      // A start the global search found is a minimum to rounding already; the Gauss-Newton
+      // steps still add its last digits.
+      const bool globalStart = state_.GlobalStart &&
+                               (state_.GlobalStart->Best > 0 || state_.GlobalStart->BestSample > 0);
+      if (globalStart) options.RssTolerance = refine::kRoundingRss;
       ui_.SetStatusText(kStatusRefining);
       int iteration = 0;
       options.Progress = [&](const refine::RefineProgress& now) {
@@ -271,10 +276,7 @@ class ApproximationRun {
       options.StopRequested = [&] { return progress_.ShouldStopAt(iteration, rss); };
       state_.Refinement = refine::Refine(state_.FormulaText, {x, y}, start, options);
       // The global search keeps the search's values unless it found a lower RSS.
-      if (state_.GlobalStart &&
-          (state_.GlobalStart->Best > 0 || state_.GlobalStart->BestSample > 0)) {
-        CountFromGlobalStart(*state_.Refinement);
-      }
+      if (globalStart) CountFromGlobalStart(*state_.Refinement);
       ui_.SetStatusText(kStatusEntering);
     }
     for (const std::string& line : refine::RefinementReportLines(*state_.Refinement)) {

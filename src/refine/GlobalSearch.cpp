@@ -43,6 +43,10 @@ void LowerTo(std::atomic<double>& best, double value) {
 
 double Finite(double rss) { return std::isfinite(rss) ? rss : kInfinity; }
 
+// Lower than best by more than rounding: the same minimum met again, or its mirror image (terms
+// swapped, signs that cancel), does not replace an earlier candidate.
+bool Lower(double rss, double best) { return rss < best * (1 - kSameMinimum); }
+
 // The sample coordinates of the nonlinear parameters of p.
 std::vector<double> CoordinatesOf(const GlobalProblem& problem, const std::vector<int>& nonlinear,
                                   std::span<const double> p) {
@@ -265,7 +269,8 @@ class GlobalRun {
         !RunParallel(static_cast<int>(chosen.size()), Threads, task,
                      Poll(GlobalPhase::LocalFits, Summary().LocalFits, Total()), Stop);
     for (std::size_t i = 0; i < chosen.size(); ++i) {
-      if (finished[i].Finished && finished[i].Fit.Rss <= Fits[chosen[i]].Fit.Rss) {
+      // The local fit's end is the more precise one where the two agree to rounding.
+      if (finished[i].Finished && !Lower(Fits[chosen[i]].Fit.Rss, finished[i].Fit.Rss)) {
         Fits[chosen[i]].Fit = std::move(finished[i].Fit);
       }
     }
@@ -275,7 +280,7 @@ class GlobalRun {
   // sampling, the best sample too.
   void KeepBest() {
     for (std::size_t i = 0; i < Fits.size(); ++i) {
-      if (Fits[i].Finished && Fits[i].Fit.Rss < Result.Rss) {
+      if (Fits[i].Finished && Lower(Fits[i].Fit.Rss, Result.Rss)) {
         Result.Rss = Fits[i].Fit.Rss;
         Result.Parameters = Fits[i].Fit.Parameters;
         Summary().Best = static_cast<int>(i) + 1;
@@ -284,7 +289,7 @@ class GlobalRun {
     if (Order.empty()) return;
     const std::vector<double>& p = SampleParameters[Order.front()];
     const double rss = Finite(ModelRss(*Models.front(), p));
-    if (rss < Result.Rss) {
+    if (Lower(rss, Result.Rss)) {
       Result.Rss = rss;
       Result.Parameters = p;
       Summary().Best = 0;

@@ -65,7 +65,9 @@ struct GlobalResult {
 // where the data have more). Then runs localFit from start as it is, and a projected fit
 // (ProjectedFit) from each of the best distinct samples, skipping a sample that lies near a start
 // or a minimum already met; localFit finishes from the four lowest distinct valleys those reached.
-// Keeps the lowest RSS of the start and all the fits (ties go to the earlier). The samples and the
+// Keeps the lowest RSS of the start and all the fits; one lower by no more than a relative 1e-9 is
+// a tie, which goes to the earlier (so the same minimum met again, or its mirror image, leaves
+// the start or the earlier fit standing). The samples and the
 // fits run on worker threads, each with its own model from makeModel; the fits run in batches of a
 // fixed size in a fixed order, so the result does not depend on the number of threads or on timing
 // (a stop aside). start holds every parameter (the model's ParameterCount values); problem must

@@ -298,7 +298,8 @@ RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
 
   const double rss = ResidualSumOfSquares(model, data, x);
   // A failed pass keeps the start: its end point is suspect.
-  const bool better = end != PassEnd::Failed && rss <= result.StartRss;  // false for NaN
+  const bool better = end != PassEnd::Failed &&
+                      rss <= result.StartRss * (1 + options.RssTolerance);  // false for NaN
   if (better) {
     result.Improved = rss < result.StartRss;
     result.Parameters = x;

@@ -41,7 +41,8 @@ ModelFactory PreciseModels(const PreciseModel& model, Observations data);
 
 // The global search's local fit: the refinement's Levenberg-Marquardt (RefineLeastSquares with
 // options, whose StopRequested and Progress are replaced by the search's stop) on the model the
-// search passes, which must be a PreciseLeastSquares (else std::invalid_argument). Converged
+// search passes, which must be a PreciseLeastSquares (else std::invalid_argument), accepting an
+// end point whose RSS exceeds the start's by rounding (kRoundingRss) alone. Converged
 // means the refinement's status "converged". Called from several threads at once, each with its
 // own model.
 LocalFit RefinementLocalFit(RefineOptions options = {});

@@ -244,7 +244,7 @@ TEST_F(FitJsonTest, GlobalSearchFindsTheFitTheSearchMisses) {
   ASSERT_EQ(report.exitCode, 0) << report.err;
   EXPECT_NE(report.out.find("b = -9.90000000000000E+0001\n"
                             "Starting values by global search: 1024 samples over 1 nonlinear "
-                            "parameter, 12 local fits, best from local fit 3\n"
+                            "parameter, 12 local fits, best from local fit 2\n"
                             "Least squares refinement: converged after "),
             std::string::npos)
       << report.out;
@@ -254,7 +254,7 @@ TEST_F(FitJsonTest, GlobalSearchFindsTheFitTheSearchMisses) {
   ASSERT_EQ(json.exitCode, 0) << json.err;
   const Json j = Json::parse(json.out);
   EXPECT_EQ(j["global"], Json::parse(R"({"samples": 1024, "nonlinear_parameters": 1,
-      "local_fits": 12, "best": 3, "separable_parameters": ["a"]})"));
+      "local_fits": 12, "best": 2, "separable_parameters": ["a"]})"));
   EXPECT_EQ(j["refined"]["status"], "converged");
   EXPECT_NEAR(j["refined"]["parameters"]["a"]["value"].get<double>(), 1.988867117590902412, 1e-12);
   EXPECT_NEAR(j["refined"]["parameters"]["b"]["value"].get<double>(), 0.31318758250109443983,

@@ -119,11 +119,11 @@ TEST(GlobalStartRunTest, OnlyTheRunsOwnStartingValuesGetTheGlobalSearch) {
   EXPECT_LT(own.state.FitParams[1], -10.0L);  // the search missed
   const refine::RefineResult& r = own.state.Refinement->Result;
   EXPECT_EQ(r.Status, refine::RefineStatus::Converged);
-  EXPECT_NEAR(r.Parameters[0], 1.988867117590902412, 1e-12);
-  EXPECT_NEAR(r.Parameters[1], 0.31318758250109443983, 1e-12);
+  EXPECT_NEAR(r.Parameters[0], 1.988867117590902412, 1e-13);
+  EXPECT_NEAR(r.Parameters[1], 0.31318758250109443983, 1e-14);
   EXPECT_EQ(*GlobalLine(own.ui.memo),
             "Starting values by global search: 1024 samples over 1 nonlinear parameter, 12 local "
-            "fits, best from local fit 3");
+            "fits, best from local fit 2");
   // The search's report is the same as without the refinement.
   EXPECT_EQ(Lines(own.ui.memo.begin(), own.ui.memo.begin() + off.ui.memo.size()), off.ui.memo);
 

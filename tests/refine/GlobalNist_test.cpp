@@ -22,8 +22,10 @@ TEST(GlobalNist, SolvesReferenceProblemsWithoutStartingValues) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     PreciseModel model(problem.Formula);
+    RefineOptions options;
+    options.RssTolerance = kRoundingRss;  // its start is a minimum to rounding
     const RefineResult refined =
-        RefineLeastSquares(model, {problem.X, problem.Y}, found.Parameters, {});
+        RefineLeastSquares(model, {problem.X, problem.Y}, found.Parameters, options);
     const double digits = testing::CorrectDigits(problem, refined.Parameters);
     std::printf("%-9s %5.1f digits (%4.1f from the search alone) %6.3f s  %s\n",
                 problem.Name.c_str(), digits, testing::CorrectDigits(problem, found.Parameters),
