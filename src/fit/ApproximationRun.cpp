@@ -262,8 +262,8 @@ class ApproximationRun {
       const long double rootRss = static_cast<long double>(state_.ReportedS) * (x.size() - 1);
       double rss = static_cast<double>(rootRss * rootRss);
       if (!p_.Settings.CustomParams) StartGlobally({x, y}, options, rss, start);
-      // A start the global search found is a minimum to rounding already; the Gauss-Newton
-      // steps still add its last digits.
+      // A start the global search found (it keeps the search's values unless it finds a lower
+      // RSS) is a minimum to rounding already; the Gauss-Newton steps still add its last digits.
       const bool globalStart = state_.GlobalStart &&
                                (state_.GlobalStart->Best > 0 || state_.GlobalStart->BestSample > 0);
       if (globalStart) options.RssTolerance = refine::kRoundingRss;
@@ -275,7 +275,7 @@ class ApproximationRun {
       };
       options.StopRequested = [&] { return progress_.ShouldStopAt(iteration, rss); };
       state_.Refinement = refine::Refine(state_.FormulaText, {x, y}, start, options);
-      // The global search keeps the search's values unless it found a lower RSS.
+      // Its values, not the search's, are what the refinement started from and kept.
       if (globalStart) CountFromGlobalStart(*state_.Refinement);
       ui_.SetStatusText(kStatusEntering);
     }
