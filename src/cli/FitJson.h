@@ -14,7 +14,7 @@ namespace orvelle::cli {
 //           sum_calls, parameters {name: value}},
 //   global: null without the global search for the refinement's start, else {samples,
 //           nonlinear_parameters, local_fits, best (the local fit kept, counted from 1; 0 when
-//           none bettered the search's values), separable_parameters [name, ...]},
+//           no local fit bettered the search's values), separable_parameters [name, ...]},
 //   refined: null without the refinement, else {status, rss, sigma, dof, r_squared,
 //            adjusted_r_squared, iterations, evaluations,
 //            parameters {name: {value, std_error, ci95 [low, high]}}, correlation [[...], ...]}.
