@@ -16,8 +16,8 @@ namespace orvelle::fit {
 // refinement's options for its local fits, and the run's progress: progress.ShouldStopAt sees
 // the samples or local fits done in the current phase and the lowest RSS so far (the search's
 // RSS searchRss until a lower one is found), and a stop ends the stage with the best values so
-// far. Nothing when the stage cannot run on the formula (a formula without x, whose parameters
-// the run counts differently). Never throws.
+// far. Nothing when the stage cannot run: the refinement's model does not have the run's
+// parameters, or no worker thread can be started. Never throws.
 std::optional<refine::GlobalResult> SearchGlobalStart(const std::string& formula,
                                                       refine::Observations data,
                                                       std::span<const double> start,

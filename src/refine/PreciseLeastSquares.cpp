@@ -1,6 +1,7 @@
 #include "refine/PreciseLeastSquares.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
