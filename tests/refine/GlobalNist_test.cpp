@@ -30,14 +30,14 @@ TEST(GlobalNist, SolvesReferenceProblemsWithoutStartingValues) {
     std::printf("%-9s %5.1f digits (%4.1f from the search alone) %6.3f s  %s\n",
                 problem.Name.c_str(), digits, testing::CorrectDigits(problem, found.Parameters),
                 seconds, GlobalSummaryLine(found.Summary).c_str());
-    EXPECT_GE(digits, 4) << problem.Name;
+    EXPECT_GE(digits, 8) << problem.Name;
     worstDigits.push_back(digits);
   }
   std::sort(worstDigits.begin(), worstDigits.end());
   const std::size_t n = worstDigits.size();
   const double median = (worstDigits[(n - 1) / 2] + worstDigits[n / 2]) / 2;
   std::printf("median %.1f digits over %zu problems\n", median, n);
-  EXPECT_GE(median, 9);
+  EXPECT_GE(median, 10);
 }
 
 }  // namespace
