@@ -1,32 +1,26 @@
-// The global search for starting values, from every parameter at 1: time per run and local fits
-// per second, on the 9-parameter peaks problem (299 points) by thread count, and on the NIST
-// problems of the refine tests.
+// The global search for starting values on the refinement's evaluator and local fit, from every
+// parameter at 1: time per run and local fits per second, on the 9-parameter peaks problem (299
+// points) by thread count, and on the NIST problems of the refine tests.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
-#include "GraphModel.h"
-#include "GslLocalFit.h"
 #include "ReferenceProblems.h"
-#include "refine/GlobalSearch.h"
+#include "refine/GlobalStart.h"
 
 namespace orvelle::refine {
 namespace {
 
 void RunGlobal(benchmark::State& state, const testing::ReferenceProblem& problem, int threads) {
-  const FormulaGraph graph = FormulaGraph::FromText(problem.Formula);
-  const testing::GraphModel model(graph, problem.X, problem.Y);
-  const GlobalProblem plan = PlanGlobalSearch(graph, problem.X);
-  const std::vector<double> start(graph.ParameterCount(), 1.0);
+  const std::vector<double> start(PreciseModel(problem.Formula).ParameterCount(), 1.0);
   GlobalOptions options;
   options.Threads = threads;
   double fits = 0;
   double digits = 0;
   for (auto _ : state) {
-    const GlobalResult found =
-        GlobalSearch(plan, start, testing::CopiesOf(model), testing::GslLocalFit, options);
+    const GlobalResult found = GlobalStart(problem.Formula, {problem.X, problem.Y}, start, options);
     fits += found.Summary.LocalFits;
     if (!problem.Certified.empty()) digits = testing::CorrectDigits(problem, found.Parameters);
     benchmark::DoNotOptimize(found.Rss);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/Real6.h"
+#include "refine/GlobalSummary.h"
 #include "refine/Refinement.h"
 
 namespace orvelle::cli {
@@ -81,6 +82,14 @@ Json RefinedObject(const refine::Refinement& refinement, const std::vector<std::
   return refined;
 }
 
+Json GlobalObject(const refine::GlobalSummary& summary) {
+  return Json{{"samples", summary.Samples},
+              {"nonlinear_parameters", summary.NonlinearParameters},
+              {"local_fits", summary.LocalFits},
+              {"best", summary.Best},
+              {"separable_parameters", summary.SeparableNames}};
+}
+
 }  // namespace
 
 std::string FitResultsJson(fit::Session& session, fit::RunOutcome outcome) {
@@ -90,7 +99,7 @@ std::string FitResultsJson(fit::Session& session, fit::RunOutcome outcome) {
                {"outcome", outcome == fit::RunOutcome::Stopped ? "stopped" : "completed"},
                {"points", session.Table().PointCount()},
                {"search", SearchObject(session, names)}};
-  // A stage between the search and the refinement adds its own object here.
+  results["global"] = state.GlobalStart ? GlobalObject(*state.GlobalStart) : Json(nullptr);
   results["refined"] = state.Refinement ? RefinedObject(*state.Refinement, names) : Json(nullptr);
   return results.dump(2);
 }

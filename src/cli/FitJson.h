@@ -12,6 +12,9 @@ namespace orvelle::cli {
 //   formula, outcome ("completed" or "stopped"), points (N),
 //   search {S, R2_figure (the report's R^2 figure, 100 (1 - S), unrounded), iterations,
 //           sum_calls, parameters {name: value}},
+//   global: null without the global search for the refinement's start, else {samples,
+//           nonlinear_parameters, local_fits, best (the local fit kept, counted from 1; 0 when
+//           no local fit bettered the search's values), separable_parameters [name, ...]},
 //   refined: null without the refinement, else {status, rss, sigma, dof, r_squared,
 //            adjusted_r_squared, iterations, evaluations,
 //            parameters {name: {value, std_error, ci95 [low, high]}}, correlation [[...], ...]}.

@@ -1,6 +1,7 @@
 #include "fit/ApproximationRun.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "data/TableMessages.h"
 #include "diagram/DataDiagram.h"
 #include "fit/DirectSearch.h"
+#include "fit/GlobalStage.h"
 #include "fit/Objective.h"
 #include "fit/RefinedCurve.h"
 #include "fit/RunMessages.h"
@@ -54,6 +56,7 @@ class ApproximationRun {
 
   RunOutcome Run() {
     state_.Refinement.reset();
+    state_.GlobalStart.reset();
     if (p_.DrawsDiagram) diagram::StartDataDiagram(p_.DiagramImage1);
     if (const std::optional<std::string> message = CheckDataAndFormula()) {
       ui_.ShowMessage(*message);
@@ -239,15 +242,15 @@ class ApproximationRun {
     }
   }
 
-  // The refinement stage, after the search's report: a local least-squares fit in double from
-  // RefinementStart, its report section, and state_.Refinement for the drawing and the front
-  // ends. A Stop request ends it as it ends a search; another criterion skips it.
+  // The refinement stage, after the search's report: with the run's own starting values, a
+  // global search for a better start (its line in the report), then a local least-squares fit
+  // in double from there, its report section, and state_.Refinement for the drawing and the
+  // front ends. A Stop request ends either as it ends a search; another criterion skips both.
   void Refine() {
-    const std::vector<double> start = RefinementStart();
+    std::vector<double> start = SearchParameters();
     if (p_.Settings.CriterionIndex != kLeastSquaresCriterion) {
       state_.Refinement = refine::SkipRefinement(start, refine::kLeastSquaresOnly);
     } else {
-      ui_.SetStatusText(kStatusRefining);
       std::vector<double> x, y;
       for (const DataPoint& point : p_.Table.Points().First(p_.Table.PointCount())) {
         x.push_back(AsDouble(point.x));
@@ -255,9 +258,16 @@ class ApproximationRun {
       }
       refine::RefineOptions options;
       options.ParameterTolerance = kRefineStepTolerance;
-      // Until the first iteration: the search's RSS, from S = sqrt(RSS) / (N - 1).
+      // Until a lower one is found: the search's RSS, from S = sqrt(RSS) / (N - 1).
       const long double rootRss = static_cast<long double>(state_.ReportedS) * (x.size() - 1);
       double rss = static_cast<double>(rootRss * rootRss);
+      if (!p_.Settings.CustomParams) StartGlobally({x, y}, options, rss, start);
+      // A start the global search found (it keeps the search's values unless it finds a lower
+      // RSS) is a minimum to rounding already; the Gauss-Newton steps still add its last digits.
+      const bool globalStart = state_.GlobalStart &&
+                               (state_.GlobalStart->Best > 0 || state_.GlobalStart->BestSample > 0);
+      if (globalStart) options.RssTolerance = refine::kRoundingRss;
+      ui_.SetStatusText(kStatusRefining);
       int iteration = 0;
       options.Progress = [&](const refine::RefineProgress& now) {
         iteration = now.Iteration;
@@ -265,6 +275,8 @@ class ApproximationRun {
       };
       options.StopRequested = [&] { return progress_.ShouldStopAt(iteration, rss); };
       state_.Refinement = refine::Refine(state_.FormulaText, {x, y}, start, options);
+      // Its values, not the search's, are what the refinement started from and kept.
+      if (globalStart) CountFromGlobalStart(*state_.Refinement);
       ui_.SetStatusText(kStatusEntering);
     }
     for (const std::string& line : refine::RefinementReportLines(*state_.Refinement)) {
@@ -272,9 +284,23 @@ class ApproximationRun {
     }
   }
 
-  // Where the local refinement starts: the search's parameters. A stage that looks for a better
-  // start (from the search's result) belongs here, between the search and the local fit.
-  std::vector<double> RefinementStart() const {
+  // The global search for the refinement's start, from the search's parameters (one of its
+  // candidates, so start can only get better); its line goes into the report and its figures
+  // into state_.GlobalStart. rss becomes the RSS of the new start.
+  void StartGlobally(refine::Observations data, const refine::RefineOptions& local, double& rss,
+                     std::vector<double>& start) {
+    ui_.SetStatusText(kStatusGlobalSearch);
+    const std::optional<refine::GlobalResult> found =
+        SearchGlobalStart(state_.FormulaText, data, start, local, rss, progress_);
+    if (!found) return;
+    start = found->Parameters;
+    if (std::isfinite(found->Rss)) rss = found->Rss;
+    state_.GlobalStart = found->Summary;
+    ui_.AppendMemoLine(refine::GlobalSummaryLine(found->Summary));
+  }
+
+  // The search's parameters in double.
+  std::vector<double> SearchParameters() const {
     std::vector<double> start;
     for (int i = 0; i < state_.FitParamCount; ++i) start.push_back(AsDouble(state_.FitParams[i]));
     return start;

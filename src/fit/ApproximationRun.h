@@ -45,8 +45,11 @@ enum class RunOutcome {
 // With Settings.Refine, a least-squares refinement in double precision follows the report
 // (after a completed or a stopped search; Stop ends it too, and another criterion skips it): its
 // section is appended to the report, State.Refinement keeps it, and the curve is drawn with the
-// refined parameters over its confidence band. It never throws; the outcome is the search's.
-// State.FitParams keep the search's values. Without Refine, State.Refinement is left empty.
+// refined parameters over its confidence band. Without Settings.CustomParams a global search for
+// the refinement's start comes first (the search's parameters one of its candidates): its one
+// line precedes the section and State.GlobalStart keeps its figures; Stop ends it with the best
+// values so far. It never throws; the outcome is the search's. State.FitParams keep the search's
+// values. Without Refine, State.Refinement and State.GlobalStart are left empty.
 //
 // Throws FloatFault when the formula faults where the run cannot go on: in the checks' compile,
 // at the fit's starting point, in the report's S. Faults at trial points of a search count as

@@ -7,6 +7,7 @@
 
 #include "common/Real6.h"
 #include "formula/FormulaItem.h"
+#include "refine/GlobalSummary.h"
 #include "refine/Refinement.h"
 
 namespace orvelle::fit {
@@ -49,6 +50,9 @@ struct FitState {
   Real6 ReportedS{};
   // The refinement of the last run that reached its report with Refine on; none otherwise.
   std::optional<refine::Refinement> Refinement;
+  // The figures of the last run's global search for the refinement's start; none when the run
+  // had no such stage (Refine off, custom parameters, another criterion).
+  std::optional<refine::GlobalSummary> GlobalStart;
 };
 
 }  // namespace orvelle::fit

@@ -25,6 +25,7 @@ inline constexpr const char* kStatusFoundParameter = "Found Parameter:";
 inline constexpr const char* kStatusPreparingParameters = "Preparing for calculation parameters...";
 inline constexpr const char* kStatusEntering = "Entering parameters";
 inline constexpr const char* kStatusRefining = "Refining by least squares...";
+inline constexpr const char* kStatusGlobalSearch = "Searching starting values globally...";
 
 // Report lines (and the two status texts that equal one).
 inline constexpr const char* kReportPleaseWait = "Calculation - Please Wait.";

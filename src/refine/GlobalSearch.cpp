@@ -1,7 +1,5 @@
 #include "refine/GlobalSearch.h"
 
-#include <gsl/gsl_errno.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <memory>
 #include <numeric>
 
+#include "refine/GslHandles.h"
 #include "refine/ProjectedFit.h"
 #include "refine/SeparableParameters.h"
 #include "refine/SobolSequence.h"
@@ -36,18 +35,6 @@ constexpr double kSameMinimum = 1e-9;
 int DefaultSamples(int nonlinear) { return std::min(8192, 512 * (nonlinear + 1)); }
 int DefaultLocalFits(int nonlinear) { return 8 + 4 * nonlinear; }
 
-// Restores GSL's error handler on leaving: GSL would abort on a singular matrix otherwise.
-class GslHandlerOff {
- public:
-  GslHandlerOff() : previous_(gsl_set_error_handler_off()) {}
-  ~GslHandlerOff() { gsl_set_error_handler(previous_); }
-  GslHandlerOff(const GslHandlerOff&) = delete;
-  GslHandlerOff& operator=(const GslHandlerOff&) = delete;
-
- private:
-  gsl_error_handler_t* previous_;
-};
-
 void LowerTo(std::atomic<double>& best, double value) {
   double current = best.load();
   while (value < current && !best.compare_exchange_weak(current, value)) {
@@ -55,6 +42,10 @@ void LowerTo(std::atomic<double>& best, double value) {
 }
 
 double Finite(double rss) { return std::isfinite(rss) ? rss : kInfinity; }
+
+// Lower than best by more than rounding: the same minimum met again, or its mirror image (terms
+// swapped, signs that cancel), does not replace an earlier candidate.
+bool Lower(double rss, double best) { return rss < best * (1 - kSameMinimum); }
 
 // The sample coordinates of the nonlinear parameters of p.
 std::vector<double> CoordinatesOf(const GlobalProblem& problem, const std::vector<int>& nonlinear,
@@ -120,6 +111,11 @@ class GlobalRun {
     BestRss = Result.Rss;
     Summary().NonlinearParameters = Dimension();
     for (int k : Linear) Summary().SeparableNames.push_back(Problem.Names[k]);
+    // A stop asked for before the search begins keeps the start, whatever the timing.
+    if (Options.StopRequested && Options.StopRequested()) {
+      Summary().Stopped = true;
+      return std::move(Result);
+    }
     Sample();
     FitCandidates();
     FinishValleys();
@@ -273,7 +269,8 @@ class GlobalRun {
         !RunParallel(static_cast<int>(chosen.size()), Threads, task,
                      Poll(GlobalPhase::LocalFits, Summary().LocalFits, Total()), Stop);
     for (std::size_t i = 0; i < chosen.size(); ++i) {
-      if (finished[i].Finished && finished[i].Fit.Rss <= Fits[chosen[i]].Fit.Rss) {
+      // The local fit's end is the more precise one where the two agree to rounding.
+      if (finished[i].Finished && !Lower(Fits[chosen[i]].Fit.Rss, finished[i].Fit.Rss)) {
         Fits[chosen[i]].Fit = std::move(finished[i].Fit);
       }
     }
@@ -283,7 +280,7 @@ class GlobalRun {
   // sampling, the best sample too.
   void KeepBest() {
     for (std::size_t i = 0; i < Fits.size(); ++i) {
-      if (Fits[i].Finished && Fits[i].Fit.Rss < Result.Rss) {
+      if (Fits[i].Finished && Lower(Fits[i].Fit.Rss, Result.Rss)) {
         Result.Rss = Fits[i].Fit.Rss;
         Result.Parameters = Fits[i].Fit.Parameters;
         Summary().Best = static_cast<int>(i) + 1;
@@ -292,7 +289,7 @@ class GlobalRun {
     if (Order.empty()) return;
     const std::vector<double>& p = SampleParameters[Order.front()];
     const double rss = Finite(ModelRss(*Models.front(), p));
-    if (rss < Result.Rss) {
+    if (Lower(rss, Result.Rss)) {
       Result.Rss = rss;
       Result.Parameters = p;
       Summary().Best = 0;
@@ -333,7 +330,7 @@ GlobalProblem PlanGlobalSearch(const FormulaGraph& graph, std::span<const double
 GlobalResult GlobalSearch(const GlobalProblem& problem, std::span<const double> start,
                           const ModelFactory& makeModel, const LocalFit& localFit,
                           const GlobalOptions& options) {
-  const GslHandlerOff handlerOff;
+  KeepGslErrorHandlerOff();
   return GlobalRun(problem, start, makeModel, localFit, options).Run();
 }
 

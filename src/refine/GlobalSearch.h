@@ -45,7 +45,8 @@ struct GlobalOptions {
   // Confirm the separable parameters numerically before relying on them; when the check fails
   // every parameter is sampled.
   bool ConfirmLinear = true;
-  // Polled about every 10 ms; true ends the search with the best parameters found so far.
+  // Polled before the sampling and about every 10 ms; true ends the search with the best
+  // parameters found so far (before the sampling: the start, with no sample taken).
   std::function<bool()> StopRequested;
   // Called from the calling thread about every 10 ms and at the end of each phase.
   std::function<void(const GlobalProgress&)> Progress;
@@ -64,12 +65,14 @@ struct GlobalResult {
 // where the data have more). Then runs localFit from start as it is, and a projected fit
 // (ProjectedFit) from each of the best distinct samples, skipping a sample that lies near a start
 // or a minimum already met; localFit finishes from the four lowest distinct valleys those reached.
-// Keeps the lowest RSS of the start and all the fits (ties go to the earlier). The samples and the
+// Keeps the lowest RSS of the start and all the fits; one lower by no more than a relative 1e-9 is
+// a tie, which goes to the earlier (so the same minimum met again, or its mirror image, leaves
+// the start or the earlier fit standing). The samples and the
 // fits run on worker threads, each with its own model from makeModel; the fits run in batches of a
 // fixed size in a fixed order, so the result does not depend on the number of threads or on timing
 // (a stop aside). start holds every parameter (the model's ParameterCount values); problem must
-// describe the same parameters. Turns GSL's error handler off while it runs. Rethrows what
-// makeModel or localFit throw.
+// describe the same parameters. Turns GSL's error handler off for good, as the refinement does.
+// Rethrows what makeModel or localFit throw.
 GlobalResult GlobalSearch(const GlobalProblem& problem, std::span<const double> start,
                           const ModelFactory& makeModel, const LocalFit& localFit,
                           const GlobalOptions& options);

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <mutex>
 
 #include "refine/GslHandles.h"
 
@@ -174,8 +173,10 @@ bool StartHasDirection(PreciseModel& model, Observations data, std::span<const d
 // Gauss-Newton steps from x, taken while they shrink. The trust region accepts a step by
 // comparing sums of squares, which near the minimum differ by rounding noise alone, so it stops
 // about sqrt(epsilon) short of the minimum in the parameters; the linearised problem, solved by
-// SVD with the columns scaled, reaches what double precision allows. Directions the data leave
-// free are not moved. Returns the number of steps taken.
+// SVD with the columns scaled, reaches what double precision allows. A step may raise the RSS by
+// rounding (kRoundingRss): with small residuals on large values (Lanczos3) that rounding is far
+// above 1e-12 relative. Directions the data leave free are not moved. Returns the number of
+// steps taken.
 int Polish(Problem& problem, std::vector<double>& x, int maxSteps) {
   const std::size_t n = problem.Data.X.size(), p = x.size();
   const GslMatrix jacobian = NewMatrix(n, p), v = NewMatrix(p, p);
@@ -208,7 +209,7 @@ int Polish(Problem& problem, std::vector<double>& x, int maxSteps) {
     }
     double trialRss;
     if (!Linearise(problem, trial, jacobian.get(), residual.get(), trialRss) ||
-        !(trialRss <= rss * (1 + 1e-12))) {
+        !(trialRss <= rss * (1 + kRoundingRss))) {
       break;
     }
     x = trial;
@@ -251,8 +252,7 @@ double ResidualSumOfSquares(PreciseModel& model, Observations data, std::span<co
 
 RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
                                 std::span<const double> start, const RefineOptions& options) {
-  static std::once_flag handlerOff;
-  std::call_once(handlerOff, [] { gsl_set_error_handler_off(); });
+  KeepGslErrorHandlerOff();
 
   RefineResult result;
   result.Parameters.assign(start.begin(), start.end());
@@ -300,7 +300,8 @@ RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
 
   const double rss = ResidualSumOfSquares(model, data, x);
   // A failed pass keeps the start: its end point is suspect.
-  const bool better = end != PassEnd::Failed && rss <= result.StartRss;  // false for NaN
+  const bool better = end != PassEnd::Failed &&
+                      rss <= result.StartRss * (1 + options.RssTolerance);  // false for NaN
   if (better) {
     result.Improved = rss < result.StartRss;
     result.Parameters = x;

@@ -21,6 +21,9 @@ struct RefineProgress {
   double Rss = 0;  // of the current parameters
 };
 
+// A relative difference of sums of squares that rounding alone can make.
+inline constexpr double kRoundingRss = 1e-9;
+
 struct RefineOptions {
   // The iteration cap, over both solver passes together.
   int MaxIterations = 500;
@@ -29,6 +32,11 @@ struct RefineOptions {
   double ParameterTolerance = 1e-10;
   double GradientTolerance = 1e-10;
   double FunctionTolerance = 0;
+  // The end point replaces the start also where its RSS exceeds the start's by no more than
+  // this much relative to it. 0: only where it is not larger. For a start that is a minimum to
+  // rounding already (a fit of this solver, found by a global search), whose RSS the last steps
+  // cannot lower but whose digits they still add.
+  double RssTolerance = 0;
   // Polled before every iteration; true ends the refinement with the best parameters so far.
   std::function<bool()> StopRequested;
   // Called after every iteration.
@@ -73,7 +81,8 @@ inline constexpr double kRankTolerance = 1e-10;
 // exact Jacobian, geodesic acceleration first and plain steps where that reaches the half of the
 // cap; after convergence, Gauss-Newton steps while they shrink take the parameters to what double
 // precision allows. A trial point where the model faults counts as a failed step. The result's
-// parameters replace start only when their RSS is not larger than the start's. Never throws;
+// parameters replace start only when their RSS is not larger than the start's (but for
+// options.RssTolerance). Never throws;
 // needs no global state beyond GSL's error handler, which it turns off, so threads may refine at
 // once, each with its own model.
 RefineResult RefineLeastSquares(PreciseModel& model, Observations data,

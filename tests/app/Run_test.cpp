@@ -103,6 +103,10 @@ TEST_F(RunTest, RefineAddsTheSectionAndTheBand) {
   const int heading = lines.indexOf(QRegularExpression("^Least squares refinement: converged .*"));
   ASSERT_GT(heading, lines.indexOf("Parameters:")) << lines.join("\n").toStdString();
   ASSERT_EQ(lines.size(), heading + 7);
+  // A parabola is linear in all three: one sample, no nonlinear parameter to search.
+  EXPECT_TRUE(lines[heading - 1].startsWith(
+      "Starting values by global search: 1 sample over 0 nonlinear parameters, "))
+      << lines[heading - 1].toStdString();
   // Least squares in closed form: a = 118/231.
   EXPECT_TRUE(lines[heading + 4].startsWith("a =  5.10822510822"))
       << lines[heading + 4].toStdString();

@@ -68,8 +68,8 @@ class FitJsonTest : public orvelle::testing::TempDirTest {
 
 TEST_F(FitJsonTest, SchemaWithTheRefinement) {
   const Json j = RunJson({"--refine", "--json"});
-  EXPECT_EQ(Keys(j),
-            (std::vector<std::string>{"formula", "outcome", "points", "search", "refined"}));
+  EXPECT_EQ(Keys(j), (std::vector<std::string>{"formula", "outcome", "points", "search", "global",
+                                               "refined"}));
   EXPECT_EQ(j["formula"], "a*x+b");
   EXPECT_EQ(j["outcome"], "completed");
   EXPECT_EQ(j["points"], 6);
@@ -79,6 +79,15 @@ TEST_F(FitJsonTest, SchemaWithTheRefinement) {
   EXPECT_TRUE(search["iterations"].is_number_integer());
   EXPECT_TRUE(search["sum_calls"].is_number_integer());
   EXPECT_EQ(Keys(search["parameters"]), (std::vector<std::string>{"a", "b"}));
+  // A straight line: both parameters separable, one sample solves them.
+  const Json& global = j["global"];
+  EXPECT_EQ(Keys(global), (std::vector<std::string>{"samples", "nonlinear_parameters", "local_fits",
+                                                    "best", "separable_parameters"}));
+  EXPECT_EQ(global["samples"], 1);
+  EXPECT_EQ(global["nonlinear_parameters"], 0);
+  EXPECT_TRUE(global["local_fits"].is_number_integer());
+  EXPECT_TRUE(global["best"].is_number_integer());
+  EXPECT_EQ(global["separable_parameters"], Json::array({"a", "b"}));
   const Json& refined = j["refined"];
   EXPECT_EQ(Keys(refined), (std::vector<std::string>{"status", "rss", "sigma", "dof", "r_squared",
                                                      "adjusted_r_squared", "iterations",
@@ -128,6 +137,10 @@ TEST_F(FitJsonTest, NumbersReadBackExactlyAsTheRunHoldsThem) {
   ExpectSameDouble(j["search"]["parameters"]["a"], asDouble(state.FitParams[0]), "search a");
   ExpectSameDouble(j["search"]["parameters"]["b"], asDouble(state.FitParams[1]), "search b");
 
+  ASSERT_TRUE(state.GlobalStart);
+  EXPECT_EQ(j["global"]["local_fits"], state.GlobalStart->LocalFits);
+  EXPECT_EQ(j["global"]["best"], state.GlobalStart->Best);
+
   const refine::Refinement& r = *state.Refinement;
   const refine::FitStatistics& s = *r.Statistics;
   const Json& refined = j["refined"];
@@ -153,6 +166,7 @@ TEST_F(FitJsonTest, NumbersReadBackExactlyAsTheRunHoldsThem) {
 TEST_F(FitJsonTest, WithoutTheRefinementItIsNull) {
   const Json j = RunJson({"--json"});
   EXPECT_TRUE(j["refined"].is_null());
+  EXPECT_TRUE(j["global"].is_null());
   EXPECT_EQ(j["outcome"], "completed");
 }
 
@@ -173,6 +187,7 @@ TEST_F(FitJsonTest, WhatTheRefinementDoesNotKnowIsNull) {
   ASSERT_EQ(skipped.exitCode, 0) << skipped.err;
   const Json s = Json::parse(skipped.out)["refined"];
   EXPECT_EQ(s["status"], "skipped: applies to the least-squares criterion only");
+  EXPECT_TRUE(Json::parse(skipped.out)["global"].is_null());  // a least-squares stage too
   for (const char* key :
        {"rss", "sigma", "dof", "r_squared", "adjusted_r_squared", "correlation"}) {
     EXPECT_TRUE(s[key].is_null()) << key;
@@ -204,7 +219,11 @@ TEST_F(FitJsonTest, RefineAppendsTheSectionToTheReport) {
   const std::string tail = on.out.substr(on.out.find("    S="));
   const std::string offTail = off.out.substr(off.out.find("    S="));
   ASSERT_EQ(tail.substr(0, offTail.size()), offTail);
-  const std::string section = tail.substr(offTail.size());
+  // The global search's line, then the section.
+  const std::string global = tail.substr(offTail.size());
+  ASSERT_EQ(global.rfind("Starting values by global search: 1 sample over 0 nonlinear ", 0), 0u)
+      << global;
+  const std::string section = global.substr(global.find('\n') + 1);
   const std::string heading = "Least squares refinement: converged after ";
   ASSERT_EQ(section.substr(0, heading.size()), heading) << section;
   EXPECT_EQ(section.substr(section.find('\n') + 1),
@@ -213,6 +232,34 @@ TEST_F(FitJsonTest, RefineAppendsTheSectionToTheReport) {
             "Refined parameters (value, standard error, 95% confidence interval):\n"
             "a =  1.96071428571429E+0000  ± 4.51E-0002  [ 1.83555E+0000 ..  2.08588E+0000 ]\n"
             "b =  1.11666666666667E+0000  ± 1.76E-0001  [ 6.29217E-0001 ..  1.60412E+0000 ]\n");
+}
+
+// y = a exp(b x), where the search from its own starting values ends at b = -99: the global
+// search gives the refinement its start, and the fit is the least-squares one (a 40-digit
+// Gauss-Newton solution: a = 1.988867117590902412, b = 0.31318758250109443983).
+TEST_F(FitJsonTest, GlobalSearchFindsTheFitTheSearchMisses) {
+  const std::string data =
+      WriteBytes("growth.txt", "0 2.0 Ok\n1 2.75 Ok\n2 3.625 Ok\n3 5.125 Ok\n4 7.0 Ok\n5 9.5 Ok\n");
+  const ToolResult report = RunTool({"fit", data, "--formula", "a*exp(b*x)", "--refine"});
+  ASSERT_EQ(report.exitCode, 0) << report.err;
+  EXPECT_NE(report.out.find("b = -9.90000000000000E+0001\n"
+                            "Starting values by global search: 1024 samples over 1 nonlinear "
+                            "parameter, 12 local fits, best from local fit 2\n"
+                            "Least squares refinement: converged after "),
+            std::string::npos)
+      << report.out;
+  EXPECT_NE(report.out.find("\nb =  3.13187582501"), std::string::npos) << report.out;
+
+  const ToolResult json = RunTool({"fit", data, "--formula", "a*exp(b*x)", "--refine", "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const Json j = Json::parse(json.out);
+  EXPECT_EQ(j["global"], Json::parse(R"({"samples": 1024, "nonlinear_parameters": 1,
+      "local_fits": 12, "best": 2, "separable_parameters": ["a"]})"));
+  EXPECT_EQ(j["refined"]["status"], "converged");
+  EXPECT_NEAR(j["refined"]["parameters"]["a"]["value"].get<double>(), 1.988867117590902412, 1e-12);
+  EXPECT_NEAR(j["refined"]["parameters"]["b"]["value"].get<double>(), 0.31318758250109443983,
+              1e-12);
+  EXPECT_LT(j["search"]["parameters"]["b"].get<double>(), -10);  // the search alone missed
 }
 
 }  // namespace

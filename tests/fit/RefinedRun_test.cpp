@@ -68,18 +68,21 @@ TEST(RefinedRunTest, StraightLineGetsItsClosedFormFitErrorsAndRSquared) {
   on.settings.Refine = true;
   EXPECT_EQ(off.Run("a*x+b"), RunOutcome::Completed);
   EXPECT_EQ(on.Run("a*x+b"), RunOutcome::Completed);
-  // The search's report is unchanged; the section follows it.
+  // The search's report is unchanged; the global search's line and the section follow it.
   ASSERT_GT(on.ui.memo.size(), off.ui.memo.size());
   EXPECT_EQ(Lines(on.ui.memo.begin(), on.ui.memo.begin() + off.ui.memo.size()), off.ui.memo);
   const Lines section(on.ui.memo.begin() + off.ui.memo.size(), on.ui.memo.end());
-  ASSERT_EQ(section.size(), 6u);
-  EXPECT_TRUE(StartsWith(section[0], "Least squares refinement: converged after ")) << section[0];
-  EXPECT_EQ(section[1], "    RSS =  1.42261904761905E-0001   s =  1.89E-0001   N = 6   N - p = 4");
-  EXPECT_EQ(section[2], "    R-squared = 0.997890   Adjusted R-squared = 0.997362");
-  EXPECT_EQ(section[3], "Refined parameters (value, standard error, 95% confidence interval):");
-  EXPECT_EQ(section[4],
-            "a =  1.96071428571429E+0000  ± 4.51E-0002  [ 1.83555E+0000 ..  2.08588E+0000 ]");
+  ASSERT_EQ(section.size(), 7u);
+  EXPECT_TRUE(StartsWith(section[0], "Starting values by global search: 1 sample over 0 nonlinear "
+                                     "parameters, "))
+      << section[0];
+  EXPECT_TRUE(StartsWith(section[1], "Least squares refinement: converged after ")) << section[1];
+  EXPECT_EQ(section[2], "    RSS =  1.42261904761905E-0001   s =  1.89E-0001   N = 6   N - p = 4");
+  EXPECT_EQ(section[3], "    R-squared = 0.997890   Adjusted R-squared = 0.997362");
+  EXPECT_EQ(section[4], "Refined parameters (value, standard error, 95% confidence interval):");
   EXPECT_EQ(section[5],
+            "a =  1.96071428571429E+0000  ± 4.51E-0002  [ 1.83555E+0000 ..  2.08588E+0000 ]");
+  EXPECT_EQ(section[6],
             "b =  1.11666666666667E+0000  ± 1.76E-0001  [ 6.29217E-0001 ..  1.60412E+0000 ]");
 
   const refine::Refinement& r = *on.state.Refinement;
@@ -129,7 +132,7 @@ TEST(RefinedRunTest, RankDeficientModelSaysWhichParametersAreNotDetermined) {
   EXPECT_EQ(b.Run("a*b*x+c"), RunOutcome::Completed);
   const Lines section = Section(b.ui.memo);
   ASSERT_EQ(section.size(), 7u);
-  EXPECT_TRUE(StartsWith(section[4], "a =  ")) << section[4];
+  EXPECT_TRUE(StartsWith(section[4], "a = ")) << section[4];
   EXPECT_NE(section[4].find("not determined: the data fix only a combination with b"),
             std::string::npos)
       << section[4];
@@ -224,6 +227,8 @@ TEST(RefinedRunTest, StopEndsTheRefinementAndKeepsTheSearchsValues) {
   StopInRefinementUi ui;
   FillTable(b.table, kLine);
   b.settings.Refine = true;
+  // Custom starting values: no global search comes between the search and the refinement.
+  b.settings.CustomParams = b.settings.StartValuesEntered = true;
   RunParts parts = b.session.Parts(ui);
   parts.ProgressInterval = {};
   // The search completed; the refinement reports its progress once and stops at once.

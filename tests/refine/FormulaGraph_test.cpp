@@ -5,15 +5,62 @@
 #include <cmath>
 #include <vector>
 
-#include "GraphModel.h"
 #include "common/Real6.h"
 #include "formula/FormulaEngine.h"
+#include "refine/PreciseFunctions.h"
+#include "refine/PreciseModel.h"
 
 namespace orvelle::refine {
 namespace {
 
+// The graph's value at x in double, node by node, with the refinement's functions.
+double Evaluate(const FormulaGraph& graph, double x, const std::vector<double>& p) {
+  std::vector<double> v;
+  for (const GraphNode& node : graph.Nodes()) {
+    double value = node.value, slope;
+    const double left = node.left >= 0 ? v[node.left] : 0;
+    const double right = node.right >= 0 ? v[node.right] : 0;
+    ValueSlope function{};
+    switch (node.kind) {
+      case GraphNode::Constant:
+        break;
+      case GraphNode::Variable:
+        value = x;
+        break;
+      case GraphNode::Parameter:
+        value = p[node.code];
+        break;
+      case GraphNode::Function:
+        PreciseFunction(static_cast<formula::Function>(node.code), left, function);
+        value = function.value;
+        break;
+      case GraphNode::Operator:
+        switch (static_cast<formula::Operator>(node.code)) {
+          case formula::Operator::Add:
+            value = left + right;
+            break;
+          case formula::Operator::Subtract:
+            value = left - right;
+            break;
+          case formula::Operator::Multiply:
+            value = left * right;
+            break;
+          case formula::Operator::Divide:
+            value = left / right;
+            break;
+          case formula::Operator::Power:
+            PrecisePower(left, right, value, slope, slope);
+            break;
+        }
+        break;
+    }
+    v.push_back(value);
+  }
+  return v[graph.Result()];
+}
+
 // The graph performs the evaluator's operations in its order: its value in double agrees with
-// the 6-byte evaluator to the 6-byte precision, and its derivatives with central differences.
+// the 6-byte evaluator to the 6-byte precision. Its parameters are the refinement's model's.
 TEST(FormulaGraph, EvaluatesAsTheFormulaEngineDoes) {
   struct Case {
     const char* formula;
@@ -42,19 +89,9 @@ TEST(FormulaGraph, EvaluatesAsTheFormulaEngineDoes) {
     }
     const double expected = static_cast<double>(engine.EvaluateFormula(c.formula));
 
-    testing::GraphModel model(graph, {c.x}, {0});
-    std::vector<double> r(1), jacobian(c.p.size());
-    ASSERT_TRUE(model.Residuals(c.p, r, jacobian)) << c.formula;
-    EXPECT_NEAR(r[0], expected, 1e-10 * std::fabs(expected) + 1e-10) << c.formula;
-    for (std::size_t k = 0; k < c.p.size(); ++k) {
-      const double h = 1e-6 * (1 + std::fabs(c.p[k]));
-      std::vector<double> up = c.p, down = c.p, rUp(1), rDown(1);
-      up[k] += h;
-      down[k] -= h;
-      ASSERT_TRUE(model.Residuals(up, rUp, {}) && model.Residuals(down, rDown, {}));
-      const double central = (rUp[0] - rDown[0]) / (2 * h);
-      EXPECT_NEAR(jacobian[k], central, 1e-6 * (1 + std::fabs(central))) << c.formula << " " << k;
-    }
+    const double value = Evaluate(graph, c.x, c.p);
+    EXPECT_NEAR(value, expected, 1e-10 * std::fabs(expected) + 1e-10) << c.formula;
+    EXPECT_EQ(graph.ParameterNames(), PreciseModel(c.formula).ParameterNames()) << c.formula;
   }
 }
 

@@ -1,33 +1,43 @@
 // NIST StRD nonlinear regression problems solved with no starting values: every parameter starts
-// at 1, and the global search must find the certified values.
+// at 1, the global search on the refinement's evaluator and local fit gives the start, and the
+// refinement from there, as in a run, must reach the certified values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
-#include "GraphModel.h"
-#include "GslLocalFit.h"
 #include "ReferenceProblems.h"
-#include "refine/GlobalSearch.h"
+#include "refine/GlobalStart.h"
 
 namespace orvelle::refine {
 namespace {
 
 TEST(GlobalNist, SolvesReferenceProblemsWithoutStartingValues) {
+  std::vector<double> worstDigits;
   for (const testing::ReferenceProblem& problem : testing::NistProblems()) {
-    const FormulaGraph graph = FormulaGraph::FromText(problem.Formula);
-    const testing::GraphModel model(graph, problem.X, problem.Y);
-    const std::vector<double> start(graph.ParameterCount(), 1.0);
+    const std::vector<double> start(problem.Certified.size(), 1.0);
     const auto began = std::chrono::steady_clock::now();
-    const GlobalResult found = GlobalSearch(PlanGlobalSearch(graph, problem.X), start,
-                                            testing::CopiesOf(model), testing::GslLocalFit, {});
+    const GlobalResult found = GlobalStart(problem.Formula, {problem.X, problem.Y}, start, {});
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    const double digits = testing::CorrectDigits(problem, found.Parameters);
-    std::printf("%-9s %5.1f digits %7.3f s  %s\n", problem.Name.c_str(), digits, seconds,
-                GlobalSummaryLine(found.Summary).c_str());
-    EXPECT_GE(digits, 4) << problem.Name;
+    PreciseModel model(problem.Formula);
+    RefineOptions options;
+    options.RssTolerance = kRoundingRss;  // its start is a minimum to rounding
+    const RefineResult refined =
+        RefineLeastSquares(model, {problem.X, problem.Y}, found.Parameters, options);
+    const double digits = testing::CorrectDigits(problem, refined.Parameters);
+    std::printf("%-9s %5.1f digits (%4.1f from the search alone) %6.3f s  %s\n",
+                problem.Name.c_str(), digits, testing::CorrectDigits(problem, found.Parameters),
+                seconds, GlobalSummaryLine(found.Summary).c_str());
+    EXPECT_GE(digits, 8) << problem.Name;
+    worstDigits.push_back(digits);
   }
+  std::sort(worstDigits.begin(), worstDigits.end());
+  const std::size_t n = worstDigits.size();
+  const double median = (worstDigits[(n - 1) / 2] + worstDigits[n / 2]) / 2;
+  std::printf("median %.1f digits over %zu problems\n", median, n);
+  EXPECT_GE(median, 10);
 }
 
 }  // namespace

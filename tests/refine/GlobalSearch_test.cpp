@@ -1,60 +1,63 @@
 #include "refine/GlobalSearch.h"
 
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_linalg.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 
-#include "GraphModel.h"
-#include "GslLocalFit.h"
 #include "ReferenceProblems.h"
+#include "refine/GlobalStart.h"
+#include "refine/PreciseLeastSquares.h"
 #include "refine/VariableProjection.h"
 
 namespace orvelle::refine {
 namespace {
 
-using testing::GraphModel;
 using testing::ReferenceProblem;
 
+// A reference problem on the refinement's evaluator and local fit.
 struct FitCase {
-  FormulaGraph Graph;
-  GraphModel Model;
+  PreciseLeastSquares Model;
   GlobalProblem Problem;
   explicit FitCase(const ReferenceProblem& reference)
-      : Graph(FormulaGraph::FromText(reference.Formula)),
-        Model(Graph, reference.X, reference.Y),
-        Problem(PlanGlobalSearch(Graph, reference.X)) {}
+      : Model(PreciseModel(reference.Formula), reference.X, reference.Y),
+        Problem(PlanGlobalSearch(FormulaGraph::FromText(reference.Formula), reference.X)) {}
 
+  ModelFactory Models() { return PreciseModels(Model.Formula(), Model.Data()); }
   GlobalResult Search(std::span<const double> start, GlobalOptions options = {}) {
-    return GlobalSearch(Problem, start, testing::CopiesOf(Model), testing::GslLocalFit, options);
+    return GlobalSearch(Problem, start, Models(), RefinementLocalFit(), options);
   }
-  // The local fit alone, from start.
-  LocalFitResult Fit(std::span<const double> start) {
-    testing::TurnGslErrorHandlerOff();
-    std::atomic<bool> stop{false};
-    return testing::GslLocalFit(Model, start, stop);
+  // The refinement alone, from start.
+  RefineResult Fit(std::span<const double> start) {
+    return RefineLeastSquares(Model.Formula(), Model.Data(), start, {});
   }
 };
 
 std::vector<double> Ones(const FitCase& fit) {
-  return std::vector<double>(fit.Graph.ParameterCount(), 1.0);
+  return std::vector<double>(fit.Model.ParameterCount(), 1.0);
 }
 
-TEST(GlobalSearch, FindsTwoGaussianPeaksOnADecayWithoutStartingValues) {
+TEST(GlobalSearch, FindsTwoGaussianPeaksOnADecayWhereTheStartFails) {
   // 9 parameters on 299 points: an offset, the decay and two overlapping peaks.
   ReferenceProblem peaks = testing::GaussPeaksOnDecay(299, true);
   FitCase fit(peaks);
   // The least-squares fit, independently: the local fit from the values that made the data.
-  const LocalFitResult reference =
+  const RefineResult reference =
       fit.Fit(std::vector<double>{10, 98.94, 0.01095, 100.7, 111.64, 23.3, 73.7, 147.76, 19.67});
-  ASSERT_TRUE(reference.Converged);
+  ASSERT_EQ(reference.Status, RefineStatus::Converged);
   peaks.Certified = reference.Parameters;
 
-  const std::vector<double> start = Ones(fit);
-  EXPECT_GT(fit.Fit(start).Rss, 10 * reference.Rss);  // a local fit alone fails from there
+  // Both peaks guessed at x = 100: the refinement alone merges them into one.
+  const std::vector<double> start = {0, 100, 0.01, 50, 100, 20, 50, 100, 20};
+  EXPECT_GT(fit.Fit(start).Rss, 5 * reference.Rss);
 
   const GlobalResult found = fit.Search(start);
   EXPECT_NEAR(found.Rss, reference.Rss, 1e-9 * reference.Rss);
+  // And with no starting values at all.
+  EXPECT_NEAR(fit.Search(Ones(fit)).Rss, reference.Rss, 1e-9 * reference.Rss);
   EXPECT_GE(testing::CorrectDigits(peaks, found.Parameters), 6);
   EXPECT_EQ(found.Summary.NonlinearParameters, 5);
   EXPECT_EQ(found.Summary.SeparableNames, (std::vector<std::string>{"c", "b1", "b3", "b6"}));
@@ -115,6 +118,15 @@ TEST(GlobalSearch, StopKeepsTheBestSoFar) {
       EXPECT_LT(found.Summary.LocalFits, 28);
     }
   }
+  // Asked before it begins: the start, no sample, whatever the timing.
+  GlobalOptions stopped;
+  stopped.StopRequested = [] { return true; };
+  const GlobalResult kept = fit.Search(start, stopped);
+  EXPECT_EQ(kept.Parameters, start);
+  EXPECT_EQ(kept.Summary.Samples, 0);
+  EXPECT_EQ(GlobalSummaryLine(kept.Summary),
+            "Starting values by global search: 0 samples over 5 nonlinear parameters, 0 local "
+            "fits, the start kept (stopped)");
 }
 
 TEST(GlobalSearch, SkipsTheRegionWhereTheModelFaults) {
@@ -164,13 +176,13 @@ TEST(GlobalSearch, RanksTheSamplesOfLargeDataOnAThinnedCopy) {
   FitCase fit(decay);
   decay.Certified = fit.Fit(std::vector<double>{2, 3, 1 / 700.0}).Parameters;
   int largestStride = 0;
-  const ModelFactory copies = testing::CopiesOf(fit.Model);
+  const ModelFactory copies = fit.Models();
   const ModelFactory counted = [&](int stride) {
     largestStride = std::max(largestStride, stride);
     return copies(stride);
   };
   const GlobalResult found =
-      GlobalSearch(fit.Problem, Ones(fit), counted, testing::GslLocalFit, GlobalOptions{});
+      GlobalSearch(fit.Problem, Ones(fit), counted, RefinementLocalFit(), GlobalOptions{});
   EXPECT_EQ(largestStride, 10);
   EXPECT_GE(testing::CorrectDigits(decay, found.Parameters), 6);
   EXPECT_EQ(found.Rss, ModelRss(fit.Model, found.Parameters));
@@ -206,6 +218,21 @@ TEST(GlobalSearch, SummaryLine) {
             "fit, the start kept (stopped)");
 }
 
+TEST(GlobalSearchDeathTest, LeavesGslsErrorHandlerOffForTheRefinementAfterIt) {
+  // In a fresh process, where the search is the first to touch GSL's handler: afterwards GSL
+  // still reports a fault by its return value instead of aborting the program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const ReferenceProblem misra = testing::NistProblems().front();
+  EXPECT_EXIT(
+      {
+        GlobalStart(misra.Formula, {misra.X, misra.Y}, std::vector<double>{1, 1}, {});
+        gsl_matrix* negative = gsl_matrix_alloc(1, 1);
+        gsl_matrix_set(negative, 0, 0, -1);
+        std::exit(gsl_linalg_cholesky_decomp1(negative) == GSL_EDOM ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(VariableProjection, SolvesTheLinearParametersExactly) {
   // y = 2 + 3 exp(-x/2): with the rate given, the amplitudes follow in one solve.
   std::vector<double> x, y;
@@ -213,7 +240,7 @@ TEST(VariableProjection, SolvesTheLinearParametersExactly) {
     x.push_back(i);
     y.push_back(2 + 3 * std::exp(-0.5 * i));
   }
-  GraphModel model(FormulaGraph::FromText("c+a*exp(-b*x)"), x, y);
+  PreciseLeastSquares model(PreciseModel("c+a*exp(-b*x)"), x, y);
   VariableProjection projection(model, {0, 1});
   std::vector<double> p = {0, 0, 0.5};
   EXPECT_LT(projection.Solve(p), 1e-25);
@@ -221,7 +248,7 @@ TEST(VariableProjection, SolvesTheLinearParametersExactly) {
   EXPECT_NEAR(p[1], 3, 1e-12);
   // A column that vanishes gets 0, not a huge value: the RSS is that of the constant alone.
   p = {0, 0, 0.5};
-  GraphModel vanishing(FormulaGraph::FromText("c+a*0*exp(-b*x)"), x, y);
+  PreciseLeastSquares vanishing(PreciseModel("c+a*0*exp(-b*x)"), x, y);
   VariableProjection degenerate(vanishing, {0, 1});
   EXPECT_TRUE(std::isfinite(degenerate.Solve(p)));
   EXPECT_EQ(p[1], 0);

@@ -1,0 +1,21 @@
+#include "refine/GlobalStart.h"
+
+#include <stdexcept>
+
+#include "refine/FormulaGraph.h"
+#include "refine/PreciseLeastSquares.h"
+
+namespace orvelle::refine {
+
+GlobalResult GlobalStart(std::string_view formula, Observations data, std::span<const double> start,
+                         const GlobalOptions& options, const RefineOptions& local) {
+  const PreciseModel model(formula);
+  if (static_cast<int>(start.size()) != model.ParameterCount()) {
+    throw std::invalid_argument("the starting values do not match the parameters");
+  }
+  const GlobalProblem problem = PlanGlobalSearch(FormulaGraph::FromText(formula), data.X);
+  return GlobalSearch(problem, start, PreciseModels(model, data), RefinementLocalFit(local),
+                      options);
+}
+
+}  // namespace orvelle::refine

@@ -1,0 +1,169 @@
+// Runs whose refinement starts from the global search: where the search's own starting values
+// lead it astray, the refined fit is the least-squares fit all the same; the report's line, Stop
+// during the global search, and the runs that have no global search.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fit/ApproximationRun.h"
+#include "fit/FitFixture.h"
+#include "fit/RunMessages.h"
+#include "refine/Refinement.h"
+
+namespace orvelle::fit {
+namespace {
+
+using testing::FillTable;
+using testing::RunBench;
+using Lines = std::vector<std::string>;
+using Rows = std::vector<std::pair<double, double>>;
+
+constexpr const char* kPeaks =
+    "b1*exp(-b2*x)+b3*exp(-sqr(x-b4)/sqr(b5))+b6*exp(-sqr(x-b7)/sqr(b8))";
+
+// Two overlapping Gaussian peaks on a decay, 250 points, with a deterministic ripple for noise.
+Rows PeaksOnDecay() {
+  Rows rows;
+  for (int i = 1; i <= 250; ++i) {
+    const double x = i;
+    const double y = 98.94 * std::exp(-0.01095 * x) +
+                     100.7 * std::exp(-std::pow((x - 111.64) / 23.3, 2)) +
+                     73.7 * std::exp(-std::pow((x - 147.76) / 19.67, 2)) + 2.5 * std::sin(x * x);
+    rows.emplace_back(x, std::round(y * 1e4) / 1e4);
+  }
+  return rows;
+}
+
+refine::Observations Data(const Rows& rows, std::vector<double>& x, std::vector<double>& y) {
+  for (const auto& [px, py] : rows) {
+    x.push_back(px);
+    y.push_back(py);
+  }
+  return {x, y};
+}
+
+std::vector<double> SearchParameters(const FitState& state) {
+  std::vector<double> p;
+  for (int i = 0; i < state.FitParamCount; ++i) {
+    p.push_back(static_cast<double>(static_cast<long double>(state.FitParams[i])));
+  }
+  return p;
+}
+
+// The report's line of the global search, or nothing.
+std::vector<std::string>::const_iterator GlobalLine(const Lines& memo) {
+  return std::find_if(memo.begin(), memo.end(), [](const std::string& line) {
+    return line.rfind("Starting values by global search: ", 0) == 0;
+  });
+}
+
+TEST(GlobalStartRunTest, FindsTwoPeaksOnADecayWhereTheSearchsStartFails) {
+  RunBench b;
+  const Rows rows = PeaksOnDecay();
+  FillTable(b.table, rows);
+  b.settings.Refine = true;
+  ASSERT_EQ(b.Run(kPeaks), RunOutcome::Completed);
+  std::vector<double> x, y;
+  const refine::Observations data = Data(rows, x, y);
+
+  // The least-squares fit, independently: the refinement from the values that made the data.
+  const refine::Refinement truth = refine::Refine(
+      kPeaks, data, std::vector<double>{98.94, 0.01095, 100.7, 111.64, 23.3, 73.7, 147.76, 19.67},
+      {});
+  ASSERT_EQ(truth.Result.Status, refine::RefineStatus::Converged);
+  // From the search's values the refinement alone ends far above it.
+  const refine::Refinement alone = refine::Refine(kPeaks, data, SearchParameters(b.state), {});
+  EXPECT_GT(alone.Result.Rss, 5 * truth.Result.Rss);
+
+  const refine::Refinement& found = *b.state.Refinement;
+  EXPECT_EQ(found.Result.Status, refine::RefineStatus::Converged);
+  EXPECT_NEAR(found.Result.Rss, truth.Result.Rss, 1e-9 * truth.Result.Rss);
+  // The same peaks, in either order.
+  const std::vector<double>& p = found.Result.Parameters;
+  const std::vector<double>& q = truth.Result.Parameters;
+  const bool swapped = std::fabs(p[3] - q[3]) > 1;
+  for (int k = 0; k < 8; ++k) {
+    const int j = k < 2 ? k : (swapped ? (k < 5 ? k + 3 : k - 3) : k);
+    EXPECT_NEAR(std::fabs(p[k]), std::fabs(q[j]), 1e-6 * std::fabs(q[j])) << k;
+  }
+  // The line, right before the section.
+  const auto line = GlobalLine(b.ui.memo);
+  ASSERT_NE(line, b.ui.memo.end());
+  EXPECT_EQ(line->rfind("Starting values by global search: 3072 samples over 5 nonlinear "
+                        "parameters, 28 local fits, best from local fit ",
+                        0),
+            0u)
+      << *line;
+  ASSERT_NE(line + 1, b.ui.memo.end());
+  EXPECT_EQ((line + 1)->rfind("Least squares refinement: converged after ", 0), 0u);
+  ASSERT_TRUE(b.state.GlobalStart);
+  EXPECT_EQ(b.state.GlobalStart->SeparableNames, (std::vector<std::string>{"b1", "b3", "b6"}));
+  EXPECT_GT(b.state.GlobalStart->Best, 1);
+}
+
+// y = a exp(b x) on six points, where the search ends at b = -99. The answer of an independent
+// Gauss-Newton solution in 40-digit arithmetic (mpmath): a = 1.988867117590902412,
+// b = 0.31318758250109443983.
+TEST(GlobalStartRunTest, OnlyTheRunsOwnStartingValuesGetTheGlobalSearch) {
+  const Rows rows = {{0, 2.0}, {1, 2.75}, {2, 3.625}, {3, 5.125}, {4, 7.0}, {5, 9.5}};
+  RunBench own, custom, off;
+  for (RunBench* b : {&own, &custom, &off}) FillTable(b->table, rows);
+  own.settings.Refine = custom.settings.Refine = true;
+  custom.settings.CustomParams = custom.settings.StartValuesEntered = true;
+  custom.state.CustomStartValues = {2.0L, -99.0L};
+  for (RunBench* b : {&own, &custom, &off}) ASSERT_EQ(b->Run("a*exp(b*x)"), RunOutcome::Completed);
+
+  EXPECT_LT(own.state.FitParams[1], -10.0L);  // the search missed
+  const refine::RefineResult& r = own.state.Refinement->Result;
+  EXPECT_EQ(r.Status, refine::RefineStatus::Converged);
+  EXPECT_NEAR(r.Parameters[0], 1.988867117590902412, 1e-13);
+  EXPECT_NEAR(r.Parameters[1], 0.31318758250109443983, 1e-14);
+  EXPECT_EQ(*GlobalLine(own.ui.memo),
+            "Starting values by global search: 1024 samples over 1 nonlinear parameter, 12 local "
+            "fits, best from local fit 2");
+  // The search's report is the same as without the refinement.
+  EXPECT_EQ(Lines(own.ui.memo.begin(), own.ui.memo.begin() + off.ui.memo.size()), off.ui.memo);
+
+  // Custom starting values: the refinement starts where the search ended, with no line.
+  EXPECT_EQ(GlobalLine(custom.ui.memo), custom.ui.memo.end());
+  EXPECT_FALSE(custom.state.GlobalStart);
+  EXPECT_FALSE(off.state.GlobalStart);
+}
+
+// Asks to stop at the second look during the global search.
+class StopInGlobalSearchUi : public testing::FakeUi {
+ public:
+  bool StopRequested() override {
+    return !statuses.empty() && statuses.back() == kStatusGlobalSearch && ++asked >= 2;
+  }
+  int asked = 0;
+};
+
+TEST(GlobalStartRunTest, StopDuringTheGlobalSearchKeepsTheBestSoFar) {
+  RunBench b;
+  StopInGlobalSearchUi ui;
+  const Rows rows = PeaksOnDecay();
+  FillTable(b.table, rows);
+  b.settings.Refine = true;
+  RunParts parts = b.session.Parts(ui);
+  parts.ProgressInterval = {};
+  EXPECT_EQ(UpDateDiagram(kPeaks, parts), RunOutcome::Completed);  // the search's outcome
+  const auto line = GlobalLine(ui.memo);
+  ASSERT_NE(line, ui.memo.end());
+  EXPECT_EQ(line->substr(line->size() - 10), " (stopped)") << *line;
+  EXPECT_TRUE(b.state.GlobalStart->Stopped);
+  // The refinement stops at once, at the best values the global search had found.
+  const refine::Refinement& r = *b.state.Refinement;
+  EXPECT_EQ(r.Result.Status, refine::RefineStatus::Stopped);
+  std::vector<double> x, y;
+  const refine::Observations data = Data(rows, x, y);
+  refine::PreciseModel model(kPeaks);
+  EXPECT_LE(r.Result.Rss, refine::ResidualSumOfSquares(model, data, SearchParameters(b.state)));
+  EXPECT_EQ(ui.statuses.back(), kStatusEntering);
+}
+
+}  // namespace
+}  // namespace orvelle::fit

@@ -1,0 +1,88 @@
+#include "refine/PreciseLeastSquares.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace orvelle::refine {
+namespace {
+
+TEST(PreciseLeastSquares, ResidualsAndJacobianOverThePoints) {
+  // a*exp(b*x) at a = 2, b = 0.5: residual 2 e^(x/2) - y, columns e^(x/2) and 2 x e^(x/2).
+  PreciseLeastSquares model(PreciseModel("a*exp(b*x)"), {0, 1, 2}, {1, 2, 3});
+  ASSERT_EQ(model.ParameterCount(), 2);
+  ASSERT_EQ(model.PointCount(), 3);
+  const std::vector<double> p = {2, 0.5};
+  std::vector<double> r(3), jacobian(6), valuesOnly(3);
+  ASSERT_TRUE(model.Residuals(p, r, jacobian));
+  ASSERT_TRUE(model.Residuals(p, valuesOnly, {}));
+  for (int i = 0; i < 3; ++i) {
+    const double e = std::exp(0.5 * i);
+    EXPECT_DOUBLE_EQ(r[i], 2 * e - (i + 1)) << i;
+    EXPECT_EQ(valuesOnly[i], r[i]) << i;
+    EXPECT_DOUBLE_EQ(jacobian[2 * i], e) << i;
+    EXPECT_DOUBLE_EQ(jacobian[2 * i + 1], 2 * i * e) << i;
+  }
+  // ln(x - b) faults at x = 0 for b = 0.
+  PreciseLeastSquares faulting(PreciseModel("a*ln(x-b)"), {0, 1}, {0, 0});
+  EXPECT_FALSE(faulting.Residuals(std::vector<double>{1, 0}, r, {}));
+  EXPECT_FALSE(faulting.Residuals(std::vector<double>{1, 0}, r, jacobian));
+  EXPECT_TRUE(faulting.Residuals(std::vector<double>{1, -1}, r, jacobian));
+}
+
+TEST(PreciseLeastSquares, FactoryThinsToEveryStrideThPoint) {
+  std::vector<double> x, y;
+  for (int i = 0; i < 10; ++i) {
+    x.push_back(i);
+    y.push_back(i * i);
+  }
+  const ModelFactory models = PreciseModels(PreciseModel("a*x"), {x, y});
+  x.assign(10, 0.0);  // the factory keeps its own copy of the points
+  const auto all = models(1);
+  const auto thinned = models(3);
+  ASSERT_EQ(all->PointCount(), 10);
+  ASSERT_EQ(thinned->PointCount(), 4);  // the points 0, 3, 6 and 9
+  std::vector<double> r(4);
+  ASSERT_TRUE(thinned->Residuals(std::vector<double>{1}, r, {}));
+  EXPECT_EQ(r, (std::vector<double>{0, 3 - 9, 6 - 36, 9 - 81}));
+}
+
+TEST(PreciseLeastSquares, LocalFitIsTheRefinementAndHearsTheStop) {
+  // y = 3 e^(-x/2) exactly: the fit is a = 3, b = 0.5 with RSS 0.
+  std::vector<double> x, y;
+  for (int i = 0; i < 8; ++i) {
+    x.push_back(i);
+    y.push_back(3 * std::exp(-0.5 * i));
+  }
+  PreciseLeastSquares model(PreciseModel("a*exp(-b*x)"), x, y);
+  const LocalFit fit = RefinementLocalFit();
+  std::atomic<bool> stop{false};
+  const std::vector<double> start = {1, 1};
+  const LocalFitResult found = fit(model, start, stop);
+  EXPECT_TRUE(found.Converged);
+  EXPECT_NEAR(found.Parameters[0], 3, 1e-12);
+  EXPECT_NEAR(found.Parameters[1], 0.5, 1e-12);
+  EXPECT_LT(found.Rss, 1e-25);
+
+  stop = true;
+  const LocalFitResult stopped = fit(model, start, stop);
+  EXPECT_FALSE(stopped.Converged);
+  EXPECT_EQ(stopped.Parameters, start);
+  EXPECT_EQ(stopped.Rss, ModelRss(model, start));
+
+  struct Other : LeastSquaresModel {
+    int ParameterCount() const override { return 1; }
+    int PointCount() const override { return 1; }
+    bool Residuals(std::span<const double>, std::span<double>, std::span<double>) override {
+      return false;
+    }
+  } other;
+  stop = false;
+  EXPECT_THROW(fit(other, std::vector<double>{1}, stop), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace orvelle::refine
