@@ -95,7 +95,11 @@ class GlobalRun {
         Start(start),
         Local(localFit),
         Options(options),
-        Threads(options.Threads > 0 ? options.Threads : HardwareThreads()),
+        // A formula linear in every parameter has one candidate to sample: its workers' models
+        // would cost more than the whole search.
+        Threads(problem.Nonlinear.empty()
+                    ? 1
+                    : (options.Threads > 0 ? options.Threads : HardwareThreads())),
         Linear(problem.Linear),
         Nonlinear(problem.Nonlinear) {
     for (int w = 0; w < Threads; ++w) Models.push_back(makeModel(1));
@@ -117,8 +121,11 @@ class GlobalRun {
       return std::move(Result);
     }
     Sample();
-    FitCandidates();
-    FinishValleys();
+    // With every parameter separable the one sample is the least-squares solution itself.
+    if (Dimension() > 0) {
+      FitCandidates();
+      FinishValleys();
+    }
     KeepBest();
     return std::move(Result);
   }
