@@ -57,6 +57,7 @@ void TDiagramImage::SetFont(TColor BackColor, TColor TextColor) {
 }
 
 void TDiagramImage::PrepareDiagram() {
+  segmentBounds_.reset();
   canvas_.SetBrushColor(BrushColor);
   const std::int32_t s = XYFontSize;
   marginUnit_ = 5 * (s / 2);

@@ -4,6 +4,7 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -184,6 +185,10 @@ class TDiagramImage : public TDiagramProperties {
     std::int32_t X;
     std::int32_t Y;
   };
+  // The plot rectangle in pixels as InPlotArea maps it, borders included.
+  struct PixelBounds {
+    std::int32_t Left, Right, Top, Bottom;
+  };
 
   void DrawAxes();
   void DrawAxis(AxisOrientation axis, Pixel origin);
@@ -198,6 +203,9 @@ class TDiagramImage : public TDiagramProperties {
   Canvas& canvas_;
   TRect plotRect_;
   std::int32_t marginUnit_ = 0;
+  // InPlotArea's bounds for DrawSegmentInside, mapped at its first segment after PrepareDiagram
+  // rather than twice per segment: a curve has a segment per pixel column.
+  std::optional<PixelBounds> segmentBounds_;
   Real6 xScale_;
   Real6 yScale_;
   CubicSpline spline_;

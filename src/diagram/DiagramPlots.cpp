@@ -21,7 +21,14 @@ std::size_t FirstPoints(const PointSource& points, std::int32_t n) {
 }  // namespace
 
 void TDiagramImage::DrawSegmentInside(Pixel p, Pixel q) {
-  if (InPlotArea(p.X, p.Y) && InPlotArea(q.X, q.Y)) {
+  if (!segmentBounds_) {
+    segmentBounds_ = PixelBounds{XToPixel(XMin), XToPixel(XMax), YToPixel(YMax), YToPixel(YMin)};
+  }
+  const PixelBounds& b = *segmentBounds_;
+  const auto inside = [&b](Pixel r) {
+    return b.Left <= r.X && r.X <= b.Right && b.Top <= r.Y && r.Y <= b.Bottom;
+  };
+  if (inside(p) && inside(q)) {
     canvas_.MoveTo(p.X, p.Y);
     canvas_.LineTo(q.X, q.Y);
   }

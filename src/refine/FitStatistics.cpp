@@ -1,7 +1,6 @@
 #include "refine/FitStatistics.h"
 
 #include <gsl/gsl_cdf.h>
-#include <gsl/gsl_linalg.h>
 #include <gsl/gsl_multifit_nlinear.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 
 #include "common/NumberText.h"
 #include "refine/GslHandles.h"
+#include "refine/ScaledSvd.h"
 
 namespace orvelle::refine {
 namespace {
@@ -65,39 +65,24 @@ FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::spa
   s.TQuantile = gsl_cdf_tdist_Pinv(0.975, s.Dof);
   if (m == 0) return s;
 
-  // The Jacobian, and a copy with its columns scaled to unit length for the rank test.
+  // The Jacobian, and the SVD of a copy with its columns scaled to unit length for the rank
+  // test.
   const GslMatrix jacobian = NewMatrix(n, m);
-  const GslMatrix scaled = NewMatrix(n, m);
-  std::vector<double> gradient(m), norms(m, 0.0);
+  std::vector<double> gradient(m);
   for (int i = 0; i < n; ++i) {
     double value;
     if (!model.ValueAndGradient(data.X[i], p, value, gradient)) {
       s.NoErrors = kNoDerivatives;
       return s;
     }
-    for (int k = 0; k < m; ++k) {
-      gsl_matrix_set(jacobian.get(), i, k, gradient[k]);
-      norms[k] = std::hypot(norms[k], gradient[k]);
-    }
+    for (int k = 0; k < m; ++k) gsl_matrix_set(jacobian.get(), i, k, gradient[k]);
   }
-  for (int i = 0; i < n; ++i) {
-    for (int k = 0; k < m; ++k) {
-      const double j = gsl_matrix_get(jacobian.get(), i, k);
-      gsl_matrix_set(scaled.get(), i, k, norms[k] > 0 ? j / norms[k] : 0.0);
-    }
-  }
-  const GslMatrix v = NewMatrix(m, m);
-  const GslVector singular = NewVector(m);
-  const GslVector work = NewVector(m);
-  gsl_linalg_SV_decomp(scaled.get(), v.get(), singular.get(), work.get());
-  const double largest = gsl_vector_get(singular.get(), 0);
-  std::vector<bool> free(m);  // by singular vector
-  for (int k = 0; k < m; ++k) {
-    free[k] = !(gsl_vector_get(singular.get(), k) > kRankTolerance * largest);
-  }
-  auto inFree = [&](int j, int k) {
-    return free[k] && std::fabs(gsl_matrix_get(v.get(), j, k)) > kFreeShare;
-  };
+  const GslMatrix scaled = NewMatrix(n, m);
+  gsl_matrix_memcpy(scaled.get(), jacobian.get());
+  ScaledSvd svd(n, m);
+  svd.Decompose(scaled.get());
+  const std::span<const double> norms = svd.Norms();
+  auto inFree = [&](int j, int k) { return svd.Free(k) && std::fabs(svd.V(j, k)) > kFreeShare; };
 
   s.Errors.resize(m);
   bool fullRank = true;
@@ -140,9 +125,9 @@ FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::spa
         if (!s.Errors[i].NotDetermined.empty() || !s.Errors[j].NotDetermined.empty()) continue;
         double sum = 0;
         for (int k = 0; k < m; ++k) {
-          if (free[k]) continue;
-          const double sk = gsl_vector_get(singular.get(), k);
-          sum += gsl_matrix_get(v.get(), i, k) * gsl_matrix_get(v.get(), j, k) / (sk * sk);
+          if (svd.Free(k)) continue;
+          const double sk = svd.Singular(k);
+          sum += svd.V(i, k) * svd.V(j, k) / (sk * sk);
         }
         inverse[i][j] = sum / (norms[i] * norms[j]);
       }

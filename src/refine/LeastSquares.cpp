@@ -2,7 +2,6 @@
 
 #include <gsl/gsl_blas.h>
 #include <gsl/gsl_errno.h>
-#include <gsl/gsl_linalg.h>
 #include <gsl/gsl_multifit_nlinear.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <memory>
 
 #include "refine/GslHandles.h"
+#include "refine/ScaledSvd.h"
 
 namespace orvelle::refine {
 namespace {
@@ -22,6 +22,8 @@ constexpr double kFaultResidual = 1e100;
 // At most this many Gauss-Newton steps after convergence. On large-residual problems they
 // converge linearly, a digit or so a step, until rounding stops them (Thurber takes about 30).
 constexpr int kPolishSteps = 50;
+// A step below this relative to every parameter moves none by more than its last bit.
+constexpr double kNegligibleStep = 2.3e-16;
 
 constexpr const char* kFaultsAtStart = "the model cannot be evaluated at the starting values";
 constexpr const char* kNoDerivatives = "the derivatives are not finite at a data point";
@@ -175,37 +177,26 @@ bool StartHasDirection(PreciseModel& model, Observations data, std::span<const d
 // about sqrt(epsilon) short of the minimum in the parameters; the linearised problem, solved by
 // SVD with the columns scaled, reaches what double precision allows. A step may raise the RSS by
 // rounding (kRoundingRss): with small residuals on large values (Lanczos3) that rounding is far
-// above 1e-12 relative. Directions the data leave free are not moved. Returns the number of
-// steps taken.
+// above 1e-12 relative. Directions the data leave free are not moved; a step that no longer
+// changes the parameters beyond their last digits is the last. Returns the number of steps taken.
 int Polish(Problem& problem, std::vector<double>& x, int maxSteps) {
   const std::size_t n = problem.Data.X.size(), p = x.size();
-  const GslMatrix jacobian = NewMatrix(n, p), v = NewMatrix(p, p);
-  const GslVector singular = NewVector(p), work = NewVector(p), residual = NewVector(n),
-                  step = NewVector(p);
-  std::vector<double> norms(p), trial(p);
+  const GslMatrix jacobian = NewMatrix(n, p);
+  const GslVector residual = NewVector(n);
+  ScaledSvd svd(n, p);
+  std::vector<double> step(p), trial(p);
   double rss;
   if (!Linearise(problem, x, jacobian.get(), residual.get(), rss)) return 0;
   double previous = std::numeric_limits<double>::infinity();
   int steps = 0;
-  for (; steps < maxSteps; ++steps) {
-    for (std::size_t k = 0; k < p; ++k) {
-      gsl_vector_view column = gsl_matrix_column(jacobian.get(), k);
-      norms[k] = gsl_blas_dnrm2(&column.vector);
-      if (norms[k] > 0) gsl_vector_scale(&column.vector, 1 / norms[k]);
-    }
-    gsl_linalg_SV_decomp(jacobian.get(), v.get(), singular.get(), work.get());
-    const double largest = gsl_vector_get(singular.get(), 0);
-    for (std::size_t k = 0; k < p; ++k) {
-      if (!(gsl_vector_get(singular.get(), k) > kRankTolerance * largest)) {
-        gsl_vector_set(singular.get(), k, 0);
-      }
-    }
-    gsl_vector_scale(residual.get(), -1);
-    gsl_linalg_SV_solve(jacobian.get(), v.get(), singular.get(), residual.get(), step.get());
-    const double size = gsl_blas_dnrm2(step.get());  // in the scaled parameters
+  while (steps < maxSteps) {
+    svd.Decompose(jacobian.get(), residual.get());
+    const double size = svd.Step(step);
     if (!(size < previous)) break;
+    bool negligible = true;
     for (std::size_t k = 0; k < p; ++k) {
-      trial[k] = x[k] + (norms[k] > 0 ? gsl_vector_get(step.get(), k) / norms[k] : 0.0);
+      trial[k] = x[k] + step[k];
+      negligible = negligible && std::fabs(step[k]) <= kNegligibleStep * std::fabs(x[k]);
     }
     double trialRss;
     if (!Linearise(problem, trial, jacobian.get(), residual.get(), trialRss) ||
@@ -215,6 +206,8 @@ int Polish(Problem& problem, std::vector<double>& x, int maxSteps) {
     x = trial;
     rss = std::min(rss, trialRss);
     previous = size;
+    ++steps;
+    if (negligible) break;
   }
   return steps;
 }
