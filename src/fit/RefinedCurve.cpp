@@ -1,5 +1,6 @@
 #include "fit/RefinedCurve.h"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -38,10 +39,15 @@ class CurveSamples {
     const long double u = x;
     if (next_ < samples_.size() && samples_[next_].X == u) return samples_[next_++];
     const std::span<const double> p = refinement_.Result.Parameters;
-    Sample sample{u, model_.Value(static_cast<double>(u), p), std::nullopt};
-    if (sample.Y) {
-      sample.HalfWidth =
-          refine::ConfidenceHalfWidth(model_, *refinement_.Statistics, p, static_cast<double>(u));
+    const auto at = static_cast<double>(u);
+    Sample sample{u, std::nullopt, std::nullopt};
+    double value;
+    const std::span<double> gradient(gradient_.data(), p.size());
+    if (model_.ValueAndGradient(at, p, value, gradient)) {
+      sample.Y = value;
+      sample.HalfWidth = refine::ConfidenceHalfWidth(*refinement_.Statistics, gradient);
+    } else {
+      sample.Y = model_.Value(at, p);  // a value where a slope is not finite
     }
     if (next_ == samples_.size()) {
       samples_.push_back(sample);
@@ -55,6 +61,7 @@ class CurveSamples {
   const refine::Refinement& refinement_;
   std::vector<Sample> samples_;
   std::size_t next_ = 0;
+  std::array<double, refine::kMaxParameters> gradient_{};
 };
 
 }  // namespace

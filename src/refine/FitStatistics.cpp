@@ -154,12 +154,21 @@ FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::spa
 std::optional<double> ConfidenceHalfWidth(PreciseModel& model, const FitStatistics& statistics,
                                           std::span<const double> p, double x) {
   const int m = statistics.Parameters;
+  std::array<double, kMaxParameters> g{};
+  double value;
+  if (!statistics.NoErrors.empty() ||
+      !model.ValueAndGradient(x, p, value, std::span<double>(g.data(), m))) {
+    return std::nullopt;
+  }
+  return ConfidenceHalfWidth(statistics, std::span<const double>(g.data(), m));
+}
+
+std::optional<double> ConfidenceHalfWidth(const FitStatistics& statistics,
+                                          std::span<const double> g) {
+  const int m = statistics.Parameters;
   if (!statistics.NoErrors.empty() || static_cast<int>(statistics.Errors.size()) != m) {
     return std::nullopt;
   }
-  std::array<double, kMaxParameters> g{};
-  double value;
-  if (!model.ValueAndGradient(x, p, value, std::span<double>(g.data(), m))) return std::nullopt;
   double sum = 0;
   for (int i = 0; i < m; ++i) {
     if (g[i] == 0) continue;

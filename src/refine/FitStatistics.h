@@ -50,5 +50,8 @@ FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::spa
 // errors, or where the curve depends on a parameter that is not determined.
 std::optional<double> ConfidenceHalfWidth(PreciseModel& model, const FitStatistics& statistics,
                                           std::span<const double> p, double x);
+// The same from the model's gradient g at x, for a caller that has it already.
+std::optional<double> ConfidenceHalfWidth(const FitStatistics& statistics,
+                                          std::span<const double> g);
 
 }  // namespace orvelle::refine

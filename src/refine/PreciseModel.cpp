@@ -1,5 +1,6 @@
 #include "refine/PreciseModel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -120,6 +121,27 @@ PreciseModel::PreciseModel(std::string_view text) {
   for (std::size_t k = 0; k < ParameterRegisters.size(); ++k) {
     Derivatives[ParameterRegisters[k]][k] = 1.0;
   }
+  SetDerivativeRanges();
+}
+
+void PreciseModel::SetDerivativeRanges() {
+  struct Range {
+    std::uint8_t low = kMaxParameters, high = 0;  // empty
+  };
+  std::vector<Range> ranges(Values.size());
+  for (std::size_t k = 0; k < ParameterRegisters.size(); ++k) {
+    ranges[ParameterRegisters[k]] = {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k + 1)};
+  }
+  for (Instruction& in : Program) {
+    Range r = ranges[in.left];
+    if (in.op < kFunctionBase) {
+      r.low = std::min(r.low, ranges[in.right].low);
+      r.high = std::max(r.high, ranges[in.right].high);
+    }
+    ranges[in.target] = r;
+    in.low = r.low < r.high ? r.low : 0;
+    in.high = r.low < r.high ? r.high : 0;
+  }
 }
 
 void PreciseModel::Load(double x, std::span<const double> p) {
@@ -181,26 +203,26 @@ bool PreciseModel::ValueAndGradient(double x, std::span<const double> p, double&
     switch (in.op) {
       case formula::CodeOf(formula::Operator::Add):
         target = left + right;
-        for (std::size_t k = 0; k < n; ++k) dt[k] = dl[k] + dr[k];
+        for (std::size_t k = in.low; k < in.high; ++k) dt[k] = dl[k] + dr[k];
         break;
       case formula::CodeOf(formula::Operator::Subtract):
         target = left - right;
-        for (std::size_t k = 0; k < n; ++k) dt[k] = dl[k] - dr[k];
+        for (std::size_t k = in.low; k < in.high; ++k) dt[k] = dl[k] - dr[k];
         break;
       case formula::CodeOf(formula::Operator::Multiply):
         target = left * right;
-        for (std::size_t k = 0; k < n; ++k) dt[k] = dl[k] * right + left * dr[k];
+        for (std::size_t k = in.low; k < in.high; ++k) dt[k] = dl[k] * right + left * dr[k];
         break;
       case formula::CodeOf(formula::Operator::Divide):
         if (right == 0) return false;
         target = left / right;
-        for (std::size_t k = 0; k < n; ++k) dt[k] = (dl[k] - target * dr[k]) / right;
+        for (std::size_t k = in.low; k < in.high; ++k) dt[k] = (dl[k] - target * dr[k]) / right;
         break;
       case formula::CodeOf(formula::Operator::Power): {
         double slopeBase, slopeExponent;
         if (!PrecisePower(left, right, target, slopeBase, slopeExponent)) return false;
         // A constant exponent must not turn an infinite slope into NaN through 0 * inf.
-        for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t k = in.low; k < in.high; ++k) {
           dt[k] = (dl[k] == 0 ? 0 : slopeBase * dl[k]) + (dr[k] == 0 ? 0 : slopeExponent * dr[k]);
         }
         break;
@@ -211,7 +233,7 @@ bool PreciseModel::ValueAndGradient(double x, std::span<const double> p, double&
           return false;
         }
         target = r.value;
-        for (std::size_t k = 0; k < n; ++k) dt[k] = dl[k] == 0 ? 0 : r.slope * dl[k];
+        for (std::size_t k = in.low; k < in.high; ++k) dt[k] = dl[k] == 0 ? 0 : r.slope * dl[k];
         break;
       }
     }

@@ -57,12 +57,17 @@ class PreciseModel {
     std::uint16_t target;
     std::uint16_t left;   // the function's argument
     std::uint16_t right;  // unused by functions
+    // The parameters low .. high - 1 are the only ones the target can depend on: its other
+    // derivatives stay 0 and are never computed.
+    std::uint8_t low = 0, high = 0;
   };
   friend class PreciseRecorder;
   using Gradient = std::array<double, kMaxParameters>;
 
   // Writes x and p into their registers.
   void Load(double x, std::span<const double> p);
+  // Sets each instruction's range of parameters from those of its operands.
+  void SetDerivativeRanges();
 
   std::vector<std::string> Names;
   std::vector<std::uint16_t> ParameterRegisters;  // by parameter

@@ -10,9 +10,9 @@ namespace orvelle::refine {
 ScaledSvd::ScaledSvd(std::size_t n, std::size_t p)
     : p_(p),
       norms_(p),
-      tau_(NewVector(p)),
       r_(NewMatrix(p, p)),
       v_(NewMatrix(p, p)),
+      tau_(NewVector(p)),
       singular_(NewVector(p)),
       work_(NewVector(p)),
       projected_(NewVector(n)),

@@ -75,7 +75,9 @@ TEST(PreciseModel, AgreesWithTheReal6EvaluatorToItsPrecision) {
       const std::optional<double> value = model.Value(x, p);
       SCOPED_TRACE(std::string(text) + " at x = " + std::to_string(x));
       ASSERT_EQ(value.has_value(), expected.has_value());
-      if (value) EXPECT_NEAR(*value, *expected, 1e-9 * std::max(1.0L, std::fabs(*expected)));
+      if (value) {
+        EXPECT_NEAR(*value, *expected, 1e-9 * std::max(1.0L, std::fabs(*expected)));
+      }
     }
   }
 }
