@@ -309,7 +309,7 @@ class ApproximationRun {
   void DrawDiagram() {
     diagram::TDiagramImage& d = p_.DiagramImage1;
     if (state_.Refinement && state_.Refinement->Statistics) {
-      DrawRefinedCurve(d, state_.FormulaText, *state_.Refinement);
+      DrawRefinedCurve(d, *state_.Refinement);
     } else {
       d.GraphFunction([this](Real6 x) { return objective_->FittedFunction(x); });
     }

@@ -71,9 +71,8 @@ TColor BandColor(TColor curve) {
                            Halfway(diagram::BlueOf(curve)));
 }
 
-void DrawRefinedCurve(diagram::TDiagramImage& image, std::string_view formula,
-                      const refine::Refinement& refinement) {
-  refine::PreciseModel model(formula);
+void DrawRefinedCurve(diagram::TDiagramImage& image, const refine::Refinement& refinement) {
+  refine::PreciseModel model = *refinement.Model;  // its own work registers
   CurveSamples samples(model, refinement);
 
   if (refinement.Statistics->NoErrors.empty()) {

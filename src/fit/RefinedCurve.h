@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string_view>
-
 #include "diagram/DiagramImage.h"
 #include "refine/Refinement.h"
 
@@ -10,13 +8,13 @@ namespace orvelle::fit {
 // The shade of a curve's colour its confidence band is drawn in: halfway to white.
 diagram::TColor BandColor(diagram::TColor curve);
 
-// Draws the curve of formula with the refined parameters, evaluated in double and sampled as
-// GraphFunction samples, in the diagram's pen; under it, where the refinement gives standard
+// Draws the curve of the refinement's model with the refined parameters, evaluated in double and
+// sampled as GraphFunction samples, in the diagram's pen; under it, where the refinement gives standard
 // errors, the 95% confidence band of the curve as two thin dashed lines in BandColor, with the
-// curve's gaps and a gap wherever the band is not known. Needs the refinement's statistics.
+// curve's gaps and a gap wherever the band is not known. Needs the refinement's statistics and
+// model.
 // Leaves the pen, the brush style and the diagram's PenColor and PenWidth as it found them.
 // Throws FloatFault as GraphFunction does.
-void DrawRefinedCurve(diagram::TDiagramImage& image, std::string_view formula,
-                      const refine::Refinement& refinement);
+void DrawRefinedCurve(diagram::TDiagramImage& image, const refine::Refinement& refinement);
 
 }  // namespace orvelle::fit

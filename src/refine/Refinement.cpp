@@ -1,6 +1,7 @@
 #include "refine/Refinement.h"
 
 #include <exception>
+#include <utility>
 
 namespace orvelle::refine {
 
@@ -16,6 +17,7 @@ Refinement Refine(std::string_view formula, Observations data, std::span<const d
     if (result.Status != RefineStatus::Failed) {
       refinement.Statistics = ComputeStatistics(model, data, result.Parameters);
     }
+    refinement.Model = std::make_shared<const PreciseModel>(std::move(model));
   } catch (const std::exception& e) {  // the formula's own refusal or fault
     result.Status = RefineStatus::Failed;
     result.Reason = e.what();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "refine/FitStatistics.h"
 #include "refine/LeastSquares.h"
+#include "refine/PreciseModel.h"
 
 namespace orvelle::refine {
 
@@ -16,6 +18,9 @@ struct Refinement {
   RefineResult Result;
   std::vector<std::string> Names;           // the parameters, as the report prints them
   std::optional<FitStatistics> Statistics;  // at Result.Parameters; none when skipped or failed
+  // The model it evaluated, for drawing the curve; none where the formula was refused or the
+  // refinement skipped.
+  std::shared_ptr<const PreciseModel> Model;
 };
 
 // The reason a refinement with another error criterion is skipped.
@@ -29,7 +34,7 @@ inline constexpr const char* kLeastSquaresOnly = "applies to the least-squares c
 //   Refinement r = leastSquares ? Refine(text, {x, y}, searchParameters, options)
 //                               : SkipRefinement(searchParameters, kLeastSquaresOnly);
 //   for (const std::string& line : RefinementReportLines(r)) report.Append(line);
-//   if (r.Result.Status != RefineStatus::Skipped) ... draw with r.Result.Parameters and
+//   if (r.Statistics) ... draw *r.Model with r.Result.Parameters and
 //   ConfidenceHalfWidth(model, *r.Statistics, r.Result.Parameters, x)
 Refinement Refine(std::string_view formula, Observations data, std::span<const double> start,
                   const RefineOptions& options);
