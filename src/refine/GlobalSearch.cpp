@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -183,8 +184,13 @@ class GlobalRun {
       sampled[i] = 1;
       if (SamplingModels.empty()) LowerTo(BestRss, rss);  // a thinned RSS is no RSS of the data
     };
-    Summary().Stopped =
-        !RunParallel(SampleCount, Threads, task, Poll(GlobalPhase::Sampling, 0, SampleCount), Stop);
+    const std::function<bool(int)> poll = Poll(GlobalPhase::Sampling, 0, SampleCount);
+    if (dimension == 0) {  // one linear solve, cheaper than starting a thread for it
+      if (!Stop.load()) task(0, 0);
+      Summary().Stopped = poll(sampled[0]) || !sampled[0];
+    } else {
+      Summary().Stopped = !RunParallel(SampleCount, Threads, task, poll, Stop);
+    }
     Summary().Samples = static_cast<int>(std::count(sampled.begin(), sampled.end(), 1));
     for (int i = 0; i < SampleCount; ++i) {
       if (sampled[i] && std::isfinite(SampleRss[i])) Order.push_back(i);
