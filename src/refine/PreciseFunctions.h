@@ -19,10 +19,16 @@ struct ValueSlope {
 // (INT, SGN, the jumps of FRAC) have slope 0, ABS has slope SGN(x).
 bool PreciseFunction(formula::Function function, double x, ValueSlope& result);
 
+// PreciseFunction's value and outcome alone, bit for bit, without the cost of the slope.
+bool PreciseFunctionValue(formula::Function function, double x, double& value);
+
 // The value of "^" as the language defines it, sign(b) * |b|^e, with its partial derivatives
 // e * |b|^(e-1) in the base and value * ln|b| in the exponent. False for b = 0 (the language's
 // ln 0) or a value that is not finite; the slopes may then be anything.
 bool PrecisePower(double base, double exponent, double& value, double& slopeBase,
                   double& slopeExponent);
+
+// PrecisePower's value and outcome alone, bit for bit.
+bool PrecisePowerValue(double base, double exponent, double& value);
 
 }  // namespace orvelle::refine

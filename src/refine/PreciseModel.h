@@ -59,6 +59,7 @@ class PreciseModel {
     std::uint16_t right;  // unused by functions
   };
   friend class PreciseRecorder;
+  friend class ModelColumns;  // runs the same program over many abscissas at once
   using Gradient = std::array<double, kMaxParameters>;
 
   // Writes x and p into their registers.
