@@ -11,6 +11,7 @@
 
 #include "common/NumberText.h"
 #include "refine/GslHandles.h"
+#include "refine/ModelColumns.h"
 
 namespace orvelle::refine {
 namespace {
@@ -68,16 +69,17 @@ FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::spa
   // The Jacobian, and a copy with its columns scaled to unit length for the rank test.
   const GslMatrix jacobian = NewMatrix(n, m);
   const GslMatrix scaled = NewMatrix(n, m);
-  std::vector<double> gradient(m), norms(m, 0.0);
+  std::vector<double> norms(m, 0.0), values(n), rows(static_cast<std::size_t>(n) * m);
+  ModelColumns columns(model, data.X);
+  if (!columns.ValuesAndJacobian(p, values, rows)) {
+    s.NoErrors = kNoDerivatives;
+    return s;
+  }
   for (int i = 0; i < n; ++i) {
-    double value;
-    if (!model.ValueAndGradient(data.X[i], p, value, gradient)) {
-      s.NoErrors = kNoDerivatives;
-      return s;
-    }
     for (int k = 0; k < m; ++k) {
-      gsl_matrix_set(jacobian.get(), i, k, gradient[k]);
-      norms[k] = std::hypot(norms[k], gradient[k]);
+      const double derivative = rows[static_cast<std::size_t>(i) * m + k];
+      gsl_matrix_set(jacobian.get(), i, k, derivative);
+      norms[k] = std::hypot(norms[k], derivative);
     }
   }
   for (int i = 0; i < n; ++i) {

@@ -142,7 +142,8 @@ ModelColumns::ModelColumns(const PreciseModel& model, std::span<const double> x)
     Sources[reg] = {false, work};
     work += Block;
   }
-  for (std::size_t k = 0; k < Parameters; ++k) LaneOffset[ParameterRegisters[k] * Parameters + k] = ones;
+  for (std::size_t k = 0; k < Parameters; ++k)
+    LaneOffset[ParameterRegisters[k] * Parameters + k] = ones;
 
   std::vector<Step> fixedSteps;
   for (const PreciseModel::Instruction& in : model.Program) {
@@ -158,8 +159,8 @@ ModelColumns::ModelColumns(const PreciseModel& model, std::span<const double> x)
     for (std::size_t k = 0; k < Parameters; ++k) {
       if ((Dependence[in.target] >> k & 1) == 0) continue;
       LaneOffset[in.target * Parameters + k] = work;
-      LaneTasks.push_back({LaneOffset[in.left * Parameters + k],
-                           LaneOffset[in.right * Parameters + k], work});
+      LaneTasks.push_back(
+          {LaneOffset[in.left * Parameters + k], LaneOffset[in.right * Parameters + k], work});
       work += Block;
     }
     step.EndLane = LaneTasks.size();

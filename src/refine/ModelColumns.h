@@ -63,8 +63,8 @@ class ModelColumns {
   void Load(std::span<const double> p);
 
   std::size_t Points = 0, Parameters = 0, Block = 1;
-  std::vector<Source> Sources;        // by register
-  std::vector<Lanes> Dependence;      // by register
+  std::vector<Source> Sources;          // by register
+  std::vector<Lanes> Dependence;        // by register
   std::vector<std::size_t> LaneOffset;  // by register and parameter, in Work, where Dependence says
   std::vector<std::uint16_t> ParameterRegisters;
   std::uint16_t ResultRegister = 0;

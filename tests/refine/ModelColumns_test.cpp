@@ -128,8 +128,8 @@ TEST(ModelColumns, JacobianIsTheScalarGradientBitForBit) {
           expectOk = model.ValueAndGradient((*points)[i], p, expectedValues[i],
                                             std::span<double>(expectedJacobian).subspan(i * n, n));
         }
-        ASSERT_EQ(ok, expectOk) << text << " over " << points->size() << " points, p0 = "
-                                << (n == 0 ? 0.0 : p[0]);
+        ASSERT_EQ(ok, expectOk) << text << " over " << points->size()
+                                << " points, p0 = " << (n == 0 ? 0.0 : p[0]);
         if (!ok) {
           ++failedPasses;
           continue;
@@ -161,8 +161,8 @@ TEST(ModelColumns, FaultsOfPartsWithoutParametersHoldForEveryParameterValue) {
     EXPECT_TRUE(std::isnan(values[0]));
     EXPECT_TRUE(std::isnan(values[1]));
     EXPECT_EQ(values[2], set[0] * 2 + set[1] / 4);
-    EXPECT_FALSE(columns.ValuesAndJacobian(std::span<const double>(set.data(), 2), values,
-                                           jacobian));
+    EXPECT_FALSE(
+        columns.ValuesAndJacobian(std::span<const double>(set.data(), 2), values, jacobian));
   }
 }
 
