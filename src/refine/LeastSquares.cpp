@@ -90,8 +90,7 @@ int Residuals(const gsl_vector* p, void* context, gsl_vector* f) {
 void StoreJacobian(const Problem& problem, gsl_matrix* jacobian) {
   const std::size_t p = jacobian->size2;
   for (std::size_t i = 0; i < jacobian->size1; ++i) {
-    for (std::size_t k = 0; k < p; ++k)
-      gsl_matrix_set(jacobian, i, k, problem.JacobianRows[i * p + k]);
+    std::copy_n(problem.JacobianRows.data() + i * p, p, jacobian->data + i * jacobian->tda);
   }
 }
 
