@@ -69,7 +69,7 @@ struct Problem {
   double Rss(std::span<const double> p) { return SumOfSquares(Columns, Data, p, Values); }
   // The values and the Jacobian at p into Values and JacobianRows; false where a value or a
   // derivative faults.
-  bool Linearise(std::span<const double> p) {
+  bool Differentiate(std::span<const double> p) {
     return Columns.ValuesAndJacobian(p, Values, JacobianRows);
   }
 };
@@ -97,7 +97,7 @@ void StoreJacobian(const Problem& problem, gsl_matrix* jacobian) {
 int Jacobian(const gsl_vector* p, void* context, gsl_matrix* jacobian) {
   auto& problem = *static_cast<Problem*>(context);
   ++problem.Evaluations;
-  if (!problem.Linearise(problem.Load(p))) return GSL_EDOM;
+  if (!problem.Differentiate(problem.Load(p))) return GSL_EDOM;
   StoreJacobian(problem, jacobian);
   return GSL_SUCCESS;
 }
@@ -166,7 +166,7 @@ PassEnd RunPass(Problem& problem, gsl_multifit_nlinear_fdf& fdf, bool accelerate
 bool Linearise(Problem& problem, std::span<const double> x, gsl_matrix* jacobian,
                gsl_vector* residual, double& rss) {
   ++problem.Evaluations;
-  if (!problem.Linearise(x)) return false;
+  if (!problem.Differentiate(x)) return false;
   rss = 0;
   for (std::size_t i = 0; i < problem.Data.X.size(); ++i) {
     const double r = problem.Values[i] - problem.Data.Y[i];
@@ -180,7 +180,7 @@ bool Linearise(Problem& problem, std::span<const double> x, gsl_matrix* jacobian
 // Whether some derivative at the start is not 0; a Jacobian of zeros gives no direction at all.
 // Sets reason when the start cannot be refined.
 bool StartHasDirection(Problem& problem, std::span<const double> start, std::string& reason) {
-  if (!problem.Linearise(start)) {
+  if (!problem.Differentiate(start)) {
     reason = kNoDerivatives;
     return false;
   }
