@@ -44,7 +44,7 @@ void StepValues(std::uint8_t op, formula::Function function, const double* l, co
       for (std::size_t i = 0; i < m; ++i) fault[i] |= !PrecisePowerValue(l[i], r[i], t[i]);
       break;
     default:
-      for (std::size_t i = 0; i < m; ++i) fault[i] |= !PreciseFunctionValue(function, l[i], t[i]);
+      PreciseFunctionValueColumn(function, l, t, fault, m);
       break;
   }
   for (std::size_t i = 0; i < m; ++i) fault[i] |= !std::isfinite(t[i]);
@@ -68,12 +68,7 @@ void StepValuesAndSlopes(std::uint8_t op, formula::Function function, const doub
       StepValues(op, function, l, r, t, fault, m);
       return;
     default:
-      for (std::size_t i = 0; i < m; ++i) {
-        ValueSlope s{0, 0};
-        fault[i] |= !PreciseFunction(function, l[i], s);
-        t[i] = s.value;
-        slope[i] = s.slope;
-      }
+      PreciseFunctionColumn(function, l, t, slope, fault, m);
       break;
   }
   for (std::size_t i = 0; i < m; ++i) fault[i] |= !std::isfinite(t[i]);

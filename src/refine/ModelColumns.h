@@ -57,6 +57,7 @@ class ModelColumns {
     std::size_t FirstLane = 0, EndLane = 0;
   };
 
+  // The values of register reg at the block of points from first on.
   const double* ValuesAt(std::uint16_t reg, std::size_t first) const;
   double* WorkAt(std::size_t offset) { return Work.data() + offset; }
   // Writes p into the parameters' blocks.

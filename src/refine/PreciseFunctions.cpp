@@ -1,7 +1,10 @@
 #include "refine/PreciseFunctions.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace orvelle::refine {
 namespace {
@@ -15,7 +18,8 @@ double Cos(double x) { return std::fabs(x) >= kTrigLimit ? 0.0 : std::cos(x); }
 // The value of the function and, when WithSlope, its slope; false for the language's faults.
 // One body for both, so that the value never depends on whether a slope was asked for.
 template <bool WithSlope>
-bool Unchecked(formula::Function function, double x, double& value, double& slope) {
+[[gnu::always_inline]] inline bool Unchecked(formula::Function function, double x, double& value,
+                                             double& slope) {
   switch (function) {
     case formula::Function::Sqr:
       value = x * x;
@@ -146,6 +150,39 @@ bool Unchecked(formula::Function function, double x, double& value, double& slop
   }
 }
 
+// PreciseFunction (WithSlope) or PreciseFunctionValue of F over a column, the function fixed at
+// compile time so that the loop carries no dispatch.
+template <bool WithSlope, formula::Function F>
+void ColumnOf(const double* x, double* value, double* slope, std::uint8_t* fault, std::size_t m) {
+  for (std::size_t i = 0; i < m; ++i) {
+    double s = 0;
+    const bool ok = Unchecked<WithSlope>(F, x[i], value[i], s) && std::isfinite(value[i]);
+    if constexpr (WithSlope) slope[i] = s;
+    fault[i] |= !ok;
+  }
+}
+
+using ColumnRoutine = void (*)(const double*, double*, double*, std::uint8_t*, std::size_t);
+
+// ColumnOf by function code, from 1 (Sqr) to 25 (Arth).
+template <bool WithSlope, std::size_t... Code>
+constexpr std::array<ColumnRoutine, sizeof...(Code)> ColumnTable(std::index_sequence<Code...>) {
+  return {&ColumnOf<WithSlope, static_cast<formula::Function>(Code + 1)>...};
+}
+constexpr std::size_t kFunctionCount = formula::CodeOf(formula::Function::Arth);
+
+template <bool WithSlope>
+void Column(formula::Function function, const double* x, double* value, double* slope,
+            std::uint8_t* fault, std::size_t m) {
+  static constexpr auto table = ColumnTable<WithSlope>(std::make_index_sequence<kFunctionCount>());
+  const std::size_t code = formula::CodeOf(function);
+  if (code < 1 || code > kFunctionCount) {
+    std::fill_n(fault, m, std::uint8_t{1});
+    return;
+  }
+  table[code - 1](x, value, slope, fault, m);
+}
+
 }  // namespace
 
 bool PreciseFunction(formula::Function function, double x, ValueSlope& result) {
@@ -155,6 +192,16 @@ bool PreciseFunction(formula::Function function, double x, ValueSlope& result) {
 bool PreciseFunctionValue(formula::Function function, double x, double& value) {
   double unused;
   return Unchecked<false>(function, x, value, unused) && std::isfinite(value);
+}
+
+void PreciseFunctionColumn(formula::Function function, const double* x, double* value,
+                           double* slope, std::uint8_t* fault, std::size_t m) {
+  Column<true>(function, x, value, slope, fault, m);
+}
+
+void PreciseFunctionValueColumn(formula::Function function, const double* x, double* value,
+                                std::uint8_t* fault, std::size_t m) {
+  Column<false>(function, x, value, nullptr, fault, m);
 }
 
 bool PrecisePowerValue(double base, double exponent, double& value) {
