@@ -20,34 +20,46 @@ constexpr std::uint8_t kMultiply = formula::CodeOf(formula::Operator::Multiply);
 constexpr std::uint8_t kDivide = formula::CodeOf(formula::Operator::Divide);
 constexpr std::uint8_t kPower = formula::CodeOf(formula::Operator::Power);
 
+// Which operands of an instruction depend on one of its lane's parameter.
+constexpr std::uint8_t kLeftLane = 1, kRightLane = 2;
+
+// t[i] = operation(l[i], r[i]), with fault[i] set where that is not finite.
+template <class Operation>
+void Arithmetic(const double* __restrict l, const double* __restrict r, double* __restrict t,
+                std::uint8_t* __restrict fault, std::size_t m, Operation operation) {
+  for (std::size_t i = 0; i < m; ++i) {
+    t[i] = operation(l[i], r[i]);
+    fault[i] |= !std::isfinite(t[i]);
+  }
+}
+
 // The values t of one instruction at m points from its operands l and r, marking in fault the
 // points where PreciseModel::Value gives up at this instruction.
 void StepValues(std::uint8_t op, formula::Function function, const double* l, const double* r,
                 double* t, std::uint8_t* fault, std::size_t m) {
   switch (op) {
     case kAdd:
-      for (std::size_t i = 0; i < m; ++i) t[i] = l[i] + r[i];
+      Arithmetic(l, r, t, fault, m, [](double a, double b) { return a + b; });
       break;
     case kSubtract:
-      for (std::size_t i = 0; i < m; ++i) t[i] = l[i] - r[i];
+      Arithmetic(l, r, t, fault, m, [](double a, double b) { return a - b; });
       break;
     case kMultiply:
-      for (std::size_t i = 0; i < m; ++i) t[i] = l[i] * r[i];
+      Arithmetic(l, r, t, fault, m, [](double a, double b) { return a * b; });
       break;
     case kDivide:
-      for (std::size_t i = 0; i < m; ++i) {
-        fault[i] |= r[i] == 0;
-        t[i] = l[i] / r[i];
-      }
+      for (std::size_t i = 0; i < m; ++i) fault[i] |= r[i] == 0;
+      Arithmetic(l, r, t, fault, m, [](double a, double b) { return a / b; });
       break;
     case kPower:
-      for (std::size_t i = 0; i < m; ++i) fault[i] |= !PrecisePowerValue(l[i], r[i], t[i]);
+      for (std::size_t i = 0; i < m; ++i) {
+        fault[i] |= !PrecisePowerValue(l[i], r[i], t[i]) || !std::isfinite(t[i]);
+      }
       break;
-    default:
+    default:  // the value is checked to be finite
       PreciseFunctionValueColumn(function, l, t, fault, m);
       break;
   }
-  for (std::size_t i = 0; i < m; ++i) fault[i] |= !std::isfinite(t[i]);
 }
 
 // StepValues with the slopes ValueAndGradient takes: of a function in its argument (slope), of
@@ -58,7 +70,8 @@ void StepValuesAndSlopes(std::uint8_t op, formula::Function function, const doub
   switch (op) {
     case kPower:
       for (std::size_t i = 0; i < m; ++i) {
-        fault[i] |= !PrecisePower(l[i], r[i], t[i], slope[i], exponentSlope[i]);
+        fault[i] |=
+            !PrecisePower(l[i], r[i], t[i], slope[i], exponentSlope[i]) || !std::isfinite(t[i]);
       }
       break;
     case kAdd:
@@ -66,41 +79,55 @@ void StepValuesAndSlopes(std::uint8_t op, formula::Function function, const doub
     case kMultiply:
     case kDivide:
       StepValues(op, function, l, r, t, fault, m);
-      return;
+      break;
     default:
       PreciseFunctionColumn(function, l, t, slope, fault, m);
       break;
   }
-  for (std::size_t i = 0; i < m; ++i) fault[i] |= !std::isfinite(t[i]);
 }
 
-// One derivative column dt of an instruction from its operands' columns dl and dr (zeros for
-// an operand that does not depend on the parameter), with ValueAndGradient's formulas.
-void StepLane(std::uint8_t op, const double* l, const double* r, const double* t,
-              const double* slope, const double* exponentSlope, const double* dl, const double* dr,
-              double* dt, std::size_t m) {
+// Applies formula to each point i of a derivative column, dt[i] = formula(i).
+template <class Formula>
+void Lane(double* __restrict dt, std::size_t m, Formula formula) {
+  for (std::size_t i = 0; i < m; ++i) dt[i] = formula(i);
+}
+
+// One derivative column dt of an instruction from its operands' columns dl and dr, with
+// ValueAndGradient's formulas. Where one operand does not depend on the parameter (operands
+// says which do), its derivative is 0 and the formula's term for it is 0: leaving the term out
+// changes at most the sign of a zero.
+void StepLane(std::uint8_t op, std::uint8_t operands, const double* __restrict l,
+              const double* __restrict r, const double* __restrict t,
+              const double* __restrict slope, const double* __restrict exponentSlope,
+              const double* __restrict dl, const double* __restrict dr, double* dt, std::size_t m) {
+  const bool both = operands == (kLeftLane | kRightLane), leftOnly = operands == kLeftLane;
   switch (op) {
     case kAdd:
-      for (std::size_t i = 0; i < m; ++i) dt[i] = dl[i] + dr[i];
-      break;
+      if (both) return Lane(dt, m, [&](std::size_t i) { return dl[i] + dr[i]; });
+      return Lane(dt, m, [&](std::size_t i) { return leftOnly ? dl[i] : dr[i]; });
     case kSubtract:
-      for (std::size_t i = 0; i < m; ++i) dt[i] = dl[i] - dr[i];
-      break;
+      if (both) return Lane(dt, m, [&](std::size_t i) { return dl[i] - dr[i]; });
+      return Lane(dt, m, [&](std::size_t i) { return leftOnly ? dl[i] : -dr[i]; });
     case kMultiply:
-      for (std::size_t i = 0; i < m; ++i) dt[i] = dl[i] * r[i] + l[i] * dr[i];
-      break;
+      if (both) return Lane(dt, m, [&](std::size_t i) { return dl[i] * r[i] + l[i] * dr[i]; });
+      if (leftOnly) return Lane(dt, m, [&](std::size_t i) { return dl[i] * r[i]; });
+      return Lane(dt, m, [&](std::size_t i) { return l[i] * dr[i]; });
     case kDivide:
-      for (std::size_t i = 0; i < m; ++i) dt[i] = (dl[i] - t[i] * dr[i]) / r[i];
-      break;
+      if (both) return Lane(dt, m, [&](std::size_t i) { return (dl[i] - t[i] * dr[i]) / r[i]; });
+      if (leftOnly) return Lane(dt, m, [&](std::size_t i) { return dl[i] / r[i]; });
+      return Lane(dt, m, [&](std::size_t i) { return -(t[i] * dr[i]) / r[i]; });
     case kPower:
       // A constant exponent must not turn an infinite slope into NaN through 0 * inf.
-      for (std::size_t i = 0; i < m; ++i) {
-        dt[i] = (dl[i] == 0 ? 0 : slope[i] * dl[i]) + (dr[i] == 0 ? 0 : exponentSlope[i] * dr[i]);
+      if (both) {
+        return Lane(dt, m, [&](std::size_t i) {
+          return (dl[i] == 0 ? 0 : slope[i] * dl[i]) + (dr[i] == 0 ? 0 : exponentSlope[i] * dr[i]);
+        });
       }
-      break;
+      if (leftOnly)
+        return Lane(dt, m, [&](std::size_t i) { return dl[i] == 0 ? 0 : slope[i] * dl[i]; });
+      return Lane(dt, m, [&](std::size_t i) { return dr[i] == 0 ? 0 : exponentSlope[i] * dr[i]; });
     default:
-      for (std::size_t i = 0; i < m; ++i) dt[i] = dl[i] == 0 ? 0 : slope[i] * dl[i];
-      break;
+      return Lane(dt, m, [&](std::size_t i) { return dl[i] == 0 ? 0 : slope[i] * dl[i]; });
   }
 }
 
@@ -154,8 +181,10 @@ ModelColumns::ModelColumns(const PreciseModel& model, std::span<const double> x)
     for (std::size_t k = 0; k < Parameters; ++k) {
       if ((Dependence[in.target] >> k & 1) == 0) continue;
       LaneOffset[in.target * Parameters + k] = work;
-      LaneTasks.push_back(
-          {LaneOffset[in.left * Parameters + k], LaneOffset[in.right * Parameters + k], work});
+      const auto operands = static_cast<std::uint8_t>((Dependence[in.left] >> k & 1) * kLeftLane |
+                                                      (Dependence[in.right] >> k & 1) * kRightLane);
+      LaneTasks.push_back({LaneOffset[in.left * Parameters + k],
+                           LaneOffset[in.right * Parameters + k], work, operands});
       work += Block;
     }
     step.EndLane = LaneTasks.size();
@@ -230,8 +259,8 @@ bool ModelColumns::ValuesAndJacobian(std::span<const double> p, std::span<double
       StepValuesAndSlopes(step.Op, step.Function, l, r, t, slope, exponentSlope, fault, m);
       for (std::size_t lane = step.FirstLane; lane < step.EndLane; ++lane) {
         const LaneTask& task = LaneTasks[lane];
-        StepLane(step.Op, l, r, t, slope, exponentSlope, WorkAt(task.Left), WorkAt(task.Right),
-                 WorkAt(task.Target), m);
+        StepLane(step.Op, task.Operands, l, r, t, slope, exponentSlope, WorkAt(task.Left),
+                 WorkAt(task.Right), WorkAt(task.Target), m);
       }
     }
     if (std::find(fault, fault + m, 1) != fault + m) return false;

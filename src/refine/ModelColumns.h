@@ -44,9 +44,11 @@ class ModelColumns {
     bool Fixed = true;
     std::size_t Offset = 0;
   };
-  // One derivative column of a step's target, from those of its operands (all in Work).
+  // One derivative column of a step's target, from those of its operands (all in Work; zeros
+  // for an operand that does not depend on the parameter), and which operands do.
   struct LaneTask {
     std::size_t Left, Right, Target;
+    std::uint8_t Operands;
   };
   // An instruction: Op an operator code, or 0 for Function. One that depends on a parameter has
   // its lanes in LaneTasks[FirstLane, EndLane).
