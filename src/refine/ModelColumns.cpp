@@ -164,8 +164,9 @@ ModelColumns::ModelColumns(const PreciseModel& model, std::span<const double> x)
     Sources[reg] = {false, work};
     work += Block;
   }
-  for (std::size_t k = 0; k < Parameters; ++k)
+  for (std::size_t k = 0; k < Parameters; ++k) {
     LaneOffset[ParameterRegisters[k] * Parameters + k] = ones;
+  }
 
   std::vector<Step> fixedSteps;
   for (const PreciseModel::Instruction& in : model.Program) {
