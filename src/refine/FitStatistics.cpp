@@ -10,6 +10,7 @@
 
 #include "common/NumberText.h"
 #include "refine/GslHandles.h"
+#include "refine/ModelColumns.h"
 #include "refine/ScaledSvd.h"
 
 namespace orvelle::refine {
@@ -68,14 +69,16 @@ FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::spa
   // The Jacobian, and the SVD of a copy with its columns scaled to unit length for the rank
   // test.
   const GslMatrix jacobian = NewMatrix(n, m);
-  std::vector<double> gradient(m);
+  std::vector<double> values(n), rows(static_cast<std::size_t>(n) * m);
+  ModelColumns columns(model, data.X);
+  if (!columns.ValuesAndJacobian(p, values, rows)) {
+    s.NoErrors = kNoDerivatives;
+    return s;
+  }
   for (int i = 0; i < n; ++i) {
-    double value;
-    if (!model.ValueAndGradient(data.X[i], p, value, gradient)) {
-      s.NoErrors = kNoDerivatives;
-      return s;
+    for (int k = 0; k < m; ++k) {
+      gsl_matrix_set(jacobian.get(), i, k, rows[static_cast<std::size_t>(i) * m + k]);
     }
-    for (int k = 0; k < m; ++k) gsl_matrix_set(jacobian.get(), i, k, gradient[k]);
   }
   const GslMatrix scaled = NewMatrix(n, m);
   gsl_matrix_memcpy(scaled.get(), jacobian.get());

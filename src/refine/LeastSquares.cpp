@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "refine/GslHandles.h"
+#include "refine/ModelColumns.h"
 #include "refine/ScaledSvd.h"
 
 namespace orvelle::refine {
@@ -34,45 +35,72 @@ constexpr const char* kTooFewPoints = "fewer points than parameters";
 constexpr const char* kNoParameters = "the formula has no parameters";
 constexpr const char* kNoSolver = "the solver could not start";
 
-// What GSL's callbacks need: the model, the data, and the counts of the run.
+// The sum of squared residuals at p, NaN where the model faults at a point; values is work space
+// for the model's values.
+double SumOfSquares(ModelColumns& columns, Observations data, std::span<const double> p,
+                    std::span<double> values) {
+  if (!columns.Values(p, values)) return std::numeric_limits<double>::quiet_NaN();
+  double rss = 0;
+  for (std::size_t i = 0; i < data.X.size(); ++i) {
+    const double d = values[i] - data.Y[i];
+    rss += d * d;
+  }
+  return rss;
+}
+
+// What GSL's callbacks need: the model over the data's abscissas, the data, the counts of the
+// run, and room for one evaluation.
 struct Problem {
-  PreciseModel& Model;
+  Problem(const PreciseModel& model, Observations data)
+      : Data(data),
+        Columns(model, data.X),
+        Values(data.X.size()),
+        JacobianRows(data.X.size() * model.ParameterCount()) {}
+
   Observations Data;
+  ModelColumns Columns;
   int Evaluations = 0;
   std::array<double, kMaxParameters> Point{};
-  std::array<double, kMaxParameters> Gradient{};
+  std::vector<double> Values;
+  std::vector<double> JacobianRows;  // row-major, a row of derivatives by point
 
   std::span<const double> Load(const gsl_vector* p) {
     for (std::size_t k = 0; k < p->size; ++k) Point[k] = gsl_vector_get(p, k);
     return {Point.data(), p->size};
   }
+  double Rss(std::span<const double> p) { return SumOfSquares(Columns, Data, p, Values); }
+  // The values and the Jacobian at p into Values and JacobianRows; false where a value or a
+  // derivative faults.
+  bool Differentiate(std::span<const double> p) {
+    return Columns.ValuesAndJacobian(p, Values, JacobianRows);
+  }
 };
 
 int Residuals(const gsl_vector* p, void* context, gsl_vector* f) {
   auto& problem = *static_cast<Problem*>(context);
-  const std::span<const double> values = problem.Load(p);
   ++problem.Evaluations;
+  problem.Columns.Values(problem.Load(p), problem.Values);  // NaN where it faults
   for (std::size_t i = 0; i < problem.Data.X.size(); ++i) {
-    const std::optional<double> model = problem.Model.Value(problem.Data.X[i], values);
-    double r = model ? *model - problem.Data.Y[i] : kFaultResidual;
+    double r = problem.Values[i] - problem.Data.Y[i];
     if (!(std::fabs(r) <= kFaultResidual)) r = kFaultResidual;
     gsl_vector_set(f, i, r);
   }
   return GSL_SUCCESS;
 }
 
+// Copies the problem's Jacobian rows into jacobian.
+void StoreJacobian(const Problem& problem, gsl_matrix* jacobian) {
+  const std::size_t p = jacobian->size2;
+  for (std::size_t i = 0; i < jacobian->size1; ++i) {
+    std::copy_n(problem.JacobianRows.data() + i * p, p, jacobian->data + i * jacobian->tda);
+  }
+}
+
 int Jacobian(const gsl_vector* p, void* context, gsl_matrix* jacobian) {
   auto& problem = *static_cast<Problem*>(context);
-  const std::span<const double> values = problem.Load(p);
   ++problem.Evaluations;
-  const std::span<double> gradient(problem.Gradient.data(), p->size);
-  for (std::size_t i = 0; i < problem.Data.X.size(); ++i) {
-    double value;
-    if (!problem.Model.ValueAndGradient(problem.Data.X[i], values, value, gradient)) {
-      return GSL_EDOM;
-    }
-    for (std::size_t k = 0; k < p->size; ++k) gsl_matrix_set(jacobian, i, k, gradient[k]);
-  }
+  if (!problem.Differentiate(problem.Load(p))) return GSL_EDOM;
+  StoreJacobian(problem, jacobian);
   return GSL_SUCCESS;
 }
 
@@ -140,34 +168,26 @@ PassEnd RunPass(Problem& problem, gsl_multifit_nlinear_fdf& fdf, bool accelerate
 bool Linearise(Problem& problem, std::span<const double> x, gsl_matrix* jacobian,
                gsl_vector* residual, double& rss) {
   ++problem.Evaluations;
-  const std::span<double> gradient(problem.Gradient.data(), x.size());
+  if (!problem.Differentiate(x)) return false;
   rss = 0;
   for (std::size_t i = 0; i < problem.Data.X.size(); ++i) {
-    double value;
-    if (!problem.Model.ValueAndGradient(problem.Data.X[i], x, value, gradient)) return false;
-    const double r = value - problem.Data.Y[i];
+    const double r = problem.Values[i] - problem.Data.Y[i];
     gsl_vector_set(residual, i, r);
     rss += r * r;
-    for (std::size_t k = 0; k < x.size(); ++k) gsl_matrix_set(jacobian, i, k, gradient[k]);
   }
+  StoreJacobian(problem, jacobian);
   return std::isfinite(rss);
 }
 
 // Whether some derivative at the start is not 0; a Jacobian of zeros gives no direction at all.
 // Sets reason when the start cannot be refined.
-bool StartHasDirection(PreciseModel& model, Observations data, std::span<const double> start,
-                       std::string& reason) {
-  std::array<double, kMaxParameters> gradient{};
-  const std::span<double> g(gradient.data(), start.size());
-  bool moves = false;
-  for (std::size_t i = 0; i < data.X.size(); ++i) {
-    double value;
-    if (!model.ValueAndGradient(data.X[i], start, value, g)) {
-      reason = kNoDerivatives;
-      return false;
-    }
-    for (double d : g) moves = moves || d != 0;
+bool StartHasDirection(Problem& problem, std::span<const double> start, std::string& reason) {
+  if (!problem.Differentiate(start)) {
+    reason = kNoDerivatives;
+    return false;
   }
+  const bool moves = std::any_of(problem.JacobianRows.begin(), problem.JacobianRows.end(),
+                                 [](double d) { return d != 0; });
   if (!moves) reason = kFlatStart;
   return moves;
 }
@@ -233,14 +253,9 @@ std::string StatusText(const RefineResult& result) {
 }
 
 double ResidualSumOfSquares(PreciseModel& model, Observations data, std::span<const double> p) {
-  double rss = 0;
-  for (std::size_t i = 0; i < data.X.size(); ++i) {
-    const std::optional<double> value = model.Value(data.X[i], p);
-    if (!value) return std::numeric_limits<double>::quiet_NaN();
-    const double d = *value - data.Y[i];
-    rss += d * d;
-  }
-  return rss;
+  ModelColumns columns(model, data.X);
+  std::vector<double> values(data.X.size());
+  return SumOfSquares(columns, data, p, values);
 }
 
 RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
@@ -254,7 +269,8 @@ RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
     result.StartRss = result.Rss = std::numeric_limits<double>::quiet_NaN();
     return result;
   }
-  result.StartRss = ResidualSumOfSquares(model, data, start);
+  Problem problem(model, data);
+  result.StartRss = problem.Rss(start);
   result.Rss = result.StartRss;
   if (std::isnan(result.StartRss)) {
     result.Reason = kFaultsAtStart;
@@ -264,9 +280,8 @@ RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
     result.Reason = kTooFewPoints;
     return result;
   }
-  if (!start.empty() && !StartHasDirection(model, data, start, result.Reason)) return result;
+  if (!start.empty() && !StartHasDirection(problem, start, result.Reason)) return result;
 
-  Problem problem{model, data};
   gsl_multifit_nlinear_fdf fdf{};
   fdf.f = Residuals;
   fdf.df = Jacobian;
@@ -291,7 +306,7 @@ RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
   }
   result.Evaluations = problem.Evaluations;
 
-  const double rss = ResidualSumOfSquares(model, data, x);
+  const double rss = problem.Rss(x);
   // A failed pass keeps the start: its end point is suspect.
   const bool better = end != PassEnd::Failed &&
                       rss <= result.StartRss * (1 + options.RssTolerance);  // false for NaN

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "formula/FormulaItem.h"
@@ -19,10 +20,24 @@ struct ValueSlope {
 // (INT, SGN, the jumps of FRAC) have slope 0, ABS has slope SGN(x).
 bool PreciseFunction(formula::Function function, double x, ValueSlope& result);
 
+// PreciseFunction's value and outcome alone, bit for bit, without the cost of the slope.
+bool PreciseFunctionValue(formula::Function function, double x, double& value);
+
+// PreciseFunction at the m arguments x: value[i] and slope[i] as PreciseFunction gives them, and
+// fault[i] set (never cleared) where it is false.
+void PreciseFunctionColumn(formula::Function function, const double* x, double* value,
+                           double* slope, std::uint8_t* fault, std::size_t m);
+// PreciseFunctionValue at the m arguments x, as PreciseFunctionColumn without the slopes.
+void PreciseFunctionValueColumn(formula::Function function, const double* x, double* value,
+                                std::uint8_t* fault, std::size_t m);
+
 // The value of "^" as the language defines it, sign(b) * |b|^e, with its partial derivatives
 // e * |b|^(e-1) in the base and value * ln|b| in the exponent. False for b = 0 (the language's
 // ln 0) or a value that is not finite; the slopes may then be anything.
 bool PrecisePower(double base, double exponent, double& value, double& slopeBase,
                   double& slopeExponent);
+
+// PrecisePower's value and outcome alone, bit for bit.
+bool PrecisePowerValue(double base, double exponent, double& value);
 
 }  // namespace orvelle::refine

@@ -9,22 +9,14 @@ namespace orvelle::refine {
 
 PreciseLeastSquares::PreciseLeastSquares(PreciseModel model, std::vector<double> x,
                                          std::vector<double> y)
-    : Model(std::move(model)), X(std::move(x)), Y(std::move(y)) {}
+    : Model(std::move(model)), X(std::move(x)), Y(std::move(y)), Columns(Model, X) {}
 
 bool PreciseLeastSquares::Residuals(std::span<const double> p, std::span<double> r,
                                     std::span<double> jacobian) {
-  const std::size_t n = Model.ParameterCount();
-  for (std::size_t i = 0; i < X.size(); ++i) {
-    if (jacobian.empty()) {
-      const std::optional<double> value = Model.Value(X[i], p);
-      if (!value) return false;
-      r[i] = *value - Y[i];
-    } else {
-      double value;
-      if (!Model.ValueAndGradient(X[i], p, value, jacobian.subspan(i * n, n))) return false;
-      r[i] = value - Y[i];
-    }
-  }
+  const bool evaluated =
+      jacobian.empty() ? Columns.Values(p, r) : Columns.ValuesAndJacobian(p, r, jacobian);
+  if (!evaluated) return false;
+  for (std::size_t i = 0; i < X.size(); ++i) r[i] -= Y[i];
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "refine/LeastSquares.h"
 #include "refine/LeastSquaresModel.h"
+#include "refine/ModelColumns.h"
 #include "refine/PreciseModel.h"
 
 namespace orvelle::refine {
@@ -31,6 +32,7 @@ class PreciseLeastSquares : public LeastSquaresModel {
  private:
   PreciseModel Model;
   std::vector<double> X, Y;
+  ModelColumns Columns;  // Model over X
 };
 
 // The global search's factory of independent models over the points of data (copied, so the

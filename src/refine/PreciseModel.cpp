@@ -169,19 +169,15 @@ std::optional<double> PreciseModel::Value(double x, std::span<const double> p) {
         if (v[in.right] == 0) return std::nullopt;
         target = left / v[in.right];
         break;
-      case formula::CodeOf(formula::Operator::Power): {
-        double slopeBase, slopeExponent;
-        if (!PrecisePower(left, v[in.right], target, slopeBase, slopeExponent)) return std::nullopt;
+      case formula::CodeOf(formula::Operator::Power):
+        if (!PrecisePowerValue(left, v[in.right], target)) return std::nullopt;
         break;
-      }
-      default: {
-        ValueSlope r;
-        if (!PreciseFunction(static_cast<formula::Function>(in.op - kFunctionBase), left, r)) {
+      default:
+        if (!PreciseFunctionValue(static_cast<formula::Function>(in.op - kFunctionBase), left,
+                                  target)) {
           return std::nullopt;
         }
-        target = r.value;
         break;
-      }
     }
     if (!std::isfinite(target)) return std::nullopt;
   }

@@ -62,6 +62,7 @@ class PreciseModel {
     std::uint8_t low = 0, high = 0;
   };
   friend class PreciseRecorder;
+  friend class ModelColumns;  // runs the same program over many abscissas at once
   using Gradient = std::array<double, kMaxParameters>;
 
   // Writes x and p into their registers.
