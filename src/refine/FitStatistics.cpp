@@ -46,7 +46,9 @@ FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::spa
   s.Points = n;
   s.Parameters = m;
   s.Dof = n - m;
-  s.Rss = ResidualSumOfSquares(model, data, p);
+  ModelColumns columns(model, data.X);
+  std::vector<double> values(n);
+  s.Rss = ResidualSumOfSquares(columns, data, p, values);
   if (std::isnan(s.Rss)) {
     s.NoErrors = "the model cannot be evaluated at a data point";
     return s;
@@ -69,8 +71,7 @@ FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::spa
   // The Jacobian, and the SVD of a copy with its columns scaled to unit length for the rank
   // test.
   const GslMatrix jacobian = NewMatrix(n, m);
-  std::vector<double> values(n), rows(static_cast<std::size_t>(n) * m);
-  ModelColumns columns(model, data.X);
+  std::vector<double> rows(static_cast<std::size_t>(n) * m);
   if (!columns.ValuesAndJacobian(p, values, rows)) {
     s.NoErrors = kNoDerivatives;
     return s;

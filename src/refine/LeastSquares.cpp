@@ -35,19 +35,6 @@ constexpr const char* kTooFewPoints = "fewer points than parameters";
 constexpr const char* kNoParameters = "the formula has no parameters";
 constexpr const char* kNoSolver = "the solver could not start";
 
-// The sum of squared residuals at p, NaN where the model faults at a point; values is work space
-// for the model's values.
-double SumOfSquares(ModelColumns& columns, Observations data, std::span<const double> p,
-                    std::span<double> values) {
-  if (!columns.Values(p, values)) return std::numeric_limits<double>::quiet_NaN();
-  double rss = 0;
-  for (std::size_t i = 0; i < data.X.size(); ++i) {
-    const double d = values[i] - data.Y[i];
-    rss += d * d;
-  }
-  return rss;
-}
-
 // What GSL's callbacks need: the model over the data's abscissas, the data, the counts of the
 // run, and room for one evaluation.
 struct Problem {
@@ -68,7 +55,7 @@ struct Problem {
     for (std::size_t k = 0; k < p->size; ++k) Point[k] = gsl_vector_get(p, k);
     return {Point.data(), p->size};
   }
-  double Rss(std::span<const double> p) { return SumOfSquares(Columns, Data, p, Values); }
+  double Rss(std::span<const double> p) { return ResidualSumOfSquares(Columns, Data, p, Values); }
   // The values and the Jacobian at p into Values and JacobianRows; false where a value or a
   // derivative faults.
   bool Differentiate(std::span<const double> p) {
@@ -252,10 +239,21 @@ std::string StatusText(const RefineResult& result) {
   return {};
 }
 
+double ResidualSumOfSquares(ModelColumns& columns, Observations data, std::span<const double> p,
+                            std::span<double> values) {
+  if (!columns.Values(p, values)) return std::numeric_limits<double>::quiet_NaN();
+  double rss = 0;
+  for (std::size_t i = 0; i < data.X.size(); ++i) {
+    const double d = values[i] - data.Y[i];
+    rss += d * d;
+  }
+  return rss;
+}
+
 double ResidualSumOfSquares(PreciseModel& model, Observations data, std::span<const double> p) {
   ModelColumns columns(model, data.X);
   std::vector<double> values(data.X.size());
-  return SumOfSquares(columns, data, p, values);
+  return ResidualSumOfSquares(columns, data, p, values);
 }
 
 RefineResult RefineLeastSquares(PreciseModel& model, Observations data,

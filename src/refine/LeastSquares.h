@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "refine/ModelColumns.h"
 #include "refine/PreciseModel.h"
 
 namespace orvelle::refine {
@@ -71,6 +72,9 @@ std::string StatusText(const RefineResult& result);
 // The residual sum of squares sum (model(x_i) - y_i)^2 in double, or NaN when the model faults
 // at a point.
 double ResidualSumOfSquares(PreciseModel& model, Observations data, std::span<const double> p);
+// The same with columns built over data.X, and values as work space for data.X.size() values.
+double ResidualSumOfSquares(ModelColumns& columns, Observations data, std::span<const double> p,
+                            std::span<double> values);
 
 // A direction in the parameters counts as not fixed by the data where a singular value of the
 // Jacobian, its columns scaled to unit length, is below this times the largest.
