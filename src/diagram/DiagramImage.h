@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "common/DataPoint.h"
 #include "common/Real6.h"
@@ -155,6 +156,10 @@ class TDiagramImage : public TDiagramProperties {
   void GraphFunction(Func&& F) {
     GraphFunction(GraphCallable(std::forward<Func>(F)));
   }
+  // The abscissas GraphFunction samples, in its order, with the mapping of the last
+  // PrepareDiagram: for a caller that evaluates its curve at all of them at once. Throws
+  // FloatFault where GraphFunction's stepping would.
+  std::vector<Real6> GraphAbscissas() const;
 
   // The cubic spline through the first N points (x strictly increasing, 2 <= N <= 800), one
   // sample every Step pixels, the last at XMax. Throws std::out_of_range for N above 800.
@@ -198,6 +203,9 @@ class TDiagramImage : public TDiagramProperties {
   // Draws the segment from p to q when both ends lie in the plot area; otherwise leaves it out
   // whole. A zero-length segment is a dot of the pen's width.
   void DrawSegmentInside(Pixel p, Pixel q);
+  // Calls visit(u) at each abscissa GraphFunction samples, in order.
+  template <class Visit>
+  void ForEachAbscissa(Visit&& visit) const;
   void CopyToSpline(PointSource Points, std::int32_t N);
 
   Canvas& canvas_;

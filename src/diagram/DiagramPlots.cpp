@@ -1,5 +1,6 @@
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "common/FloatFault.h"
 #include "diagram/DiagramImage.h"
@@ -68,6 +69,22 @@ void TDiagramImage::PlotDiagram(PointSource Points, std::int32_t N) {
 
 void TDiagramImage::GraphFunction(TGraphFunc F) { GraphFunction(GraphCallable(F)); }
 
+template <class Visit>
+void TDiagramImage::ForEachAbscissa(Visit&& visit) const {
+  Real6 u = XMin;
+  visit(u);
+  const std::int32_t a = RoundToInt32(static_cast<long double>(xScale_) * XMin);
+  const std::int32_t b = RoundToInt32(static_cast<long double>(xScale_) * XMax);
+  for (std::int64_t i = a; i <= b; ++i) {
+    if (i == b) {
+      u = XMax;
+    } else {
+      u = static_cast<long double>(u) + Divide(1, xScale_);
+    }
+    visit(u);
+  }
+}
+
 void TDiagramImage::GraphFunction(const GraphCallable& F) {
   PrepareDiagram();
   // A sample where the curve is undefined, or lies too far off to map, is a gap in the curve.
@@ -79,20 +96,20 @@ void TDiagramImage::GraphFunction(const GraphCallable& F) {
       return std::nullopt;
     }
   };
-  Real6 u = XMin;
-  std::optional<Pixel> p = sample(u);
-  const std::int32_t a = RoundToInt32(static_cast<long double>(xScale_) * XMin);
-  const std::int32_t b = RoundToInt32(static_cast<long double>(xScale_) * XMax);
-  for (std::int64_t i = a; i <= b; ++i) {
-    if (i == b) {
-      u = XMax;
-    } else {
-      u = static_cast<long double>(u) + Divide(1, xScale_);
-    }
+  bool first = true;
+  std::optional<Pixel> p;
+  ForEachAbscissa([&](Real6 u) {
     const std::optional<Pixel> q = sample(u);
-    if (p && q) DrawSegmentInside(*p, *q);
+    if (!first && p && q) DrawSegmentInside(*p, *q);
     p = q;
-  }
+    first = false;
+  });
+}
+
+std::vector<Real6> TDiagramImage::GraphAbscissas() const {
+  std::vector<Real6> abscissas;
+  ForEachAbscissa([&abscissas](Real6 u) { abscissas.push_back(u); });
+  return abscissas;
 }
 
 }  // namespace orvelle::diagram

@@ -3,9 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "common/FloatFault.h"
+#include "refine/ModelColumns.h"
 #include "refine/PreciseModel.h"
 
 namespace orvelle::fit {
@@ -34,6 +36,23 @@ class CurveSamples {
       : model_(model), refinement_(refinement) {}
 
   void Rewind() { next_ = 0; }
+
+  // Evaluates the curve and its band at all of abscissas at once, in the order the passes ask
+  // for them. Where the model or a slope faults at one of them, the samples are left to be
+  // computed one by one.
+  void Precompute(std::span<const Real6> abscissas) {
+    std::vector<double> x;
+    for (const Real6 u : abscissas) x.push_back(static_cast<double>(static_cast<long double>(u)));
+    const std::span<const double> p = refinement_.Result.Parameters;
+    refine::ModelColumns columns(model_, x);
+    std::vector<double> values(x.size()), rows(x.size() * p.size());
+    if (!columns.ValuesAndJacobian(p, values, rows)) return;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const std::span<const double> gradient(rows.data() + i * p.size(), p.size());
+      samples_.push_back({abscissas[i], values[i],
+                          refine::ConfidenceHalfWidth(*refinement_.Statistics, gradient)});
+    }
+  }
 
   Sample At(Real6 x) {
     const long double u = x;
@@ -86,6 +105,10 @@ void DrawRefinedCurve(diagram::TDiagramImage& image, const refine::Refinement& r
     // The axes come first, with their own pens; then the band's pen, whose dashes leave what
     // lies under their gaps.
     image.PrepareDiagram();
+    try {
+      samples.Precompute(image.GraphAbscissas());
+    } catch (const FloatFault&) {  // GraphFunction meets the fault where it meets it
+    }
     diagram::Canvas& canvas = image.GetCanvas();
     const TColor curveColor = image.PenColor;
     const std::uint8_t curveWidth = image.PenWidth;
