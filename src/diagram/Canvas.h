@@ -92,7 +92,9 @@ class Canvas {
   void SetFontCharset(int charset);
   void SetFontColor(TColor color);
 
-  // Makes (x, y) the current position; a dotted pen's pattern starts afresh.
+  // Makes (x, y) the current position; a dotted pen's pattern starts afresh, unless (x, y) is
+  // the current position already: a curve drawn as separate segments, each moving to where the
+  // last one ended, stays dotted instead of restarting its pattern at every pixel step.
   void MoveTo(int x, int y);
   // Draws with the pen from the current position to (x, y), leaving out the end pixel, and makes
   // (x, y) current. A pen wider than one pixel has round ends, so a zero-length line is a dot of

@@ -125,7 +125,7 @@ void RasterCanvas::PutPixel(int x, int y, TColor color) {
 }
 
 void RasterCanvas::DoMoveTo(int x, int y) {
-  dashPosition_ = 0;
+  if (x != PenX() || y != PenY()) dashPosition_ = 0;
   Record(CanvasOp::MoveTo, x, y, x, y);
 }
 

@@ -77,7 +77,7 @@ class RasterCanvas : public Canvas {
 
   QImage image_;
   std::vector<CanvasCall> calls_;
-  int dashPosition_ = 0;  // dash pattern pixels used since the last MoveTo, modulo its period
+  int dashPosition_ = 0;  // pattern pixels used since it last restarted, modulo its period
 };
 
 // Creates the QGuiApplication that text rendering needs when the program has none yet (the

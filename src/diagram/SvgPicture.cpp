@@ -23,7 +23,9 @@ class PainterCanvas : public Canvas {
       : Canvas(width, height), painter_(painter) {}
 
  protected:
-  void DoMoveTo(int, int) override { dashPosition_ = 0; }
+  void DoMoveTo(int x, int y) override {
+    if (x != PenX() || y != PenY()) dashPosition_ = 0;
+  }
 
   void DoLineTo(int x1, int y1, int x2, int y2) override {
     if (Pen().Style == TPenStyle::psClear) return;

@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "diagram/DataDiagram.h"
 #include "diagram/DiagramImage.h"
 #include "diagram/PicturePrinting.h"
+#include "diagram/SvgPicture.h"
 
 namespace orvelle::diagram {
 namespace {
@@ -161,6 +164,40 @@ TEST(RasterCanvas, LinesBeyondTheImageAreClippedInStep) {
   EXPECT_EQ(Pixels(c, 0, 10, 1, 0, 30, clBlack), "##...###...###...###...###...#");
   c.LineTo(30, 20);  // the pattern runs on round the corner: 37 pixels used so far
   EXPECT_EQ(Pixels(c, 30, 10, 0, 1, 10, clBlack), "##...###..");
+}
+
+// A curve is drawn as one-pixel segments, each moving to where the last one ended; a dashed
+// curve must still show its gaps, and a move elsewhere starts the pattern afresh.
+TEST(RasterCanvas, SegmentsJoinedAtTheirEndsKeepTheDashPattern) {
+  RasterCanvas c(40, 30);
+  c.SetPenColor(clBlack);
+  c.SetPenStyle(TPenStyle::psDash);
+  for (int x = 0; x < 30; ++x) {
+    c.MoveTo(x, 5);
+    c.LineTo(x + 1, 5);
+  }
+  const std::string dashed = "##################......######";
+  EXPECT_EQ(Pixels(c, 0, 5, 1, 0, 30, clBlack), dashed);
+  c.MoveTo(0, 10);
+  c.LineTo(10, 10);
+  c.MoveTo(0, 12);
+  c.LineTo(30, 12);
+  EXPECT_EQ(Pixels(c, 0, 12, 1, 0, 30, clBlack), dashed);
+
+  // The SVG draws the same dashes.
+  const std::string svg = SvgPicture(c.Drawing());
+  QSvgRenderer renderer(QByteArray::fromStdString(svg));
+  ASSERT_TRUE(renderer.isValid());
+  QImage back(40, 30, QImage::Format_RGB32);
+  back.fill(Qt::white);
+  QPainter painter(&back);
+  renderer.render(&painter);
+  painter.end();
+  for (const int y : {5, 12}) {
+    std::string shown;
+    for (int x = 0; x < 30; ++x) shown += qGray(back.pixel(x, y)) < 128 ? '#' : '.';
+    EXPECT_EQ(shown, dashed) << "row " << y;
+  }
 }
 
 TEST(RasterCanvas, FontIsTimesNewRomanOrAMetricCompatibleSerif) {
