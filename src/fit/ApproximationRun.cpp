@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "formula/FormulaCheck.h"
 #include "formula/ParamNumbering.h"
 #include "formula/Scanner.h"
+#include "refine/PreciseModel.h"
 #include "refine/Refinement.h"
 
 namespace orvelle::fit {
@@ -261,7 +264,14 @@ class ApproximationRun {
       // Until a lower one is found: the search's RSS, from S = sqrt(RSS) / (N - 1).
       const long double rootRss = static_cast<long double>(state_.ReportedS) * (x.size() - 1);
       double rss = static_cast<double>(rootRss * rootRss);
-      if (!p_.Settings.CustomParams) StartGlobally({x, y}, options, rss, start);
+      // Compiled once for the global search, the refinement and the drawing; a formula it
+      // refuses is reported by the refinement.
+      std::shared_ptr<const refine::PreciseModel> model;
+      try {
+        model = std::make_shared<const refine::PreciseModel>(state_.FormulaText);
+      } catch (const std::exception&) {
+      }
+      if (model && !p_.Settings.CustomParams) StartGlobally(*model, {x, y}, options, rss, start);
       // A start the global search found (it keeps the search's values unless it finds a lower
       // RSS) is a minimum to rounding already; the Gauss-Newton steps still add its last digits.
       const bool globalStart = state_.GlobalStart &&
@@ -274,7 +284,8 @@ class ApproximationRun {
         rss = now.Rss;
       };
       options.StopRequested = [&] { return progress_.ShouldStopAt(iteration, rss); };
-      state_.Refinement = refine::Refine(state_.FormulaText, {x, y}, start, options);
+      state_.Refinement = model ? refine::Refine(model, {x, y}, start, options)
+                                : refine::Refine(state_.FormulaText, {x, y}, start, options);
       // Its values, not the search's, are what the refinement started from and kept.
       if (globalStart) CountFromGlobalStart(*state_.Refinement);
       ui_.SetStatusText(kStatusEntering);
@@ -287,11 +298,11 @@ class ApproximationRun {
   // The global search for the refinement's start, from the search's parameters (one of its
   // candidates, so start can only get better); its line goes into the report and its figures
   // into state_.GlobalStart. rss becomes the RSS of the new start.
-  void StartGlobally(refine::Observations data, const refine::RefineOptions& local, double& rss,
-                     std::vector<double>& start) {
+  void StartGlobally(const refine::PreciseModel& model, refine::Observations data,
+                     const refine::RefineOptions& local, double& rss, std::vector<double>& start) {
     ui_.SetStatusText(kStatusGlobalSearch);
     const std::optional<refine::GlobalResult> found =
-        SearchGlobalStart(state_.FormulaText, data, start, local, rss, progress_);
+        SearchGlobalStart(model, state_.FormulaText, data, start, local, rss, progress_);
     if (!found) return;
     start = found->Parameters;
     if (std::isfinite(found->Rss)) rss = found->Rss;

@@ -7,7 +7,8 @@
 
 namespace orvelle::fit {
 
-std::optional<refine::GlobalResult> SearchGlobalStart(const std::string& formula,
+std::optional<refine::GlobalResult> SearchGlobalStart(const refine::PreciseModel& model,
+                                                      const std::string& formula,
                                                       refine::Observations data,
                                                       std::span<const double> start,
                                                       const refine::RefineOptions& local,
@@ -22,7 +23,7 @@ std::optional<refine::GlobalResult> SearchGlobalStart(const std::string& formula
   };
   options.StopRequested = [&] { return progress.ShouldStopAt(done, best); };
   try {
-    return refine::GlobalStart(formula, data, start, options, local);
+    return refine::GlobalStart(model, formula, data, start, options, local);
   } catch (const std::exception&) {  // parameters not the run's; no thread to be had
     return std::nullopt;
   }

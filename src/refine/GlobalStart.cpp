@@ -9,7 +9,12 @@ namespace orvelle::refine {
 
 GlobalResult GlobalStart(std::string_view formula, Observations data, std::span<const double> start,
                          const GlobalOptions& options, const RefineOptions& local) {
-  const PreciseModel model(formula);
+  return GlobalStart(PreciseModel(formula), formula, data, start, options, local);
+}
+
+GlobalResult GlobalStart(const PreciseModel& model, std::string_view formula, Observations data,
+                         std::span<const double> start, const GlobalOptions& options,
+                         const RefineOptions& local) {
   if (static_cast<int>(start.size()) != model.ParameterCount()) {
     throw std::invalid_argument("the starting values do not match the parameters");
   }

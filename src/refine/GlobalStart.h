@@ -5,6 +5,7 @@
 
 #include "refine/GlobalSearch.h"
 #include "refine/LeastSquares.h"
+#include "refine/PreciseModel.h"
 
 namespace orvelle::refine {
 
@@ -16,5 +17,9 @@ namespace orvelle::refine {
 // and std::invalid_argument when start does not hold one value per parameter.
 GlobalResult GlobalStart(std::string_view formula, Observations data, std::span<const double> start,
                          const GlobalOptions& options, const RefineOptions& local = {});
+// The same with model, formula's PreciseModel, compiled already.
+GlobalResult GlobalStart(const PreciseModel& model, std::string_view formula, Observations data,
+                         std::span<const double> start, const GlobalOptions& options,
+                         const RefineOptions& local = {});
 
 }  // namespace orvelle::refine

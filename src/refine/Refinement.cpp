@@ -1,24 +1,40 @@
 #include "refine/Refinement.h"
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace orvelle::refine {
 
 Refinement Refine(std::string_view formula, Observations data, std::span<const double> start,
                   const RefineOptions& options) {
+  std::shared_ptr<const PreciseModel> model;
+  try {
+    model = std::make_shared<const PreciseModel>(formula);
+  } catch (const std::exception& e) {  // the formula's own refusal or fault
+    Refinement refused;
+    refused.Result.Parameters.assign(start.begin(), start.end());
+    refused.Result.Status = RefineStatus::Failed;
+    refused.Result.Reason = e.what();
+    return refused;
+  }
+  return Refine(std::move(model), data, start, options);
+}
+
+Refinement Refine(std::shared_ptr<const PreciseModel> model, Observations data,
+                  std::span<const double> start, const RefineOptions& options) {
   Refinement refinement;
   RefineResult& result = refinement.Result;
   result.Parameters.assign(start.begin(), start.end());
   try {
-    PreciseModel model(formula);
-    refinement.Names = model.ParameterNames();
-    result = RefineLeastSquares(model, data, start, options);
+    PreciseModel own = *model;  // its own work registers
+    refinement.Names = own.ParameterNames();
+    result = RefineLeastSquares(own, data, start, options);
     if (result.Status != RefineStatus::Failed) {
-      refinement.Statistics = ComputeStatistics(model, data, result.Parameters);
+      refinement.Statistics = ComputeStatistics(own, data, result.Parameters);
     }
-    refinement.Model = std::make_shared<const PreciseModel>(std::move(model));
-  } catch (const std::exception& e) {  // the formula's own refusal or fault
+    refinement.Model = std::move(model);
+  } catch (const std::exception& e) {
     result.Status = RefineStatus::Failed;
     result.Reason = e.what();
   }

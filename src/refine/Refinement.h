@@ -38,6 +38,9 @@ inline constexpr const char* kLeastSquaresOnly = "applies to the least-squares c
 //   ConfidenceHalfWidth(model, *r.Statistics, r.Result.Parameters, x)
 Refinement Refine(std::string_view formula, Observations data, std::span<const double> start,
                   const RefineOptions& options);
+// The same with the formula compiled already: model (not null) becomes the refinement's Model.
+Refinement Refine(std::shared_ptr<const PreciseModel> model, Observations data,
+                  std::span<const double> start, const RefineOptions& options);
 
 // The refinement that was not attempted, for the given reason; the start stands.
 Refinement SkipRefinement(std::span<const double> start, std::string reason);
