@@ -10,31 +10,14 @@
 #include <vector>
 
 #include "refine/PreciseModel.h"
+#include "EvaluatorFormulas.h"
 
 namespace orvelle::refine {
 namespace {
 
 // Every function and operator, signed powers, unary minus, parts without parameters, formulas
 // without x or without parameters, and faults at some points only.
-const char* const kFormulas[] = {
-    "a*sqr(x)+b*x+c",
-    "sqrt(a*x)+b",
-    "sin(a*x)+cos(b*x)",
-    "tg(x/a)+ctg(x+b)",
-    "abs(x-a)*b",
-    "exp(a*x)-ln(b+x)",
-    "lg(a*x)*b",
-    "arctg(a*x)+b",
-    "frac(a*x+0.1)+int(b*x)",
-    "sgn(x-a)*b",
-    "kub(a*x)-b",
-    "arcctg(a*x)+c",
-    "sec(a*x)+cosec(b*x)",
-    "sh(a*x)+ch(b*x)",
-    "th(a*x)*cth(b+x)",
-    "arsh(a*x)+arch(b+sqr(x))",
-    "arth(x/(a+5))*b",
-    "(x-a)^b",
+const std::vector<const char*> kFormulas = testing::EvaluatorFormulas({
     "x^a+a^x-b^2",
     "-a^2*x+(-x)^b",
     "2^3^2*a-(x-b)^2",
@@ -55,7 +38,7 @@ const char* const kFormulas[] = {
     "x",
     "sin(x)/x",
     "a*x+b*sin(c*x)+d*exp(-e*x)+f/(x+g)+h*sqr(x)+k",
-};
+});
 
 // Abscissas on both sides of the formulas' faults, 0 and 1 exactly, more than one block.
 std::vector<double> Abscissas() {

@@ -12,6 +12,7 @@
 #include "common/Real6.h"
 #include "formula/FormulaCheck.h"
 #include "formula/FormulaEngine.h"
+#include "EvaluatorFormulas.h"
 
 namespace orvelle::refine {
 namespace {
@@ -22,32 +23,14 @@ constexpr std::array<double, 3> kParameters = {1.5, 0.75, -2.0};
 constexpr std::array<double, 5> kAbscissas = {0.5, 1.25, 3.0, -2.0, 0.0};
 
 // Every standard function, each operator, unary minus, signed powers and the faults.
-const char* const kFormulas[] = {
-    "a*sqr(x)+b*x+c",
-    "sqrt(a*x)+b",
-    "sin(a*x)+cos(b*x)",
-    "tg(x/a)+ctg(x+b)",
-    "abs(x-a)*b",
-    "exp(a*x)-ln(b+x)",
-    "lg(a*x)*b",
-    "arctg(a*x)+b",
-    "frac(a*x+0.1)+int(b*x)",
-    "sgn(x-a)*b",
-    "kub(a*x)-b",
-    "arcctg(a*x)+c",
-    "sec(a*x)+cosec(b*x)",
-    "sh(a*x)+ch(b*x)",
-    "th(a*x)*cth(b+x)",
-    "arsh(a*x)+arch(b+sqr(x))",
-    "arth(x/(a+5))*b",
-    "(x-a)^b",
+const std::vector<const char*> kFormulas = testing::EvaluatorFormulas({
     "a/(x-b)",
     "-a*x+b",
     "2^3^2*a-(x-b)^2",
     "ln(b-x)+c",
     "sqrt(x-a)",
     "a*(b+c*(x-(a/b)))",
-};
+});
 
 // The 6-byte evaluator's value at x, or nothing where it raises a fault.
 std::optional<long double> Real6Value(formula::FormulaEngine& engine, const std::string& text,
