@@ -137,15 +137,10 @@ ModelColumns::ModelColumns(const PreciseModel& model, std::span<const double> x)
     : Points(x.size()),
       Parameters(model.ParameterRegisters.size()),
       Block(std::clamp<std::size_t>(x.size(), 1, kBlockPoints)),
+      Dependence(model.Dependence),
       ParameterRegisters(model.ParameterRegisters),
       ResultRegister(model.ResultRegister) {
   const std::size_t registers = model.Values.size();
-  Dependence.assign(registers, 0);
-  for (std::size_t k = 0; k < Parameters; ++k) Dependence[ParameterRegisters[k]] = Lanes{1} << k;
-  for (const PreciseModel::Instruction& in : model.Program) {
-    // A function's right operand is register 0, which depends on nothing.
-    Dependence[in.target] = Dependence[in.left] | Dependence[in.right];
-  }
 
   // Work: zeros, ones, the two slope columns, then a block of values and one per lane for
   // each register that depends on a parameter (a parameter's own lane is the ones).

@@ -37,7 +37,7 @@ class ModelColumns {
                          std::span<double> jacobian);
 
  private:
-  using Lanes = std::uint32_t;  // bit k: may depend on parameter k
+  using Lanes = PreciseModel::Lanes;
 
   // Where a register's values are: a column over all points in Fixed, or a block in Work.
   struct Source {

@@ -1,6 +1,6 @@
 #include "refine/PreciseModel.h"
 
-#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -121,26 +121,20 @@ PreciseModel::PreciseModel(std::string_view text) {
   for (std::size_t k = 0; k < ParameterRegisters.size(); ++k) {
     Derivatives[ParameterRegisters[k]][k] = 1.0;
   }
-  SetDerivativeRanges();
+  SetDependence();
 }
 
-void PreciseModel::SetDerivativeRanges() {
-  struct Range {
-    std::uint8_t low = kMaxParameters, high = 0;  // empty
-  };
-  std::vector<Range> ranges(Values.size());
+void PreciseModel::SetDependence() {
+  Dependence.assign(Values.size(), 0);
   for (std::size_t k = 0; k < ParameterRegisters.size(); ++k) {
-    ranges[ParameterRegisters[k]] = {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k + 1)};
+    Dependence[ParameterRegisters[k]] = Lanes{1} << k;
   }
   for (Instruction& in : Program) {
-    Range r = ranges[in.left];
-    if (in.op < kFunctionBase) {
-      r.low = std::min(r.low, ranges[in.right].low);
-      r.high = std::max(r.high, ranges[in.right].high);
-    }
-    ranges[in.target] = r;
-    in.low = r.low < r.high ? r.low : 0;
-    in.high = r.low < r.high ? r.high : 0;
+    // A function's right operand is register 0, which depends on nothing.
+    const Lanes lanes = Dependence[in.left] | Dependence[in.right];
+    Dependence[in.target] = lanes;
+    in.low = static_cast<std::uint8_t>(lanes == 0 ? 0 : std::countr_zero(lanes));
+    in.high = static_cast<std::uint8_t>(std::bit_width(lanes));
   }
 }
 

@@ -64,11 +64,13 @@ class PreciseModel {
   friend class PreciseRecorder;
   friend class ModelColumns;  // runs the same program over many abscissas at once
   using Gradient = std::array<double, kMaxParameters>;
+  using Lanes = std::uint32_t;  // bit k: may depend on parameter k
 
   // Writes x and p into their registers.
   void Load(double x, std::span<const double> p);
-  // Sets each instruction's range of parameters from those of its operands.
-  void SetDerivativeRanges();
+  // Sets the parameters each register may depend on, from those of its instruction's operands,
+  // and each instruction's range of them.
+  void SetDependence();
 
   std::vector<std::string> Names;
   std::vector<std::uint16_t> ParameterRegisters;  // by parameter
@@ -77,6 +79,7 @@ class PreciseModel {
   std::uint16_t ResultRegister = 0;
   std::vector<double> Values;         // registers; constants stay as Build wrote them
   std::vector<Gradient> Derivatives;  // by register; 0 for constants and x
+  std::vector<Lanes> Dependence;      // by register
 };
 
 }  // namespace orvelle::refine
