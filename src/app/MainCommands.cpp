@@ -58,11 +58,8 @@ std::optional<QString> AskFileName(QFileDialog& dialog, const QStringList& filte
         auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
         const QString extension = extensions.value(nameFilters.indexOf(filter));
         if (!name || extension.isEmpty()) return;
-        for (const QString& other : extensions) {
-          if (name->text().endsWith(other, Qt::CaseInsensitive)) {
-            name->setText(name->text().chopped(other.size()) + extension);
-            return;
-          }
+        if (const int other = ExtensionIndex(name->text(), extensions); other >= 0) {
+          name->setText(name->text().chopped(extensions[other].size()) + extension);
         }
       });
   // The name from the previous use comes selected, so that a typed name or path replaces it.
@@ -129,9 +126,7 @@ std::optional<QString> TForm1::ChooseSaveName(const QStringList& filters,
         AskFileName(*SaveDialog1, filters, type, defaultExtensions);
     if (!chosen) return std::nullopt;
     // A name typed with one of the types' extensions is of that type.
-    for (int other = 0; other < defaultExtensions.size(); ++other) {
-      if (chosen->endsWith(defaultExtensions[other], Qt::CaseInsensitive)) type = other;
-    }
+    if (const int typed = ExtensionIndex(*chosen, defaultExtensions); typed >= 0) type = typed;
     const QString name = WithDefaultExtension(*chosen, defaultExtensions.value(type));
     if (!QFileInfo::exists(name)) return name;
     if (dialogs::AskOkCancel(this, kFileExistCaption, RewriteQuestion(name))) return name;

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -18,7 +17,6 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QUrl>
-#include <stdexcept>
 
 #include "app/AppSettings.h"
 #include "app/DiagramView.h"

@@ -20,4 +20,11 @@ QString RewriteQuestion(const QString& path) {
   return "Do you really want to rewrite file " + QFileInfo(path).fileName() + " ?";
 }
 
+int ExtensionIndex(const QString& name, const QStringList& extensions) {
+  for (int i = 0; i < extensions.size(); ++i) {
+    if (name.endsWith(extensions[i], Qt::CaseInsensitive)) return i;
+  }
+  return -1;
+}
+
 }  // namespace orvelle::app

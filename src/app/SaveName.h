@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace orvelle::app {
 
@@ -8,6 +9,9 @@ namespace orvelle::app {
 // shorter than four characters included), `defaultExtension` (".txt") is appended. So "data"
 // becomes "data.txt", "data.pas" stays and "data.dat1" becomes "data.dat1.txt".
 QString WithDefaultExtension(const QString& name, const QString& defaultExtension);
+
+// The index of the first of extensions (".png") that name ends with, in any case; -1 for none.
+int ExtensionIndex(const QString& name, const QStringList& extensions);
 
 // A file dialog filter written as "Name|*.a;*.b" in the form Qt's dialogs take: "Name (*.a *.b)".
 QString DialogFilter(const QString& filter);

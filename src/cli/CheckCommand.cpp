@@ -21,7 +21,7 @@ int RunCheck(const std::vector<std::string>& args) {
   }
   // "--" lets a file name begin with "-".
   const bool ended = !args.empty() && args[0] == "--";
-  if (args.size() != (ended ? 2u : 1u) || (!ended && args[0].rfind("--", 0) == 0)) {
+  if (args.size() != (ended ? 2u : 1u) || (!ended && IsOption(args[0]))) {
     std::cerr << kCheckUsage;
     return kExitError;
   }

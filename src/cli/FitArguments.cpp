@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cli/Commands.h"
 #include "common/NumberText.h"
 #include "common/Real6.h"
 #include "formula/Scanner.h"
@@ -11,8 +12,6 @@ namespace orvelle::cli {
 namespace {
 
 constexpr const char* kEndOfOptions = "--";
-
-bool IsOption(const std::string& word) { return word.rfind("--", 0) == 0; }
 
 bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
   if (text.size() < suffix.size()) return false;

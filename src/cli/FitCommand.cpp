@@ -16,7 +16,6 @@
 #include "cli/PictureOutput.h"
 #include "cli/StandardStreams.h"
 #include "common/FloatFault.h"
-#include "common/NumberText.h"
 #include "diagram/CanvasScript.h"
 #include "diagram/RecordingCanvas.h"
 #include "fit/ApproximationRun.h"
