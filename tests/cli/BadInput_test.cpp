@@ -3,18 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ToolRunner.h"
+#include "support/TempDir.h"
 
 namespace orvelle::cli {
 namespace {
@@ -25,39 +22,20 @@ using testing::RunTool;
 using testing::ToolOptions;
 using testing::ToolResult;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class BadInputTest : public ::testing::Test {
+class BadInputTest : public orvelle::testing::TempDirTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("orvelle_bad_input_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    line_ = Write("line.txt", "1 3.1 Ok\r\n2 4.9 Ok\r\n3 7.2 Ok\r\n4 8.8 Ok\r\n");
+    TempDirTest::SetUp();
+    line_ = WriteBytes("line.txt", "1 3.1 Ok\r\n2 4.9 Ok\r\n3 7.2 Ok\r\n4 8.8 Ok\r\n");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  std::string Write(const std::string& name, const std::string& text) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
-  }
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-
-  fs::path dir_;
   std::string line_;
 };
 
 TEST_F(BadInputTest, EachCaseEndsWithItsExitCodeAndMessage) {
-  const std::string equalsFile = Write("k=1.txt", ReadFile(line_));
+  const std::string equalsFile = WriteBytes("k=1.txt", ReadBytes(line_));
   // Data whose fit finishes but whose diagram faults: the pixel rows leave the 32-bit range.
-  const std::string narrow = Write("narrow.txt", "20000 1\r\n20000.0005 2\r\n20000.001 3.5\r\n");
+  const std::string narrow = WriteBytes("narrow.txt", "20000 1\r\n20000.0005 2\r\n20000.001 3.5\r\n");
   const std::string full = "/dev/full";
   const struct Case {
     std::vector<std::string> args;
@@ -115,10 +93,10 @@ TEST_F(BadInputTest, EachCaseEndsWithItsExitCodeAndMessage) {
        2,
        "orvelle-fit: cannot write to standard output: No space left on device\n",
        "",
-       {full}},
-      {{"check", line_}, 2, "orvelle-fit: cannot write to standard output: No space", "", {full}},
-      {{"eval", "1"}, 2, "orvelle-fit: cannot write to standard output: No space", "", {full}},
-      {{"fit", "--help"}, 2, "orvelle-fit: cannot write to standard output", "", {full}},
+       {full, {}}},
+      {{"check", line_}, 2, "orvelle-fit: cannot write to standard output: No space", "", {full, {}}},
+      {{"eval", "1"}, 2, "orvelle-fit: cannot write to standard output: No space", "", {full, {}}},
+      {{"fit", "--help"}, 2, "orvelle-fit: cannot write to standard output", "", {full, {}}},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -158,11 +136,11 @@ TEST_F(BadInputTest, APictureThatCannotBeWrittenIsAnError) {
 // A write cut short by the file size limit (as a full disk cuts it) and a run that ends with a
 // message both leave the old picture as it was.
 TEST_F(BadInputTest, AFailedWriteOrAFailedRunLeavesTheOldPicture) {
-  const std::string picture = Write("fit.bmp", "old picture");
+  const std::string picture = WriteBytes("fit.bmp", "old picture");
   const ToolResult refused = RunTool({"fit", line_, "--formula", "x", "--picture", picture});
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_EQ(refused.err, "Number of parameters in your function < 1 !\n");
-  EXPECT_EQ(ReadFile(picture), "old picture");
+  EXPECT_EQ(ReadBytes(picture), "old picture");
 
   // The report fits under the limit, a bitmap of the diagram does not.
   rlimit previous{};
@@ -175,7 +153,7 @@ TEST_F(BadInputTest, AFailedWriteOrAFailedRunLeavesTheOldPicture) {
   std::signal(SIGXFSZ, previousHandler);
   EXPECT_EQ(cut.exitCode, 2);
   EXPECT_EQ(cut.err, "Cannot write file " + picture + ": File too large\n");
-  EXPECT_EQ(ReadFile(picture), "old picture");
+  EXPECT_EQ(ReadBytes(picture), "old picture");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 2);
 }
 
