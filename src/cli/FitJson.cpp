@@ -16,9 +16,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Exact: a Real6 holds 40 significant bits.
-double AsDouble(Real6 value) { return static_cast<double>(static_cast<long double>(value)); }
-
 Json Number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
 Json Number(const std::optional<double>& value) { return value ? Number(*value) : Json(nullptr); }
@@ -37,9 +34,9 @@ Json SearchObject(fit::Session& session, const std::vector<std::string>& names) 
   const long double s = state.ReportedS;
   Json parameters = Json::object();
   for (std::size_t i = 0; i < names.size(); ++i) {
-    parameters[names[i]] = AsDouble(state.FitParams[i]);
+    parameters[names[i]] = ToDouble(state.FitParams[i]);
   }
-  return Json{{"S", Number(AsDouble(state.ReportedS))},
+  return Json{{"S", Number(ToDouble(state.ReportedS))},
               {"R2_figure", Number(static_cast<double>(100.0L * (1.0L - s)))},
               {"iterations", state.IterationCount},
               {"sum_calls", static_cast<std::int64_t>(state.SumCallCount)},

@@ -2,14 +2,9 @@
 
 #include <cstdint>
 
+#include "common/Real6.h"
+
 namespace orvelle::diagram {
-
-namespace {
-
-// Exact: a Real6 holds 40 significant bits.
-double AsDouble(Real6 value) { return static_cast<double>(static_cast<long double>(value)); }
-
-}  // namespace
 
 void StartDataDiagram(TDiagramImage& image) {
   image.Setka = true;
@@ -24,10 +19,10 @@ void StartDataDiagram(TDiagramImage& image) {
 }
 
 void SetDataExtents(TDiagramImage& image, const DataExtents& extents) {
-  image.XMin = AsDouble(extents.XMin);
-  image.XMax = AsDouble(extents.XMax);
-  image.YMin = AsDouble(extents.YMin);
-  image.YMax = AsDouble(extents.YMax);
+  image.XMin = ToDouble(extents.XMin);
+  image.XMax = ToDouble(extents.XMax);
+  image.YMin = ToDouble(extents.YMin);
+  image.YMax = ToDouble(extents.YMax);
 }
 
 void PlotDataPoints(TDiagramImage& image, PointSource points) {

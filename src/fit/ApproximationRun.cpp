@@ -5,10 +5,12 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "common/FloatFault.h"
 #include "common/NumberText.h"
+#include "common/Real6.h"
 #include "data/TableMessages.h"
 #include "diagram/DataDiagram.h"
 #include "fit/DirectSearch.h"
@@ -37,9 +39,6 @@ constexpr std::uint8_t kLeastSquaresCriterion = 0;
 // relative step of 1e-6 just as from 1e-10 (the same digits on the reference problems of the
 // refinement's tests, from their far starts too), at a fifth of the evaluations.
 constexpr double kRefineStepTolerance = 1e-6;
-
-// Exact: a Real6 holds 40 significant bits.
-double AsDouble(Real6 value) { return static_cast<double>(static_cast<long double>(value)); }
 
 bool IsPermittedFormulaChar(char c) {
   return c == '(' || c == ')' || c == '*' || c == '+' || c == '-' || c == '.' || c == '/' ||
@@ -256,8 +255,8 @@ class ApproximationRun {
     } else {
       std::vector<double> x, y;
       for (const DataPoint& point : p_.Table.Points().First(p_.Table.PointCount())) {
-        x.push_back(AsDouble(point.x));
-        y.push_back(AsDouble(point.y));
+        x.push_back(ToDouble(point.x));
+        y.push_back(ToDouble(point.y));
       }
       refine::RefineOptions options;
       options.ParameterTolerance = kRefineStepTolerance;
@@ -265,11 +264,13 @@ class ApproximationRun {
       const long double rootRss = static_cast<long double>(state_.ReportedS) * (x.size() - 1);
       double rss = static_cast<double>(rootRss * rootRss);
       // Compiled once for the global search, the refinement and the drawing; a formula it
-      // refuses is reported by the refinement.
+      // refuses fails the refinement with the refusal.
       std::shared_ptr<const refine::PreciseModel> model;
+      std::string refusal;
       try {
         model = std::make_shared<const refine::PreciseModel>(state_.FormulaText);
-      } catch (const std::exception&) {
+      } catch (const std::exception& e) {
+        refusal = e.what();
       }
       if (model && !p_.Settings.CustomParams) StartGlobally(*model, {x, y}, options, rss, start);
       // A start the global search found (it keeps the search's values unless it finds a lower
@@ -285,7 +286,7 @@ class ApproximationRun {
       };
       options.StopRequested = [&] { return progress_.ShouldStopAt(iteration, rss); };
       state_.Refinement = model ? refine::Refine(model, {x, y}, start, options)
-                                : refine::Refine(state_.FormulaText, {x, y}, start, options);
+                                : refine::FailedRefinement(start, refusal);
       // Its values, not the search's, are what the refinement started from and kept.
       if (globalStart) CountFromGlobalStart(*state_.Refinement);
       ui_.SetStatusText(kStatusEntering);
@@ -313,7 +314,7 @@ class ApproximationRun {
   // The search's parameters in double.
   std::vector<double> SearchParameters() const {
     std::vector<double> start;
-    for (int i = 0; i < state_.FitParamCount; ++i) start.push_back(AsDouble(state_.FitParams[i]));
+    for (int i = 0; i < state_.FitParamCount; ++i) start.push_back(ToDouble(state_.FitParams[i]));
     return start;
   }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/FloatFault.h"
+#include "common/Real6.h"
 #include "refine/ModelColumns.h"
 #include "refine/PreciseModel.h"
 
@@ -42,7 +43,7 @@ class CurveSamples {
   // computed one by one.
   void Precompute(std::span<const Real6> abscissas) {
     std::vector<double> x;
-    for (const Real6 u : abscissas) x.push_back(static_cast<double>(static_cast<long double>(u)));
+    for (const Real6 u : abscissas) x.push_back(ToDouble(u));
     const std::span<const double> p = refinement_.Result.Parameters;
     refine::ModelColumns columns(model_, x);
     std::vector<double> values(x.size()), rows(x.size() * p.size());

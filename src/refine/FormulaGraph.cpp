@@ -4,6 +4,7 @@
 
 #include "common/Real6Arithmetic.h"
 #include "formula/FormulaEngine.h"
+#include "formula/ParamNumbering.h"
 #include "formula/Reduction.h"
 
 namespace orvelle::refine {
@@ -53,8 +54,9 @@ FormulaGraph FormulaGraph::FromText(std::string_view text) {
   // The node of each slot: x, or the parameter numbered in slot order without x.
   std::array<int, formula::MaxNames + 1> slotNode{};
   slotNode.fill(-1);
+  const int variableSlot = formula::NumberParameters(table).VariableSlot;
   for (int k = 1; k <= table.NameCount; ++k) {
-    if (formula::IsVariableName(table.Slots[k].name)) {
+    if (k == variableSlot) {
       slotNode[k] = graph.VariableIndex = recorder.Add({GraphNode::Variable, 0, -1, -1, 0});
     } else {
       const auto number = static_cast<std::uint8_t>(graph.Names.size());

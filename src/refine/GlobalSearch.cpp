@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "refine/GslHandles.h"
+#include "refine/LeastSquares.h"
 #include "refine/ProjectedFit.h"
 #include "refine/SeparableParameters.h"
 #include "refine/SobolSequence.h"
@@ -30,8 +31,8 @@ constexpr int kSamplingPoints = 500;
 constexpr int kProjectedIterations = 60;
 // The local fit finishes from this many of the lowest distinct valleys.
 constexpr int kFinishedValleys = 4;
-// Two valleys whose RSS agree to this relative difference are one.
-constexpr double kSameMinimum = 1e-9;
+// Two valleys whose RSS agree to rounding are one.
+constexpr double kSameMinimum = kRoundingRss;
 
 int DefaultSamples(int nonlinear) { return std::min(8192, 512 * (nonlinear + 1)); }
 int DefaultLocalFits(int nonlinear) { return 8 + 4 * nonlinear; }

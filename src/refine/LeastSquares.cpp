@@ -10,15 +10,12 @@
 #include <memory>
 
 #include "refine/GslHandles.h"
+#include "refine/GslMultifit.h"
 #include "refine/ModelColumns.h"
 #include "refine/ScaledSvd.h"
 
 namespace orvelle::refine {
 namespace {
-
-// The residual of a point where the model faults: large enough that no trust-region step
-// toward it is accepted, small enough that its square summed over the points stays finite.
-constexpr double kFaultResidual = 1e100;
 
 // At most this many Gauss-Newton steps after convergence. On large-residual problems they
 // converge linearly, a digit or so a step, until rounding stops them (Thurber takes about 30).
@@ -91,11 +88,6 @@ int Jacobian(const gsl_vector* p, void* context, gsl_matrix* jacobian) {
   return GSL_SUCCESS;
 }
 
-struct WorkspaceFree {
-  void operator()(gsl_multifit_nlinear_workspace* w) const { gsl_multifit_nlinear_free(w); }
-};
-using Workspace = std::unique_ptr<gsl_multifit_nlinear_workspace, WorkspaceFree>;
-
 // How one solver pass ended.
 enum class PassEnd { Converged, Stopped, Limit, Failed };
 
@@ -107,7 +99,7 @@ PassEnd RunPass(Problem& problem, gsl_multifit_nlinear_fdf& fdf, bool accelerate
   parameters.trs = accelerate ? gsl_multifit_nlinear_trs_lmaccel : gsl_multifit_nlinear_trs_lm;
   parameters.scale = gsl_multifit_nlinear_scale_more;
   parameters.solver = gsl_multifit_nlinear_solver_qr;
-  Workspace w(gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters,
+  GslWorkspace w(gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters,
                                          problem.Data.X.size(), x.size()));
   if (!w) return PassEnd::Failed;
   gsl_vector_view start = gsl_vector_view_array(x.data(), x.size());

@@ -25,13 +25,18 @@ struct RefineProgress {
 // A relative difference of sums of squares that rounding alone can make.
 inline constexpr double kRoundingRss = 1e-9;
 
+// GSL's convergence tests as the refinement sets them by default: a step below this relative to
+// the parameters, or a scaled gradient below this.
+inline constexpr double kParameterTolerance = 1e-10;
+inline constexpr double kGradientTolerance = 1e-10;
+
 struct RefineOptions {
   // The iteration cap, over both solver passes together.
   int MaxIterations = 500;
   // Convergence: a step below ParameterTolerance relative to the parameters, or a scaled
   // gradient below GradientTolerance (GSL's tests; 0 turns a test off).
-  double ParameterTolerance = 1e-10;
-  double GradientTolerance = 1e-10;
+  double ParameterTolerance = kParameterTolerance;
+  double GradientTolerance = kGradientTolerance;
   double FunctionTolerance = 0;
   // The end point replaces the start also where its RSS exceeds the start's by no more than
   // this much relative to it. 0: only where it is not larger. For a start that is a minimum to

@@ -8,6 +8,7 @@
 #include "common/NumberText.h"
 #include "formula/FormulaCheck.h"
 #include "formula/FormulaEngine.h"
+#include "formula/ParamNumbering.h"
 #include "formula/Reduction.h"
 #include "formula/Scanner.h"
 #include "refine/PreciseFunctions.h"
@@ -93,12 +94,12 @@ PreciseModel::PreciseModel(std::string_view text) {
   for (int k = 1; k <= table.NameCount; ++k) {
     slotRegister[k] = static_cast<std::uint16_t>(Values.size());
     Values.push_back(0.0);
-    if (formula::IsVariableName(table.Slots[k].name)) {
-      VariableRegister = slotRegister[k];
-    } else {
-      Names.push_back(table.Slots[k].name);
-      ParameterRegisters.push_back(slotRegister[k]);
-    }
+  }
+  const formula::ParamNumbering numbering = formula::NumberParameters(table);
+  if (numbering.VariableSlot != 0) VariableRegister = slotRegister[numbering.VariableSlot];
+  for (int k = 0; k < numbering.Count; ++k) {
+    Names.push_back(table.Slots[numbering.Slots[k]].name);
+    ParameterRegisters.push_back(slotRegister[numbering.Slots[k]]);
   }
   for (std::int32_t i = 1; i <= count; ++i) {
     const formula::FormulaItem& item = (*items)[i];

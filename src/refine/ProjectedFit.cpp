@@ -6,13 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#include "refine/GslMultifit.h"
+#include "refine/LeastSquares.h"
+
 namespace orvelle::refine {
-namespace {
-
-// A residual that makes the trust region reject a step into a faulting region.
-constexpr double kFaultResidual = 1e100;
-
-}  // namespace
 
 // GSL's callbacks, with the fit as their parameter.
 struct ProjectedCallbacks {
@@ -98,9 +95,8 @@ LocalFitResult ProjectedFit::Fit(std::span<const double> start, const std::atomi
   fdf.params = this;
   gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
   parameters.scale = gsl_multifit_nlinear_scale_more;
-  const std::unique_ptr<gsl_multifit_nlinear_workspace, decltype(&gsl_multifit_nlinear_free)> work(
-      gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, m, q),
-      &gsl_multifit_nlinear_free);
+  const GslWorkspace work(
+      gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, m, q));
   gsl_vector_const_view x0 = gsl_vector_const_view_array(theta.data(), q);
   Solved = false;
   if (gsl_multifit_nlinear_init(&x0.vector, &fdf, work.get()) != GSL_SUCCESS) return result;
@@ -109,7 +105,8 @@ LocalFitResult ProjectedFit::Fit(std::span<const double> start, const std::atomi
     if (status == GSL_ENOPROG) result.Converged = true;  // no step lowers the RSS any more
     if (status != GSL_SUCCESS) break;
     int info = 0;
-    if (gsl_multifit_nlinear_test(1e-10, 1e-10, 0, &info, work.get()) == GSL_SUCCESS) {
+    if (gsl_multifit_nlinear_test(kParameterTolerance, kGradientTolerance, 0, &info, work.get()) ==
+        GSL_SUCCESS) {
       result.Converged = true;
       break;
     }

@@ -12,11 +12,7 @@ Refinement Refine(std::string_view formula, Observations data, std::span<const d
   try {
     model = std::make_shared<const PreciseModel>(formula);
   } catch (const std::exception& e) {  // the formula's own refusal or fault
-    Refinement refused;
-    refused.Result.Parameters.assign(start.begin(), start.end());
-    refused.Result.Status = RefineStatus::Failed;
-    refused.Result.Reason = e.what();
-    return refused;
+    return FailedRefinement(start, e.what());
   }
   return Refine(std::move(model), data, start, options);
 }
@@ -38,6 +34,14 @@ Refinement Refine(std::shared_ptr<const PreciseModel> model, Observations data,
     result.Status = RefineStatus::Failed;
     result.Reason = e.what();
   }
+  return refinement;
+}
+
+Refinement FailedRefinement(std::span<const double> start, std::string reason) {
+  Refinement refinement;
+  refinement.Result.Status = RefineStatus::Failed;
+  refinement.Result.Reason = std::move(reason);
+  refinement.Result.Parameters.assign(start.begin(), start.end());
   return refinement;
 }
 

@@ -34,13 +34,16 @@ inline constexpr const char* kLeastSquaresOnly = "applies to the least-squares c
 //   Refinement r = leastSquares ? Refine(text, {x, y}, searchParameters, options)
 //                               : SkipRefinement(searchParameters, kLeastSquaresOnly);
 //   for (const std::string& line : RefinementReportLines(r)) report.Append(line);
-//   if (r.Statistics) ... draw *r.Model with r.Result.Parameters and
-//   ConfidenceHalfWidth(model, *r.Statistics, r.Result.Parameters, x)
+//   if (r.Statistics) ... draw *r.Model with r.Result.Parameters, and the band from
+//   ConfidenceHalfWidth(*r.Statistics, gradient) with the model's gradient at each x
 Refinement Refine(std::string_view formula, Observations data, std::span<const double> start,
                   const RefineOptions& options);
 // The same with the formula compiled already: model (not null) becomes the refinement's Model.
 Refinement Refine(std::shared_ptr<const PreciseModel> model, Observations data,
                   std::span<const double> start, const RefineOptions& options);
+
+// The refinement that failed before it began, for the given reason; the start stands.
+Refinement FailedRefinement(std::span<const double> start, std::string reason);
 
 // The refinement that was not attempted, for the given reason; the start stands.
 Refinement SkipRefinement(std::span<const double> start, std::string reason);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "refine/GslHandles.h"
+
 namespace orvelle::refine {
 namespace {
 
@@ -14,26 +16,20 @@ constexpr double kRelativeRank = 1e-12;
 }  // namespace
 
 struct VariableProjection::GslParts {
-  gsl_matrix* U;  // the scaled columns, then the left singular vectors
-  gsl_matrix* V;
-  gsl_vector* S;
-  gsl_vector* Work;
+  GslMatrix U;  // the scaled columns, then the left singular vectors
+  GslMatrix V;
+  GslVector S;
+  GslVector Work;
   std::vector<double> Scale;  // of each column
   std::vector<double> Coefficients;
 
   GslParts(std::size_t points, std::size_t columns)
-      : U(gsl_matrix_alloc(points, columns)),
-        V(gsl_matrix_alloc(columns, columns)),
-        S(gsl_vector_alloc(columns)),
-        Work(gsl_vector_alloc(columns)),
+      : U(NewMatrix(points, columns)),
+        V(NewMatrix(columns, columns)),
+        S(NewVector(columns)),
+        Work(NewVector(columns)),
         Scale(columns),
         Coefficients(columns) {}
-  ~GslParts() {
-    gsl_vector_free(Work);
-    gsl_vector_free(S);
-    gsl_matrix_free(V);
-    gsl_matrix_free(U);
-  }
 };
 
 VariableProjection::VariableProjection(LeastSquaresModel& model, std::vector<int> linear)
@@ -71,14 +67,16 @@ double VariableProjection::Solve(std::span<double> p) {
     const double norm = std::sqrt(squares);
     Gsl->Scale[j] = norm > 0 && std::isfinite(norm) ? norm : 1;
     for (std::size_t i = 0; i < m; ++i) {
-      gsl_matrix_set(Gsl->U, i, j, Jacobian[i * n + Linear[j]] / Gsl->Scale[j]);
+      gsl_matrix_set(Gsl->U.get(), i, j, Jacobian[i * n + Linear[j]] / Gsl->Scale[j]);
     }
   }
-  if (gsl_linalg_SV_decomp(Gsl->U, Gsl->V, Gsl->S, Gsl->Work) != GSL_SUCCESS) return kFault;
-  const double largest = gsl_vector_get(Gsl->S, 0);
+  if (gsl_linalg_SV_decomp(Gsl->U.get(), Gsl->V.get(), Gsl->S.get(), Gsl->Work.get()) !=
+      GSL_SUCCESS)
+    return kFault;
+  const double largest = gsl_vector_get(Gsl->S.get(), 0);
   if (!std::isfinite(largest)) return kFault;
   while (Rank < static_cast<int>(columns) &&
-         gsl_vector_get(Gsl->S, Rank) > kRelativeRank * largest) {
+         gsl_vector_get(Gsl->S.get(), Rank) > kRelativeRank * largest) {
     ++Rank;
   }
   // c = -D^-1 V S^-1 U^T r(0) over the kept singular values; the residual left is r(0) less
@@ -88,10 +86,10 @@ double VariableProjection::Solve(std::span<double> p) {
   std::fill(c.begin(), c.end(), 0.0);
   for (int s = 0; s < Rank; ++s) {
     double dot = 0;
-    for (std::size_t i = 0; i < m; ++i) dot += gsl_matrix_get(Gsl->U, i, s) * Residuals[i];
-    for (std::size_t i = 0; i < m; ++i) Projected[i] -= dot * gsl_matrix_get(Gsl->U, i, s);
-    const double weight = dot / gsl_vector_get(Gsl->S, s);
-    for (std::size_t j = 0; j < columns; ++j) c[j] -= weight * gsl_matrix_get(Gsl->V, j, s);
+    for (std::size_t i = 0; i < m; ++i) dot += gsl_matrix_get(Gsl->U.get(), i, s) * Residuals[i];
+    for (std::size_t i = 0; i < m; ++i) Projected[i] -= dot * gsl_matrix_get(Gsl->U.get(), i, s);
+    const double weight = dot / gsl_vector_get(Gsl->S.get(), s);
+    for (std::size_t j = 0; j < columns; ++j) c[j] -= weight * gsl_matrix_get(Gsl->V.get(), j, s);
   }
   double rss = 0;
   for (double r : Projected) rss += r * r;
@@ -110,9 +108,9 @@ void VariableProjection::ProjectOut(std::span<double> columns, int columnCount) 
     for (int s = 0; s < Rank; ++s) {
       double dot = 0;
       for (std::size_t i = 0; i < m; ++i)
-        dot += gsl_matrix_get(Gsl->U, i, s) * columns[i * columnCount + k];
+        dot += gsl_matrix_get(Gsl->U.get(), i, s) * columns[i * columnCount + k];
       for (std::size_t i = 0; i < m; ++i)
-        columns[i * columnCount + k] -= dot * gsl_matrix_get(Gsl->U, i, s);
+        columns[i * columnCount + k] -= dot * gsl_matrix_get(Gsl->U.get(), i, s);
     }
   }
 }
