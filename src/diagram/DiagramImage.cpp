@@ -83,8 +83,12 @@ std::int32_t TDiagramImage::YToPixel(Real6 y) const {
   return RoundToInt32(plotRect_.Bottom - (static_cast<long double>(y) - YMin) * yScale_);
 }
 
+TDiagramImage::PixelBounds TDiagramImage::PlotPixelBounds() const {
+  return {XToPixel(XMin), XToPixel(XMax), YToPixel(YMax), YToPixel(YMin)};
+}
+
 bool TDiagramImage::InPlotArea(std::int32_t X, std::int32_t Y) const {
-  return XToPixel(XMin) <= X && X <= XToPixel(XMax) && YToPixel(YMax) <= Y && Y <= YToPixel(YMin);
+  return PlotPixelBounds().Contains(X, Y);
 }
 
 void TDiagramImage::PrintDiagram(const std::string& FileName) {

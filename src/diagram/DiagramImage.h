@@ -190,10 +190,15 @@ class TDiagramImage : public TDiagramProperties {
     std::int32_t X;
     std::int32_t Y;
   };
-  // The plot rectangle in pixels as InPlotArea maps it, borders included.
+  // The plot rectangle in pixels, borders included.
   struct PixelBounds {
     std::int32_t Left, Right, Top, Bottom;
+    bool Contains(std::int32_t X, std::int32_t Y) const {
+      return Left <= X && X <= Right && Top <= Y && Y <= Bottom;
+    }
   };
+  // The plot rectangle of the last mapping.
+  PixelBounds PlotPixelBounds() const;
 
   void DrawAxes();
   void DrawAxis(AxisOrientation axis, Pixel origin);

@@ -22,14 +22,8 @@ std::size_t FirstPoints(const PointSource& points, std::int32_t n) {
 }  // namespace
 
 void TDiagramImage::DrawSegmentInside(Pixel p, Pixel q) {
-  if (!segmentBounds_) {
-    segmentBounds_ = PixelBounds{XToPixel(XMin), XToPixel(XMax), YToPixel(YMax), YToPixel(YMin)};
-  }
-  const PixelBounds& b = *segmentBounds_;
-  const auto inside = [&b](Pixel r) {
-    return b.Left <= r.X && r.X <= b.Right && b.Top <= r.Y && r.Y <= b.Bottom;
-  };
-  if (inside(p) && inside(q)) {
+  if (!segmentBounds_) segmentBounds_ = PlotPixelBounds();
+  if (segmentBounds_->Contains(p.X, p.Y) && segmentBounds_->Contains(q.X, q.Y)) {
     canvas_.MoveTo(p.X, p.Y);
     canvas_.LineTo(q.X, q.Y);
   }
@@ -96,13 +90,11 @@ void TDiagramImage::GraphFunction(const GraphCallable& F) {
       return std::nullopt;
     }
   };
-  bool first = true;
   std::optional<Pixel> p;
   ForEachAbscissa([&](Real6 u) {
     const std::optional<Pixel> q = sample(u);
-    if (!first && p && q) DrawSegmentInside(*p, *q);
+    if (p && q) DrawSegmentInside(*p, *q);
     p = q;
-    first = false;
   });
 }
 

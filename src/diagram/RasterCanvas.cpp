@@ -207,8 +207,7 @@ void RasterCanvas::DoRectangle(int x1, int y1, int x2, int y2) {
   if (Brush().Style == TBrushStyle::bsSolid && x1 <= 0 && y1 <= 0 && fillRight >= Width() &&
       fillBottom >= Height()) {
     calls_.clear();
-    calls_.push_back(
-        CanvasCall{CanvasOp::MoveTo, PenX(), PenY(), PenX(), PenY(), {}, Pen(), Brush(), Font()});
+    Record(CanvasOp::MoveTo, PenX(), PenY(), PenX(), PenY());
   }
   Record(CanvasOp::Rectangle, x1, y1, x2, y2);
   if (Brush().Style == TBrushStyle::bsSolid && fillRight > x1 && fillBottom > y1) {

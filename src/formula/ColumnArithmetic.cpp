@@ -4,6 +4,7 @@
 
 #include "common/Real6Arithmetic.h"
 #include "formula/FormulaItem.h"
+#include "formula/internal/ProcessorFeatures.h"
 
 namespace orvelle::formula {
 namespace {
@@ -85,15 +86,15 @@ template <std::uint8_t Op, bool ColumnL, bool ColumnR>
 template <std::uint8_t Op>
 void Shaped(bool columnL, bool columnR, const double* left, const double* right, double* out,
             std::size_t n) {
-  static const bool kVector = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  const bool vector = HasAvx2();
   if (columnL && columnR) {
-    kVector ? VectorLoop<Op, true, true>(left, right, out, n)
+    vector ? VectorLoop<Op, true, true>(left, right, out, n)
             : ScalarLoop<Op, true, true>(left, right, out, 0, n);
   } else if (columnL) {
-    kVector ? VectorLoop<Op, true, false>(left, right, out, n)
+    vector ? VectorLoop<Op, true, false>(left, right, out, n)
             : ScalarLoop<Op, true, false>(left, right, out, 0, n);
   } else {
-    kVector ? VectorLoop<Op, false, true>(left, right, out, n)
+    vector ? VectorLoop<Op, false, true>(left, right, out, n)
             : ScalarLoop<Op, false, true>(left, right, out, 0, n);
   }
 }

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "common/Real6Arithmetic.h"
+#include "formula/internal/ProcessorFeatures.h"
 
 // The AVX2 variants of the C library's vector math functions (libmvec).
 extern "C" {
@@ -96,11 +97,6 @@ bool IsVectorFunction(Function function) {
     _mm256_storeu_pd(out + i, _mm256_castsi256_pd(rounded));
   }
   for (; i < n; ++i) out[i] = functions.Apply(function, x[i]);
-}
-
-bool HasAvx2() {
-  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return has;
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "common/Real6.h"
-#include "common/Real6Arithmetic.h"
-#include "formula/Functions.h"
 #include "formula/Reduction.h"
 
 namespace orvelle::formula {
