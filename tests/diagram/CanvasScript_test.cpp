@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "diagram/DataDiagram.h"
 #include "diagram/DiagramImage.h"
 #include "diagram/RasterCanvas.h"
 
@@ -17,26 +18,15 @@ namespace {
 void DrawSample(Canvas& canvas) {
   TDiagramImage image(canvas);
   image.SetProperties(DiagramImage1Properties());
-  image.Setka = true;
   image.SetkaStyle = TPenStyle::psDot;
-  image.GraphAxes = true;
-  image.BrushColor = clWhite;
-  image.PenColor = clBlue;
-  image.NameFontColor = clGreen;
-  image.XYFontColor = clBlack;
-  image.ClearDiagram();
-  image.Ramka(clBlue, 1);
-  image.XYFontSize = 12;
+  StartDataDiagram(image);
   image.XMin = -3;
   image.XMax = 7;
   image.YMin = -1.5;
   image.YMax = 1.2;
   image.GraphFunction([](Real6 x) { return Real6(std::sin(static_cast<long double>(x)) * 1.4L); });
-  image.PenColor = clRed;
-  image.PenWidth = 4;
   const std::array<DataPoint, 3> points{{{-3.0L, -1.5L}, {2.0L, 0.5L}, {7.0L, 1.2L}}};
-  image.GraphPlot(points, 3);
-  image.PenWidth = 1;
+  PlotDataPoints(image, points);
   image.PenColor = clMaroon;
   image.PlotDiagram(points, 3);
 }

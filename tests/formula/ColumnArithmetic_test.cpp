@@ -9,8 +9,8 @@
 
 #include "common/FloatFault.h"
 #include "common/Real6.h"
-#include "common/Real6Arithmetic.h"
 #include "formula/FormulaItem.h"
+#include "formula/Functions.h"
 
 namespace orvelle::formula {
 namespace {
@@ -31,17 +31,9 @@ double RandomReal6(std::mt19937& rng) {
   }
 }
 
+// The operator of the evaluator, in extended precision rounded to a Real6.
 double Scalar(std::uint8_t op, double a, double b) {
-  switch (op) {
-    case CodeOf(Operator::Add):
-      return Real6Sum(a, b);
-    case CodeOf(Operator::Subtract):
-      return Real6Difference(a, b);
-    case CodeOf(Operator::Multiply):
-      return Real6Product(a, b);
-    default:
-      return Real6Quotient(a, b);
-  }
+  return static_cast<double>(ApplyOperator(static_cast<Operator>(op), a, b));
 }
 
 // Every shape of operands and every length around the groups of four: the scalar operators'
