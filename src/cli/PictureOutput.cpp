@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/FileDescriptor.h"
+
 extern char** environ;
 
 namespace orvelle::cli {
@@ -79,37 +81,30 @@ std::optional<std::string> WritePicture(const diagram::CanvasScript& drawing,
   std::string program = *folder + kPictureProgramName;
   std::string name = fileName;
 
-  int feed[2], answer[2];
-  if (::pipe2(feed, O_CLOEXEC) != 0) return failed + std::strerror(errno);
-  if (::pipe2(answer, O_CLOEXEC) != 0) {
-    const int error = errno;
-    ::close(feed[0]);
-    ::close(feed[1]);
-    return failed + std::strerror(error);
-  }
+  int feedEnds[2], answerEnds[2];
+  if (::pipe2(feedEnds, O_CLOEXEC) != 0) return failed + std::strerror(errno);
+  FileDescriptor feedRead(feedEnds[0]), feedWrite(feedEnds[1]);
+  if (::pipe2(answerEnds, O_CLOEXEC) != 0) return failed + std::strerror(errno);
+  FileDescriptor answerRead(answerEnds[0]), answerWrite(answerEnds[1]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, feed[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, answer[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, feedRead.Get(), 0);
+  posix_spawn_file_actions_adddup2(&actions, answerWrite.Get(), 2);
   char* argv[] = {program.data(), name.data(), nullptr};
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(feed[0]);
-  ::close(answer[1]);
-  if (spawned != 0) {
-    ::close(feed[1]);
-    ::close(answer[0]);
-    return failed + "cannot run " + program + ": " + std::strerror(spawned);
-  }
+  // The child's ends are its own now; the answer reaches its end once only the child holds one.
+  feedRead.Reset();
+  answerWrite.Reset();
+  if (spawned != 0) return failed + "cannot run " + program + ": " + std::strerror(spawned);
   {
     // The program reads the whole drawing before it says anything, so one pipe at a time will do.
     const SigpipeIgnored sigpipeIgnored;
-    WriteAll(feed[1], diagram::WriteCanvasScript(drawing));
-    ::close(feed[1]);
+    WriteAll(feedWrite.Get(), diagram::WriteCanvasScript(drawing));
+    feedWrite.Reset();
   }
-  const std::string said = ReadAll(answer[0]);
-  ::close(answer[0]);
+  const std::string said = ReadAll(answerRead.Get());
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "common/FileDescriptor.h"
+
 extern char** environ;
 
 namespace orvelle::diagram {
@@ -33,24 +35,6 @@ std::string Trimmed(std::string text) {
   text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), blank));
   return text;
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-  void Reset() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 // Reads the child's error output until it closes it or the hand-over time is up; true when it
 // was read to its end.
