@@ -24,7 +24,7 @@ std::vector<std::string> ParameterNames(fit::Session& session) {
   const fit::FitState& state = session.State();
   std::vector<std::string> names;
   for (int i = 0; i < state.FitParamCount; ++i) {
-    names.push_back(session.Engine().ParamTable.Slots[state.ParamSlotIndex[i]].name);
+    names.push_back(fit::FitParamName(state, session.Engine().ParamTable, i));
   }
   return names;
 }

@@ -330,7 +330,7 @@ class ApproximationRun {
   }
 
   std::string ParamName(int i) const {
-    return engine_.ParamTable.Slots[state_.ParamSlotIndex[i]].name;
+    return FitParamName(state_, engine_.ParamTable, i);
   }
 
   std::string General(long double value) const {

@@ -55,4 +55,11 @@ struct FitState {
   std::optional<refine::GlobalSummary> GlobalStart;
 };
 
+// The name of parameter i (from 0) of the last run, as its report prints it, from the name
+// table the run compiled into.
+inline const std::string& FitParamName(const FitState& state, const formula::NameTable& table,
+                                       int i) {
+  return table.Slots[state.ParamSlotIndex[i]].name;
+}
+
 }  // namespace orvelle::fit
