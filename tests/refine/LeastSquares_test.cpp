@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "ReferenceProblems.h"
 #include "refine/PreciseModel.h"
 #include "refine/Refinement.h"
 
@@ -16,12 +17,11 @@ const std::vector<double> kLineX = {0, 1, 2, 3, 4};
 const std::vector<double> kLineY = {1, 3, 2, 5, 4};
 
 // Misra1a of NIST's reference problems, with its certified minimum.
-const std::vector<double> kMisraX = {77.6,  114.9, 141.1, 190.8, 239.9, 289.0, 332.8,
-                                     378.4, 434.8, 477.3, 536.8, 593.1, 689.1, 760.0};
-const std::vector<double> kMisraY = {10.07, 14.73, 17.94, 23.93, 29.61, 35.18, 40.02,
-                                     44.82, 50.76, 55.05, 61.01, 66.40, 75.47, 81.78};
+const testing::ReferenceProblem& kMisra = testing::NistProblem("Misra1a");
+const std::vector<double>& kMisraX = kMisra.X;
+const std::vector<double>& kMisraY = kMisra.Y;
 const std::vector<double> kMisraStart = {500, 1e-4};
-constexpr double kMisraB1 = 2.3894212918E+02, kMisraB2 = 5.5015643181E-04;
+const double kMisraB1 = kMisra.Certified[0], kMisraB2 = kMisra.Certified[1];
 
 TEST(LeastSquares, StraightLineReachesTheClosedFormFromAFarStart) {
   const Refinement r = Refine("a*x+b", {kLineX, kLineY}, std::vector<double>{-30, 100}, {});

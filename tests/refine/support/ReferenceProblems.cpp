@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 namespace orvelle::refine::testing {
 namespace {
 
-const std::vector<double> kMisraX = {77.6,  114.9, 141.1, 190.8, 239.9, 289.0, 332.8,
-                                     378.4, 434.8, 477.3, 536.8, 593.1, 689.1, 760.0};
-const std::vector<double> kMisraY = {10.07, 14.73, 17.94, 23.93, 29.61, 35.18, 40.02,
-                                     44.82, 50.76, 55.05, 61.01, 66.40, 75.47, 81.78};
+// Arrays, not vectors: NistProblem may be asked for before this file's dynamic initialisation.
+constexpr double kMisraX[] = {77.6,  114.9, 141.1, 190.8, 239.9, 289.0, 332.8,
+                              378.4, 434.8, 477.3, 536.8, 593.1, 689.1, 760.0};
+constexpr double kMisraY[] = {10.07, 14.73, 17.94, 23.93, 29.61, 35.18, 40.02,
+                              44.82, 50.76, 55.05, 61.01, 66.40, 75.47, 81.78};
 
 std::vector<double> Steps(double first, double step, int count) {
   std::vector<double> values;
@@ -59,10 +62,12 @@ std::vector<ReferenceProblem> NistProblems() {
                         {identity},
                         false});
   };
-  add("Misra1a", "b1*(1-exp(-b2*x))", kMisraX, kMisraY, {2.3894212918E+02, 5.5015643181E-04});
-  add("Misra1b", "b1*(1-1/sqr(1+b2*x/2))", kMisraX, kMisraY, {3.3799746163E+02, 3.9039091287E-04});
-  add("Misra1c", "b1*(1-1/sqrt(1+2*b2*x))", kMisraX, kMisraY, {6.3642725809E+02, 2.0813627256E-04});
-  add("Misra1d", "b1*b2*x/(1+b2*x)", kMisraX, kMisraY, {4.3736970754E+02, 3.0227324449E-04});
+  const std::vector<double> misraX(std::begin(kMisraX), std::end(kMisraX));
+  const std::vector<double> misraY(std::begin(kMisraY), std::end(kMisraY));
+  add("Misra1a", "b1*(1-exp(-b2*x))", misraX, misraY, {2.3894212918E+02, 5.5015643181E-04});
+  add("Misra1b", "b1*(1-1/sqr(1+b2*x/2))", misraX, misraY, {3.3799746163E+02, 3.9039091287E-04});
+  add("Misra1c", "b1*(1-1/sqrt(1+2*b2*x))", misraX, misraY, {6.3642725809E+02, 2.0813627256E-04});
+  add("Misra1d", "b1*b2*x/(1+b2*x)", misraX, misraY, {4.3736970754E+02, 3.0227324449E-04});
   add("BoxBOD", "b1*(1-exp(-b2*x))", {1, 2, 3, 5, 7, 10}, {109, 149, 149, 191, 213, 224},
       {2.1380940889E+02, 5.4723748542E-01});
   add("DanWood", "b1*x^b2", {1.309, 1.471, 1.490, 1.565, 1.611, 1.680},
@@ -112,6 +117,14 @@ std::vector<ReferenceProblem> NistProblems() {
                              {8.6816414977E-02, 9.5498101505E-01, 8.4400777463E-01,
                               2.9515951832E+00, 1.5825685901E+00, 4.9863565084E+00}));
   return problems;
+}
+
+const ReferenceProblem& NistProblem(std::string_view name) {
+  static const std::vector<ReferenceProblem> problems = NistProblems();
+  const auto found = std::find_if(problems.begin(), problems.end(),
+                                  [&](const ReferenceProblem& p) { return p.Name == name; });
+  if (found == problems.end()) throw std::out_of_range("no reference problem " + std::string(name));
+  return *found;
 }
 
 ReferenceProblem GaussPeaksOnDecay(int count, bool withOffset) {

@@ -5,6 +5,7 @@
 // problems with deterministic data.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvelle::refine::testing {
@@ -21,6 +22,8 @@ struct ReferenceProblem {
 
 // Misra1a-d, BoxBOD, DanWood, MGH09, MGH17, Rat42, Rat43, Eckerle4, MGH10, Lanczos1-3.
 std::vector<ReferenceProblem> NistProblems();
+// The one of them called name; throws std::out_of_range for another name.
+const ReferenceProblem& NistProblem(std::string_view name);
 
 // Two Gaussian peaks on an exponential decay, in the shape of NIST's Gauss3 (250 points, peaks
 // at 111.6 and 147.8 that overlap), with deterministic normal noise of deviation 2.5; plus an
