@@ -40,13 +40,18 @@ std::string CombinationReason(const std::vector<std::string>& partners) {
 }  // namespace
 
 FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::span<const double> p) {
+  ModelColumns columns(model, data.X);
+  return ComputeStatistics(columns, model.ParameterNames(), data, p);
+}
+
+FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::string>& names,
+                                Observations data, std::span<const double> p) {
   FitStatistics s;
   const int n = static_cast<int>(data.X.size());
   const int m = static_cast<int>(p.size());
   s.Points = n;
   s.Parameters = m;
   s.Dof = n - m;
-  ModelColumns columns(model, data.X);
   std::vector<double> values(n);
   s.Rss = ResidualSumOfSquares(columns, data, p, values);
   if (std::isnan(s.Rss)) {
@@ -90,7 +95,6 @@ FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::spa
 
   s.Errors.resize(m);
   bool fullRank = true;
-  const std::vector<std::string>& names = model.ParameterNames();
   for (int j = 0; j < m; ++j) {
     if (norms[j] == 0) {
       s.Errors[j].NotDetermined = kNoEffect;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "refine/LeastSquares.h"
+#include "refine/ModelColumns.h"
 #include "refine/PreciseModel.h"
 
 namespace orvelle::refine {
@@ -44,6 +45,9 @@ struct FitStatistics {
 // covariance of the pseudo-inverse, which for a full-rank Jacobian is gsl_multifit_nlinear_covar's.
 // Never throws.
 FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::span<const double> p);
+// The same with columns, the model over data.X, built already, and the parameters' names.
+FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::string>& names,
+                                Observations data, std::span<const double> p);
 
 // The half width t * sqrt(g^T C g) of the 95% confidence band of the curve at x, g the model's
 // gradient in the parameters there. Nothing where the model faults at x, where there are no

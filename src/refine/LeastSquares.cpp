@@ -35,14 +35,14 @@ constexpr const char* kNoSolver = "the solver could not start";
 // What GSL's callbacks need: the model over the data's abscissas, the data, the counts of the
 // run, and room for one evaluation.
 struct Problem {
-  Problem(const PreciseModel& model, Observations data)
+  Problem(ModelColumns& columns, Observations data)
       : Data(data),
-        Columns(model, data.X),
+        Columns(columns),
         Values(data.X.size()),
-        JacobianRows(data.X.size() * model.ParameterCount()) {}
+        JacobianRows(data.X.size() * columns.ParameterCount()) {}
 
   Observations Data;
-  ModelColumns Columns;
+  ModelColumns& Columns;
   int Evaluations = 0;
   std::array<double, kMaxParameters> Point{};
   std::vector<double> Values;
@@ -250,16 +250,22 @@ double ResidualSumOfSquares(PreciseModel& model, Observations data, std::span<co
 
 RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
                                 std::span<const double> start, const RefineOptions& options) {
+  ModelColumns columns(model, data.X);
+  return RefineLeastSquares(columns, data, start, options);
+}
+
+RefineResult RefineLeastSquares(ModelColumns& columns, Observations data,
+                                std::span<const double> start, const RefineOptions& options) {
   KeepGslErrorHandlerOff();
 
   RefineResult result;
   result.Parameters.assign(start.begin(), start.end());
-  if (static_cast<int>(start.size()) != model.ParameterCount()) {
+  if (static_cast<int>(start.size()) != columns.ParameterCount()) {
     result.Reason = kWrongCount;
     result.StartRss = result.Rss = std::numeric_limits<double>::quiet_NaN();
     return result;
   }
-  Problem problem(model, data);
+  Problem problem(columns, data);
   result.StartRss = problem.Rss(start);
   result.Rss = result.StartRss;
   if (std::isnan(result.StartRss)) {

@@ -96,5 +96,8 @@ inline constexpr double kRankTolerance = 1e-10;
 // once, each with its own model.
 RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
                                 std::span<const double> start, const RefineOptions& options);
+// The same with columns, the model over data.X, built already.
+RefineResult RefineLeastSquares(ModelColumns& columns, Observations data,
+                                std::span<const double> start, const RefineOptions& options);
 
 }  // namespace orvelle::refine

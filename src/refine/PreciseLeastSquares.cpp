@@ -45,7 +45,7 @@ LocalFit RefinementLocalFit(RefineOptions options) {
     own.StopRequested = [&stop] { return stop.load(); };
     // A start from a projected fit can be a minimum to rounding already: take the digits.
     own.RssTolerance = kRoundingRss;
-    RefineResult fit = RefineLeastSquares(precise->Formula(), precise->Data(), start, own);
+    RefineResult fit = RefineLeastSquares(precise->Evaluator(), precise->Data(), start, own);
     return LocalFitResult{std::move(fit.Parameters), fit.Rss,
                           fit.Status == RefineStatus::Converged};
   };

@@ -25,9 +25,10 @@ class PreciseLeastSquares : public LeastSquaresModel {
   bool Residuals(std::span<const double> p, std::span<double> r,
                  std::span<double> jacobian) override;
 
-  // The model and the points, for the refinement's own local fit.
+  // The model, the points and the model over them, for the refinement's own local fit.
   PreciseModel& Formula() { return Model; }
   Observations Data() const { return {X, Y}; }
+  ModelColumns& Evaluator() { return Columns; }
 
  private:
   PreciseModel Model;

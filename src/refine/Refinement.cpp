@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "refine/ModelColumns.h"
+
 namespace orvelle::refine {
 
 Refinement Refine(std::string_view formula, Observations data, std::span<const double> start,
@@ -23,11 +25,11 @@ Refinement Refine(std::shared_ptr<const PreciseModel> model, Observations data,
   RefineResult& result = refinement.Result;
   result.Parameters.assign(start.begin(), start.end());
   try {
-    PreciseModel own = *model;  // its own work registers
-    refinement.Names = own.ParameterNames();
-    result = RefineLeastSquares(own, data, start, options);
+    refinement.Names = model->ParameterNames();
+    ModelColumns columns(*model, data.X);  // for the local fit and the statistics
+    result = RefineLeastSquares(columns, data, start, options);
     if (result.Status != RefineStatus::Failed) {
-      refinement.Statistics = ComputeStatistics(own, data, result.Parameters);
+      refinement.Statistics = ComputeStatistics(columns, refinement.Names, data, result.Parameters);
     }
     refinement.Model = std::move(model);
   } catch (const std::exception& e) {
