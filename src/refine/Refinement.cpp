@@ -7,6 +7,18 @@
 #include "refine/ModelColumns.h"
 
 namespace orvelle::refine {
+namespace {
+
+// A refinement that did not run, with its status and reason; the start stands.
+Refinement Unrefined(RefineStatus status, std::span<const double> start, std::string reason) {
+  Refinement refinement;
+  refinement.Result.Status = status;
+  refinement.Result.Reason = std::move(reason);
+  refinement.Result.Parameters.assign(start.begin(), start.end());
+  return refinement;
+}
+
+}  // namespace
 
 Refinement Refine(std::string_view formula, Observations data, std::span<const double> start,
                   const RefineOptions& options) {
@@ -40,19 +52,11 @@ Refinement Refine(std::shared_ptr<const PreciseModel> model, Observations data,
 }
 
 Refinement FailedRefinement(std::span<const double> start, std::string reason) {
-  Refinement refinement;
-  refinement.Result.Status = RefineStatus::Failed;
-  refinement.Result.Reason = std::move(reason);
-  refinement.Result.Parameters.assign(start.begin(), start.end());
-  return refinement;
+  return Unrefined(RefineStatus::Failed, start, std::move(reason));
 }
 
 Refinement SkipRefinement(std::span<const double> start, std::string reason) {
-  Refinement refinement;
-  refinement.Result.Status = RefineStatus::Skipped;
-  refinement.Result.Reason = std::move(reason);
-  refinement.Result.Parameters.assign(start.begin(), start.end());
-  return refinement;
+  return Unrefined(RefineStatus::Skipped, start, std::move(reason));
 }
 
 }  // namespace orvelle::refine
