@@ -45,15 +45,23 @@ FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::spa
 }
 
 FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::string>& names,
-                                Observations data, std::span<const double> p) {
+                                Observations data, std::span<const double> p,
+                                const Linearisation& at) {
   FitStatistics s;
   const int n = static_cast<int>(data.X.size());
   const int m = static_cast<int>(p.size());
   s.Points = n;
   s.Parameters = m;
   s.Dof = n - m;
+  const bool linearised = at.Residuals.size() == static_cast<std::size_t>(n) &&
+                          at.Jacobian.size() == static_cast<std::size_t>(n) * m;
   std::vector<double> values(n);
-  s.Rss = ResidualSumOfSquares(columns, data, p, values);
+  if (linearised) {
+    s.Rss = 0;
+    for (const double r : at.Residuals) s.Rss += r * r;
+  } else {
+    s.Rss = ResidualSumOfSquares(columns, data, p, values);
+  }
   if (std::isnan(s.Rss)) {
     s.NoErrors = "the model cannot be evaluated at a data point";
     return s;
@@ -76,11 +84,15 @@ FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::st
   // The Jacobian, and the SVD of a copy with its columns scaled to unit length for the rank
   // test.
   const GslMatrix jacobian = NewMatrix(n, m);
-  std::vector<double> rows(static_cast<std::size_t>(n) * m);
-  if (!columns.ValuesAndJacobian(p, values, rows)) {
-    s.NoErrors = kNoDerivatives;
-    return s;
+  std::vector<double> computed;
+  if (!linearised) {
+    computed.resize(static_cast<std::size_t>(n) * m);
+    if (!columns.ValuesAndJacobian(p, values, computed)) {
+      s.NoErrors = kNoDerivatives;
+      return s;
+    }
   }
+  const std::vector<double>& rows = linearised ? at.Jacobian : computed;
   for (int i = 0; i < n; ++i) {
     for (int k = 0; k < m; ++k) {
       gsl_matrix_set(jacobian.get(), i, k, rows[static_cast<std::size_t>(i) * m + k]);

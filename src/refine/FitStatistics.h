@@ -45,9 +45,12 @@ struct FitStatistics {
 // covariance of the pseudo-inverse, which for a full-rank Jacobian is gsl_multifit_nlinear_covar's.
 // Never throws.
 FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::span<const double> p);
-// The same with columns, the model over data.X, built already, and the parameters' names.
+// The same with columns, the model over data.X, built already, and the parameters' names; from
+// the residuals and the Jacobian at p where at holds them (as a refinement leaves them), else
+// from the columns.
 FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::string>& names,
-                                Observations data, std::span<const double> p);
+                                Observations data, std::span<const double> p,
+                                const Linearisation& at = {});
 
 // The half width t * sqrt(g^T C g) of the 95% confidence band of the curve at x, g the model's
 // gradient in the parameters there. Nothing where the model faults at x, where there are no

@@ -20,7 +20,8 @@ namespace {
 // At most this many Gauss-Newton steps after convergence. On large-residual problems they
 // converge linearly, a digit or so a step, until rounding stops them (Thurber takes about 30).
 constexpr int kPolishSteps = 50;
-// A step below this relative to every parameter moves none by more than its last bit.
+// A step below this relative to every parameter moves none by more than a few units of its last
+// bit: the parameters are as exact as double precision makes them.
 constexpr double kNegligibleStep = 2.3e-16;
 
 constexpr const char* kFaultsAtStart = "the model cannot be evaluated at the starting values";
@@ -33,39 +34,63 @@ constexpr const char* kNoParameters = "the formula has no parameters";
 constexpr const char* kNoSolver = "the solver could not start";
 
 // What GSL's callbacks need: the model over the data's abscissas, the data, the counts of the
-// run, and room for one evaluation.
+// run, room for one evaluation, and the last point where both the residuals and the Jacobian
+// were computed. The solver asks again for what it was just given (its start, where the start
+// was checked; the end of one pass is the start of the next and of the polish): those are read
+// back, not recomputed.
 struct Problem {
   Problem(ModelColumns& columns, Observations data)
       : Data(data),
         Columns(columns),
-        Values(data.X.size()),
-        JacobianRows(data.X.size() * columns.ParameterCount()) {}
+        Values(data.X.size()) {
+    Linear.Residuals.resize(data.X.size());
+    Linear.Jacobian.resize(data.X.size() * columns.ParameterCount());
+  }
 
   Observations Data;
   ModelColumns& Columns;
   int Evaluations = 0;
   std::array<double, kMaxParameters> Point{};
   std::vector<double> Values;
-  std::vector<double> JacobianRows;  // row-major, a row of derivatives by point
+  std::vector<double> LinearPoint;  // where Linear holds; empty: nowhere
+  Linearisation Linear;
 
   std::span<const double> Load(const gsl_vector* p) {
     for (std::size_t k = 0; k < p->size; ++k) Point[k] = gsl_vector_get(p, k);
     return {Point.data(), p->size};
   }
+  bool LinearAt(std::span<const double> p) const {
+    return !LinearPoint.empty() && std::equal(p.begin(), p.end(), LinearPoint.begin(),
+                                              LinearPoint.end());
+  }
   double Rss(std::span<const double> p) { return ResidualSumOfSquares(Columns, Data, p, Values); }
-  // The values and the Jacobian at p into Values and JacobianRows; false where a value or a
-  // derivative faults.
-  bool Differentiate(std::span<const double> p) {
-    return Columns.ValuesAndJacobian(p, Values, JacobianRows);
+  // The residuals and the Jacobian at p into Linear, counted as one evaluation; false where a
+  // value or a derivative faults.
+  bool Linearise(std::span<const double> p) {
+    ++Evaluations;
+    LinearPoint.clear();
+    if (!Columns.ValuesAndJacobian(p, Values, Linear.Jacobian)) return false;
+    for (std::size_t i = 0; i < Data.X.size(); ++i) Linear.Residuals[i] = Values[i] - Data.Y[i];
+    LinearPoint.assign(p.begin(), p.end());
+    return true;
+  }
+  double LinearRss() const {
+    double rss = 0;
+    for (const double r : Linear.Residuals) rss += r * r;
+    return rss;
   }
 };
 
 int Residuals(const gsl_vector* p, void* context, gsl_vector* f) {
   auto& problem = *static_cast<Problem*>(context);
-  ++problem.Evaluations;
-  problem.Columns.Values(problem.Load(p), problem.Values);  // NaN where it faults
+  const std::span<const double> point = problem.Load(p);
+  const bool known = problem.LinearAt(point);
+  if (!known) {
+    ++problem.Evaluations;
+    problem.Columns.Values(point, problem.Values);  // NaN where it faults
+  }
   for (std::size_t i = 0; i < problem.Data.X.size(); ++i) {
-    double r = problem.Values[i] - problem.Data.Y[i];
+    double r = known ? problem.Linear.Residuals[i] : problem.Values[i] - problem.Data.Y[i];
     if (!(std::fabs(r) <= kFaultResidual)) r = kFaultResidual;
     gsl_vector_set(f, i, r);
   }
@@ -76,14 +101,14 @@ int Residuals(const gsl_vector* p, void* context, gsl_vector* f) {
 void StoreJacobian(const Problem& problem, gsl_matrix* jacobian) {
   const std::size_t p = jacobian->size2;
   for (std::size_t i = 0; i < jacobian->size1; ++i) {
-    std::copy_n(problem.JacobianRows.data() + i * p, p, jacobian->data + i * jacobian->tda);
+    std::copy_n(problem.Linear.Jacobian.data() + i * p, p, jacobian->data + i * jacobian->tda);
   }
 }
 
 int Jacobian(const gsl_vector* p, void* context, gsl_matrix* jacobian) {
   auto& problem = *static_cast<Problem*>(context);
-  ++problem.Evaluations;
-  if (!problem.Differentiate(problem.Load(p))) return GSL_EDOM;
+  const std::span<const double> point = problem.Load(p);
+  if (!problem.LinearAt(point) && !problem.Linearise(point)) return GSL_EDOM;
   StoreJacobian(problem, jacobian);
   return GSL_SUCCESS;
 }
@@ -142,18 +167,15 @@ PassEnd RunPass(Problem& problem, gsl_multifit_nlinear_fdf& fdf, bool accelerate
   return end;
 }
 
-// The Jacobian and the residuals at x, in one pass over the points, and their sum of squares.
-// False where the model or a derivative faults.
+// The Jacobian and the residuals at x into jacobian and residual, and their sum of squares, from
+// the problem's linearisation there or a new one. False where the model or a derivative faults.
 bool Linearise(Problem& problem, std::span<const double> x, gsl_matrix* jacobian,
                gsl_vector* residual, double& rss) {
-  ++problem.Evaluations;
-  if (!problem.Differentiate(x)) return false;
-  rss = 0;
+  if (!problem.LinearAt(x) && !problem.Linearise(x)) return false;
   for (std::size_t i = 0; i < problem.Data.X.size(); ++i) {
-    const double r = problem.Values[i] - problem.Data.Y[i];
-    gsl_vector_set(residual, i, r);
-    rss += r * r;
+    gsl_vector_set(residual, i, problem.Linear.Residuals[i]);
   }
+  rss = problem.LinearRss();
   StoreJacobian(problem, jacobian);
   return std::isfinite(rss);
 }
@@ -161,11 +183,11 @@ bool Linearise(Problem& problem, std::span<const double> x, gsl_matrix* jacobian
 // Whether some derivative at the start is not 0; a Jacobian of zeros gives no direction at all.
 // Sets reason when the start cannot be refined.
 bool StartHasDirection(Problem& problem, std::span<const double> start, std::string& reason) {
-  if (!problem.Differentiate(start)) {
+  if (!problem.Linearise(start)) {
     reason = kNoDerivatives;
     return false;
   }
-  const bool moves = std::any_of(problem.JacobianRows.begin(), problem.JacobianRows.end(),
+  const bool moves = std::any_of(problem.Linear.Jacobian.begin(), problem.Linear.Jacobian.end(),
                                  [](double d) { return d != 0; });
   if (!moves) reason = kFlatStart;
   return moves;
@@ -302,7 +324,7 @@ RefineResult RefineLeastSquares(ModelColumns& columns, Observations data,
   }
   result.Evaluations = problem.Evaluations;
 
-  const double rss = problem.Rss(x);
+  const double rss = problem.LinearAt(x) ? problem.LinearRss() : problem.Rss(x);
   // A failed pass keeps the start: its end point is suspect.
   const bool better = end != PassEnd::Failed &&
                       rss <= result.StartRss * (1 + options.RssTolerance);  // false for NaN
@@ -311,6 +333,7 @@ RefineResult RefineLeastSquares(ModelColumns& columns, Observations data,
     result.Parameters = x;
     result.Rss = rss;
   }
+  if (problem.LinearAt(result.Parameters)) result.AtParameters = std::move(problem.Linear);
   switch (end) {
     case PassEnd::Converged:
       result.Status = better ? RefineStatus::Converged : RefineStatus::NotImproved;

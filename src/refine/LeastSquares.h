@@ -58,6 +58,13 @@ enum class RefineStatus {
   Skipped,         // not attempted; Reason says why; the start stands
 };
 
+// The residuals model(x_i) - y_i and the Jacobian (row-major, a row of derivatives by point) at
+// one point of the parameters.
+struct Linearisation {
+  std::vector<double> Residuals;
+  std::vector<double> Jacobian;
+};
+
 // The outcome of one local refinement.
 struct RefineResult {
   RefineStatus Status = RefineStatus::Failed;
@@ -68,6 +75,8 @@ struct RefineResult {
   double Rss = 0;                  // of Parameters
   int Iterations = 0;              // solver iterations and the Gauss-Newton steps after them
   int Evaluations = 0;             // passes of the model over the points: values and Jacobians
+  // At Parameters where the refinement computed both there, for the statistics; else empty.
+  Linearisation AtParameters;
 };
 
 // "converged", "not improved", "stopped", "iteration limit", "failed: <reason>" or

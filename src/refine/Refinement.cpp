@@ -41,7 +41,9 @@ Refinement Refine(std::shared_ptr<const PreciseModel> model, Observations data,
     ModelColumns columns(*model, data.X);  // for the local fit and the statistics
     result = RefineLeastSquares(columns, data, start, options);
     if (result.Status != RefineStatus::Failed) {
-      refinement.Statistics = ComputeStatistics(columns, refinement.Names, data, result.Parameters);
+      refinement.Statistics = ComputeStatistics(columns, refinement.Names, data, result.Parameters,
+                                                result.AtParameters);
+      result.AtParameters = {};  // the statistics hold what is kept of it
     }
     refinement.Model = std::move(model);
   } catch (const std::exception& e) {
