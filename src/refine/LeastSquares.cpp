@@ -23,6 +23,9 @@ constexpr int kPolishSteps = 50;
 // A step below this relative to every parameter moves none by more than a few units of its last
 // bit: the parameters are as exact as double precision makes them.
 constexpr double kNegligibleStep = 2.3e-16;
+// After a step below this relative to every parameter the Jacobian has hardly changed: the next
+// step may keep its decomposition.
+constexpr double kSmallStep = 1e-6;
 
 constexpr const char* kFaultsAtStart = "the model cannot be evaluated at the starting values";
 constexpr const char* kNoDerivatives = "the derivatives are not finite at a data point";
@@ -167,17 +170,35 @@ PassEnd RunPass(Problem& problem, gsl_multifit_nlinear_fdf& fdf, bool accelerate
   return end;
 }
 
-// The Jacobian and the residuals at x into jacobian and residual, and their sum of squares, from
-// the problem's linearisation there or a new one. False where the model or a derivative faults.
-bool Linearise(Problem& problem, std::span<const double> x, gsl_matrix* jacobian,
-               gsl_vector* residual, double& rss) {
+// The residuals and the Jacobian at x in the problem's linearisation, and their sum of squares.
+// False where the model or a derivative faults.
+bool Linearise(Problem& problem, std::span<const double> x, double& rss) {
   if (!problem.LinearAt(x) && !problem.Linearise(x)) return false;
+  rss = problem.LinearRss();
+  return std::isfinite(rss);
+}
+
+// Decomposes the problem's linearisation, with jacobian and residual as work space.
+void Decompose(const Problem& problem, ScaledSvd& svd, gsl_matrix* jacobian,
+               gsl_vector* residual) {
+  StoreJacobian(problem, jacobian);
   for (std::size_t i = 0; i < problem.Data.X.size(); ++i) {
     gsl_vector_set(residual, i, problem.Linear.Residuals[i]);
   }
-  rss = problem.LinearRss();
-  StoreJacobian(problem, jacobian);
-  return std::isfinite(rss);
+  svd.Decompose(jacobian, residual);
+}
+
+// J^T r of the problem's linearisation, summed in long double: at the minimum its terms cancel,
+// and their rounding in double would decide where the steps stop.
+void Gradient(const Problem& problem, std::span<double> gradient) {
+  const std::size_t p = gradient.size();
+  std::array<long double, kMaxParameters> sum{};
+  for (std::size_t i = 0; i < problem.Data.X.size(); ++i) {
+    const long double r = problem.Linear.Residuals[i];
+    const double* row = problem.Linear.Jacobian.data() + i * p;
+    for (std::size_t k = 0; k < p; ++k) sum[k] += row[k] * r;
+  }
+  for (std::size_t k = 0; k < p; ++k) gradient[k] = static_cast<double>(sum[k]);
 }
 
 // Whether some derivative at the start is not 0; a Jacobian of zeros gives no direction at all.
@@ -196,39 +217,60 @@ bool StartHasDirection(Problem& problem, std::span<const double> start, std::str
 // Gauss-Newton steps from x, taken while they shrink. The trust region accepts a step by
 // comparing sums of squares, which near the minimum differ by rounding noise alone, so it stops
 // about sqrt(epsilon) short of the minimum in the parameters; the linearised problem, solved by
-// SVD with the columns scaled, reaches what double precision allows. A step may raise the RSS by
-// rounding (kRoundingRss): with small residuals on large values (Lanczos3) that rounding is far
-// above 1e-12 relative. Directions the data leave free are not moved; a step that no longer
-// changes the parameters beyond their last digits is the last. Returns the number of steps taken.
+// SVD with the columns scaled, reaches what double precision allows. Once the steps are small
+// the Jacobian hardly changes, so they keep its decomposition and take only the gradient anew
+// (on large-residual problems they converge linearly, and a new gradient buys as much as a new
+// decomposition would); where such a step fails, one from a new decomposition is tried before
+// giving up. A step may raise the RSS by rounding (kRoundingRss): with small residuals on large
+// values (Lanczos3) that rounding is far above 1e-12 relative. Directions the data leave free
+// are not moved; a step that no longer changes the parameters beyond their last digits is the
+// last. Returns the number of steps taken.
 int Polish(Problem& problem, std::vector<double>& x, int maxSteps) {
   const std::size_t n = problem.Data.X.size(), p = x.size();
   const GslMatrix jacobian = NewMatrix(n, p);
   const GslVector residual = NewVector(n);
   ScaledSvd svd(n, p);
-  std::vector<double> step(p), trial(p);
+  std::vector<double> step(p), trial(p), gradient(p);
   double rss;
-  if (!Linearise(problem, x, jacobian.get(), residual.get(), rss)) return 0;
+  if (!Linearise(problem, x, rss)) return 0;
+  bool decomposedHere = false;  // whether svd is of the Jacobian at x
+  double size = 0;
+  const auto freshStep = [&] {
+    Decompose(problem, svd, jacobian.get(), residual.get());
+    size = svd.Step(step);
+    decomposedHere = true;
+  };
+  freshStep();
   double previous = std::numeric_limits<double>::infinity();
   int steps = 0;
   while (steps < maxSteps) {
-    svd.Decompose(jacobian.get(), residual.get());
-    const double size = svd.Step(step);
-    if (!(size < previous)) break;
-    bool negligible = true;
+    bool negligible = true, small = true;
     for (std::size_t k = 0; k < p; ++k) {
       trial[k] = x[k] + step[k];
       negligible = negligible && std::fabs(step[k]) <= kNegligibleStep * std::fabs(x[k]);
+      small = small && std::fabs(step[k]) <= kSmallStep * std::fabs(x[k]);
     }
     double trialRss;
-    if (!Linearise(problem, trial, jacobian.get(), residual.get(), trialRss) ||
+    if (!(size < previous) || !Linearise(problem, trial, trialRss) ||
         !(trialRss <= rss * (1 + kRoundingRss))) {
-      break;
+      // A kept decomposition's J^T J loses what the QR keeps on an ill-conditioned problem.
+      double current;
+      if (decomposedHere || !Linearise(problem, x, current)) break;
+      freshStep();
+      continue;
     }
     x = trial;
     rss = std::min(rss, trialRss);
     previous = size;
     ++steps;
     if (negligible) break;
+    if (small) {
+      Gradient(problem, gradient);
+      size = svd.GradientStep(gradient, step);
+      decomposedHere = false;
+    } else {
+      freshStep();
+    }
   }
   return steps;
 }

@@ -53,6 +53,25 @@ double ScaledSvd::Step(std::span<double> step) {
     }
     gsl_vector_set(work_.get(), k, dot);
   }
+  return StepFromSingularComponents(step);
+}
+
+double ScaledSvd::GradientStep(std::span<const double> gradient, std::span<double> step) {
+  // -V S^-2 V^T D^-1 g, the free directions left out.
+  for (std::size_t k = 0; k < p_; ++k) {
+    double dot = 0;
+    if (!Free(k)) {
+      for (std::size_t j = 0; j < p_; ++j) {
+        if (norms_[j] > 0) dot += gsl_matrix_get(v_.get(), j, k) * gradient[j] / norms_[j];
+      }
+      dot /= -Singular(k) * Singular(k);
+    }
+    gsl_vector_set(work_.get(), k, dot);
+  }
+  return StepFromSingularComponents(step);
+}
+
+double ScaledSvd::StepFromSingularComponents(std::span<double> step) {
   gsl_blas_dgemv(CblasNoTrans, 1.0, v_.get(), work_.get(), 0.0, solution_.get());
   for (std::size_t k = 0; k < p_; ++k) {
     const double scaled = gsl_vector_get(solution_.get(), k);

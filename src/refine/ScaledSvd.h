@@ -36,7 +36,16 @@ class ScaledSvd {
   // given. Returns the step's length in the scaled parameters.
   double Step(std::span<double> step);
 
+  // The Newton step -(J^T J)^+ gradient with the decomposed Jacobian's J^T J, over its determined
+  // directions, in the unscaled parameters, for the gradient J'^T r' of a nearby point (J' its
+  // own Jacobian). Returns the step's length in the scaled parameters.
+  double GradientStep(std::span<const double> gradient, std::span<double> step);
+
  private:
+  // The unscaled step from work_, its components along the right singular vectors; returns its
+  // scaled length.
+  double StepFromSingularComponents(std::span<double> step);
+
   std::size_t p_;
   std::vector<double> norms_;
   GslMatrix r_, v_;
