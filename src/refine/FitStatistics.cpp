@@ -189,13 +189,15 @@ std::optional<double> ConfidenceHalfWidth(const FitStatistics& statistics,
   if (!statistics.NoErrors.empty() || static_cast<int>(statistics.Errors.size()) != m) {
     return std::nullopt;
   }
+  // g^T C g over the triangle of the symmetric C, for the curve at every pixel column.
   double sum = 0;
   for (int i = 0; i < m; ++i) {
     if (g[i] == 0) continue;
     if (!statistics.Errors[i].StdError) return std::nullopt;
-    for (int j = 0; j < m; ++j) {
-      if (g[j] != 0) sum += g[i] * statistics.Covariance[i][j] * g[j];
-    }
+    const std::vector<double>& row = statistics.Covariance[i];
+    double off = 0;
+    for (int j = i + 1; j < m; ++j) off += row[j] * g[j];
+    sum += g[i] * (row[i] * g[i] + 2 * off);
   }
   return statistics.TQuantile * std::sqrt(std::max(sum, 0.0));
 }
