@@ -14,6 +14,7 @@
 #include "cli/FitArguments.h"
 #include "cli/FitJson.h"
 #include "cli/PictureOutput.h"
+#include "cli/SignalAction.h"
 #include "cli/StandardStreams.h"
 #include "common/FloatFault.h"
 #include "diagram/CanvasScript.h"
@@ -33,25 +34,6 @@ namespace {
 volatile std::sig_atomic_t interrupted = 0;
 
 extern "C" void OnInterrupt(int) { interrupted = 1; }
-
-// Catches Ctrl-C while it lives; a second Ctrl-C ends the program as usual.
-class InterruptGuard {
- public:
-  InterruptGuard() {
-    interrupted = 0;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous_);
-  }
-  ~InterruptGuard() { sigaction(SIGINT, &previous_, nullptr); }
-  InterruptGuard(const InterruptGuard&) = delete;
-  InterruptGuard& operator=(const InterruptGuard&) = delete;
-
- private:
-  struct sigaction previous_ {};
-};
 
 // Turns "Custom parameters" on with the given values, matched to the formula's parameters by
 // name without regard to case; the others keep 1. A formula the run will refuse is left to the
@@ -202,7 +184,9 @@ int RunFit(const std::vector<std::string>& args) {
     }
     fit::RunParts parts = session.Parts(ui);
     parts.DrawsDiagram = !o.picture.empty();
-    const InterruptGuard interruptGuard;
+    // Ctrl-C stops the run at its best point; a second one ends the program as usual.
+    interrupted = 0;
+    const ScopedSignalAction interruptGuard(SIGINT, OnInterrupt, SA_RESETHAND);
     const fit::RunOutcome outcome = fit::UpDateDiagram(*o.formula, parts);
     const bool reported =
         outcome == fit::RunOutcome::Completed || outcome == fit::RunOutcome::Stopped;

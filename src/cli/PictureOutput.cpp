@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/SignalAction.h"
 #include "common/FileDescriptor.h"
 
 extern char** environ;
@@ -30,19 +31,6 @@ std::optional<std::string> ProgramFolder() {
   return self.substr(0, slash + 1);
 }
 
-// Writes all of bytes to the pipe; false when the reader went away.
-bool WriteAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 std::string ReadAll(int descriptor) {
   std::string text;
   char buffer[4096];
@@ -53,23 +41,6 @@ std::string ReadAll(int descriptor) {
     text.append(buffer, static_cast<std::size_t>(count));
   }
 }
-
-// Keeps SIGPIPE from ending this program while it feeds a picture program that has died.
-class SigpipeIgnored {
- public:
-  SigpipeIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &previous_);
-  }
-  ~SigpipeIgnored() { sigaction(SIGPIPE, &previous_, nullptr); }
-  SigpipeIgnored(const SigpipeIgnored&) = delete;
-  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
-
- private:
-  struct sigaction previous_ {};
-};
 
 }  // namespace
 
@@ -100,7 +71,9 @@ std::optional<std::string> WritePicture(const diagram::CanvasScript& drawing,
   if (spawned != 0) return failed + "cannot run " + program + ": " + std::strerror(spawned);
   {
     // The program reads the whole drawing before it says anything, so one pipe at a time will do.
-    const SigpipeIgnored sigpipeIgnored;
+    // SIGPIPE must not end this program while it feeds a picture program that has died: that
+    // one's answer says what went wrong.
+    const ScopedSignalAction sigpipeIgnored(SIGPIPE, SIG_IGN);
     WriteAll(feedWrite.Get(), diagram::WriteCanvasScript(drawing));
     feedWrite.Reset();
   }

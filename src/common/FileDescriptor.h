@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <string_view>
+
 namespace orvelle {
 
 // An open file descriptor that closes itself; -1 holds none.
@@ -22,5 +24,9 @@ class FileDescriptor {
  private:
   int fd_;
 };
+
+// Writes all of bytes to the open descriptor, again where a signal interrupts the write; 0 or
+// the system's error code.
+int WriteAll(int descriptor, std::string_view bytes);
 
 }  // namespace orvelle

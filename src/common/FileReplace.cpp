@@ -9,23 +9,12 @@
 #include <cstring>
 #include <memory>
 
+#include "common/FileDescriptor.h"
+
 namespace orvelle {
 namespace {
 
 using Step = FileWriteError::Step;
-
-// Writes all of bytes to the open descriptor; 0 or the system's error code.
-int WriteAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
 
 // The file a name finally stands for: links followed, so that the link stays a link and its
 // target is replaced. A name that does not exist (or a dangling link) stands for itself.
