@@ -14,9 +14,8 @@ namespace {
 
 using testing::FillTable;
 using testing::RunBench;
-using Lines = std::vector<std::string>;
-
-const std::vector<std::pair<double, double>> kLine = {{1, 3.1}, {2, 4.9}, {3, 7.2}, {4, 8.8}};
+using testing::kLine;
+using testing::Lines;
 
 bool Contains(const Lines& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();

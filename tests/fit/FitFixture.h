@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -17,6 +18,17 @@
 namespace orvelle::fit::testing {
 
 using orvelle::testing::FillTable;
+using orvelle::testing::Rows;
+using Lines = std::vector<std::string>;
+
+// Four points near a straight line: the run tests' smallest fit.
+inline const Rows kLine = {{1, 3.1}, {2, 4.9}, {3, 7.2}, {4, 8.8}};
+
+// The first of lines that starts with prefix, or lines.end().
+inline Lines::const_iterator FirstLineStartingWith(const Lines& lines, const std::string& prefix) {
+  return std::find_if(lines.begin(), lines.end(),
+                      [&](const std::string& line) { return line.starts_with(prefix); });
+}
 
 // Records everything the run tells the user; the clock reads 10:00:00 at the start and three
 // seconds later at the end.
@@ -46,6 +58,9 @@ class FakeUi : public RunUi {
     progress.emplace_back(sumCallCount, bestValue);
   }
   bool StopRequested() override {
+    if (!stopInStatus.empty()) {
+      return !statuses.empty() && statuses.back() == stopInStatus && ++askedInStatus >= stopAtAsk;
+    }
     return stopAfterReports >= 0 && static_cast<int>(progress.size()) > stopAfterReports;
   }
 
@@ -54,6 +69,10 @@ class FakeUi : public RunUi {
   bool answerOk = true;
   char separator = '.';
   int stopAfterReports = -1;  // stop after that many progress reports; -1 never
+  // When set, stop at the stopAtAsk-th question while the latest status is this one instead.
+  std::string stopInStatus;
+  int stopAtAsk = 1;
+  int askedInStatus = 0;
   TimeOfDay clock = std::chrono::hours(10);
 };
 

@@ -17,9 +17,10 @@ namespace orvelle::fit {
 namespace {
 
 using testing::FillTable;
+using testing::FirstLineStartingWith;
+using testing::Lines;
+using testing::Rows;
 using testing::RunBench;
-using Lines = std::vector<std::string>;
-using Rows = std::vector<std::pair<double, double>>;
 
 constexpr const char* kPeaks =
     "b1*exp(-b2*x)+b3*exp(-sqr(x-b4)/sqr(b5))+b6*exp(-sqr(x-b7)/sqr(b8))";
@@ -48,16 +49,14 @@ refine::Observations Data(const Rows& rows, std::vector<double>& x, std::vector<
 std::vector<double> SearchParameters(const FitState& state) {
   std::vector<double> p;
   for (int i = 0; i < state.FitParamCount; ++i) {
-    p.push_back(static_cast<double>(static_cast<long double>(state.FitParams[i])));
+    p.push_back(ToDouble(state.FitParams[i]));
   }
   return p;
 }
 
 // The report's line of the global search, or nothing.
-std::vector<std::string>::const_iterator GlobalLine(const Lines& memo) {
-  return std::find_if(memo.begin(), memo.end(), [](const std::string& line) {
-    return line.rfind("Starting values by global search: ", 0) == 0;
-  });
+Lines::const_iterator GlobalLine(const Lines& memo) {
+  return FirstLineStartingWith(memo, "Starting values by global search: ");
 }
 
 TEST(GlobalStartRunTest, FindsTwoPeaksOnADecayWhereTheSearchsStartFails) {
@@ -134,25 +133,16 @@ TEST(GlobalStartRunTest, OnlyTheRunsOwnStartingValuesGetTheGlobalSearch) {
 }
 
 // Asks to stop at the second look during the global search.
-class StopInGlobalSearchUi : public testing::FakeUi {
- public:
-  bool StopRequested() override {
-    return !statuses.empty() && statuses.back() == kStatusGlobalSearch && ++asked >= 2;
-  }
-  int asked = 0;
-};
-
 TEST(GlobalStartRunTest, StopDuringTheGlobalSearchKeepsTheBestSoFar) {
   RunBench b;
-  StopInGlobalSearchUi ui;
+  b.ui.stopInStatus = kStatusGlobalSearch;
+  b.ui.stopAtAsk = 2;
   const Rows rows = PeaksOnDecay();
   FillTable(b.table, rows);
   b.settings.Refine = true;
-  RunParts parts = b.session.Parts(ui);
-  parts.ProgressInterval = {};
-  EXPECT_EQ(UpDateDiagram(kPeaks, parts), RunOutcome::Completed);  // the search's outcome
-  const auto line = GlobalLine(ui.memo);
-  ASSERT_NE(line, ui.memo.end());
+  EXPECT_EQ(b.Run(kPeaks), RunOutcome::Completed);  // the search's outcome
+  const auto line = GlobalLine(b.ui.memo);
+  ASSERT_NE(line, b.ui.memo.end());
   EXPECT_EQ(line->substr(line->size() - 10), " (stopped)") << *line;
   EXPECT_TRUE(b.state.GlobalStart->Stopped);
   // The refinement stops at once, at the best values the global search had found.
@@ -162,7 +152,7 @@ TEST(GlobalStartRunTest, StopDuringTheGlobalSearchKeepsTheBestSoFar) {
   const refine::Observations data = Data(rows, x, y);
   refine::PreciseModel model(kPeaks);
   EXPECT_LE(r.Result.Rss, refine::ResidualSumOfSquares(model, data, SearchParameters(b.state)));
-  EXPECT_EQ(ui.statuses.back(), kStatusEntering);
+  EXPECT_EQ(b.ui.statuses.back(), kStatusEntering);
 }
 
 }  // namespace

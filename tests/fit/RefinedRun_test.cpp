@@ -13,36 +13,26 @@
 #include "fit/FitFixture.h"
 #include "fit/RefinedCurve.h"
 #include "fit/RunMessages.h"
+#include "support/Fnv1a.h"
 
 namespace orvelle::fit {
 namespace {
 
 using testing::FillTable;
+using testing::FirstLineStartingWith;
+using testing::kLine;
+using testing::Lines;
+using testing::Rows;
 using testing::RunBench;
-using Lines = std::vector<std::string>;
-using Rows = std::vector<std::pair<double, double>>;
-
-const Rows kLine = {{1, 3.1}, {2, 4.9}, {3, 7.2}, {4, 8.8}};
 
 // FNV-1a of the drawing as text: a fingerprint of every operation and setting.
 std::uint64_t Fingerprint(const diagram::RecordingCanvas& canvas) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : diagram::WriteCanvasScript(diagram::ScriptOf(canvas))) {
-    h = (h ^ c) * 1099511628211ull;
-  }
-  return h;
+  return orvelle::testing::Fnv1a(diagram::WriteCanvasScript(diagram::ScriptOf(canvas)));
 }
 
 // The report lines from the refinement's heading on.
 Lines Section(const Lines& memo) {
-  const auto heading = std::find_if(memo.begin(), memo.end(), [](const std::string& line) {
-    return line.rfind("Least squares refinement", 0) == 0;
-  });
-  return Lines(heading, memo.end());
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.rfind(prefix, 0) == 0;
+  return Lines(FirstLineStartingWith(memo, "Least squares refinement"), memo.end());
 }
 
 TEST(RefinedRunTest, OffByDefaultReportAndPictureAsBefore) {
@@ -73,10 +63,10 @@ TEST(RefinedRunTest, StraightLineGetsItsClosedFormFitErrorsAndRSquared) {
   EXPECT_EQ(Lines(on.ui.memo.begin(), on.ui.memo.begin() + off.ui.memo.size()), off.ui.memo);
   const Lines section(on.ui.memo.begin() + off.ui.memo.size(), on.ui.memo.end());
   ASSERT_EQ(section.size(), 7u);
-  EXPECT_TRUE(StartsWith(section[0], "Starting values by global search: 1 sample over 0 nonlinear "
+  EXPECT_TRUE(section[0].starts_with("Starting values by global search: 1 sample over 0 nonlinear "
                                      "parameters, "))
       << section[0];
-  EXPECT_TRUE(StartsWith(section[1], "Least squares refinement: converged after ")) << section[1];
+  EXPECT_TRUE(section[1].starts_with("Least squares refinement: converged after ")) << section[1];
   EXPECT_EQ(section[2], "    RSS =  1.42261904761905E-0001   s =  1.89E-0001   N = 6   N - p = 4");
   EXPECT_EQ(section[3], "    R-squared = 0.997890   Adjusted R-squared = 0.997362");
   EXPECT_EQ(section[4], "Refined parameters (value, standard error, 95% confidence interval):");
@@ -132,7 +122,7 @@ TEST(RefinedRunTest, RankDeficientModelSaysWhichParametersAreNotDetermined) {
   EXPECT_EQ(b.Run("a*b*x+c"), RunOutcome::Completed);
   const Lines section = Section(b.ui.memo);
   ASSERT_EQ(section.size(), 7u);
-  EXPECT_TRUE(StartsWith(section[4], "a = ")) << section[4];
+  EXPECT_TRUE(section[4].starts_with("a = ")) << section[4];
   EXPECT_NE(section[4].find("not determined: the data fix only a combination with b"),
             std::string::npos)
       << section[4];
@@ -217,34 +207,28 @@ TEST(RefinedRunTest, PictureShowsTheBandUnderTheRefinedCurve) {
 }
 
 // A user interface that asks to stop as soon as the refinement has begun.
-class StopInRefinementUi : public testing::FakeUi {
- public:
-  bool StopRequested() override { return !statuses.empty() && statuses.back() == kStatusRefining; }
-};
-
 TEST(RefinedRunTest, StopEndsTheRefinementAndKeepsTheSearchsValues) {
   RunBench b;
-  StopInRefinementUi ui;
+  b.ui.stopInStatus = kStatusRefining;
   FillTable(b.table, kLine);
   b.settings.Refine = true;
   // Custom starting values: no global search comes between the search and the refinement.
   b.settings.CustomParams = b.settings.StartValuesEntered = true;
-  RunParts parts = b.session.Parts(ui);
-  parts.ProgressInterval = {};
   // The search completed; the refinement reports its progress once and stops at once.
-  EXPECT_EQ(UpDateDiagram("a*x+b", parts), RunOutcome::Completed);
-  const Lines section = Section(ui.memo);
+  EXPECT_EQ(b.Run("a*x+b"), RunOutcome::Completed);
+  const Lines section = Section(b.ui.memo);
   ASSERT_FALSE(section.empty());
-  EXPECT_TRUE(StartsWith(section[0], "Least squares refinement: stopped after 0 iterations"))
+  EXPECT_TRUE(section[0].starts_with("Least squares refinement: stopped after 0 iterations"))
       << section[0];
-  EXPECT_NE(std::find(ui.memo.begin(), ui.memo.end(), "Calculation Accomplished"), ui.memo.end());
+  EXPECT_NE(std::find(b.ui.memo.begin(), b.ui.memo.end(), "Calculation Accomplished"),
+            b.ui.memo.end());
   const refine::Refinement& r = *b.state.Refinement;
   EXPECT_EQ(r.Result.Status, refine::RefineStatus::Stopped);
   EXPECT_EQ(r.Result.Parameters[0],
-            static_cast<double>(static_cast<long double>(b.state.FitParams[0])));
+            ToDouble(b.state.FitParams[0]));
   ASSERT_TRUE(r.Statistics);  // the errors at the search's values
   EXPECT_TRUE(r.Statistics->Errors[0].StdError);
-  EXPECT_EQ(ui.statuses.back(), kStatusEntering);
+  EXPECT_EQ(b.ui.statuses.back(), kStatusEntering);
 }
 
 TEST(RefinedRunTest, ProgressIsReportedDuringTheRefinement) {

@@ -19,13 +19,14 @@
 
 #include "common/FloatFault.h"
 #include "fit/FitFixture.h"
+#include "support/Fnv1a.h"
 
 namespace orvelle::fit {
 namespace {
 
 using testing::FillTable;
 using testing::RunBench;
-using Rows = std::vector<std::pair<double, double>>;
+using testing::Rows;
 
 struct FitCase {
   const char* name;
@@ -102,14 +103,13 @@ std::vector<FitCase> Cases() {
 
 // FNV-1a over every drawing operation's kind, coordinates and text.
 std::uint64_t CanvasDigest(const diagram::RecordingCanvas& canvas) {
-  std::uint64_t hash = 14695981039346656037u;
-  const auto add = [&hash](const std::string& bytes) {
-    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-  };
+  std::uint64_t hash = orvelle::testing::kFnv1aStart;
   for (const diagram::CanvasCall& call : canvas.Calls()) {
-    add(std::to_string(static_cast<int>(call.Op)) + ' ' + std::to_string(call.X1) + ' ' +
-        std::to_string(call.Y1) + ' ' + std::to_string(call.X2) + ' ' + std::to_string(call.Y2) +
-        ' ' + call.Text + '\n');
+    hash = orvelle::testing::Fnv1a(
+        std::to_string(static_cast<int>(call.Op)) + ' ' + std::to_string(call.X1) + ' ' +
+            std::to_string(call.Y1) + ' ' + std::to_string(call.X2) + ' ' +
+            std::to_string(call.Y2) + ' ' + call.Text + '\n',
+        hash);
   }
   return hash;
 }
