@@ -63,7 +63,9 @@ class CurveSamples {
     Sample sample{u, std::nullopt, std::nullopt};
     double value;
     const std::span<double> gradient(gradient_.data(), p.size());
-    if (model_.ValueAndGradient(at, p, value, gradient)) {
+    if (!refinement_.Statistics->NoErrors.empty()) {
+      sample.Y = model_.Value(at, p);  // no band to draw: no slopes wanted
+    } else if (model_.ValueAndGradient(at, p, value, gradient)) {
       sample.Y = value;
       sample.HalfWidth = refine::ConfidenceHalfWidth(*refinement_.Statistics, gradient);
     } else {
