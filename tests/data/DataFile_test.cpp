@@ -94,7 +94,7 @@ TEST_F(DataFileTest, OpenEmptiesTheTableAndConvertsThePoints) {
   EXPECT_TRUE(table_.DataLoaded());
   ASSERT_EQ(table_.PointCount(), 2);
   EXPECT_EQ(table_.Points()[2].x, 5.0L);
-  EXPECT_EQ(table_.DataYMin(), 2.5L);
+  EXPECT_EQ(table_.Extents().YMin, 2.5L);
 }
 
 TEST_F(DataFileTest, OneLineSetsDataLoadedAndFailsTheCheck) {
