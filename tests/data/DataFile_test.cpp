@@ -301,12 +301,6 @@ TEST_F(DataFileTest, ArbitraryBytesAreReadSafely) {
   EXPECT_GT(fullTables, 10);  // the limit was reached often enough to mean something
 }
 
-}  // namespace
-}  // namespace orvelle::data
-
-namespace orvelle::data {
-namespace {
-
 // A line longer than a cell can hold keeps its first 64 KiB; the rest of it is skipped up to
 // the line end, and the lines after it are read as usual.
 TEST_F(DataFileTest, AnOverlongLineKeepsItsFirstPart) {
