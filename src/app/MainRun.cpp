@@ -71,14 +71,13 @@ void TForm1::SetParameters1Click() {
     ShowMessage(*refusal);
     return;
   }
-  Formula.DiscoveryCompile(Fit.FormulaText);
   // Each parameter gets a row, numbered as the run numbers them.
-  const formula::ParamNumbering params = formula::NumberParameters(Formula.ParamTable);
-  const int count = params.Count;
+  const formula::CompiledParameters params = formula::CompileParameters(Formula, Fit.FormulaText);
+  const int count = params.Numbering.Count;
   std::array<QString, fit::kMaxFitParams> names;
   for (int k = 0; k < count; ++k) {
-    Fit.ParamSlotIndex[k] = params.Slots[k];
-    names[k] = QString::fromStdString(Formula.ParamTable.Slots[params.Slots[k]].name);
+    Fit.ParamSlotIndex[k] = params.Numbering.Slots[k];
+    names[k] = QString::fromStdString(params.Names[k]);
   }
   Param1C->LoadValues(count, Fit.CustomStartValues, names);
   if (!Param1C->RunModal()) return;

@@ -47,17 +47,14 @@ std::optional<std::string> EnterStartValues(const FitOptions& o, fit::Session& s
   settings.StartValuesEntered = true;
   const std::string text = formula::RemoveSpaces(*o.formula);
   if (text.empty() || formula::CheckFormula(text)) return std::nullopt;
+  std::vector<std::string> params;
   try {
-    engine.DiscoveryCompile(text);
+    params = formula::CompileParameters(engine, text).Names;
   } catch (const FloatFault&) {
     // A number beyond the Real6 range: the run's checks come first, then the same fault.
     return std::nullopt;
   }
-  const formula::ParamNumbering numbering = formula::NumberParameters(engine.ParamTable);
-  std::vector<std::string> params;
-  for (int k = 0; k < numbering.Count; ++k) {
-    params.push_back(formula::UpperCaseText(engine.ParamTable.Slots[numbering.Slots[k]].name));
-  }
+  for (std::string& name : params) name = formula::UpperCaseText(name);
   for (const StartValue& start : o.starts) {
     const std::string wanted = formula::UpperCaseText(start.name);
     bool found = false;

@@ -14,13 +14,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "cli/Commands.h"
 #include "diagram/CanvasScript.h"
 #include "diagram/RasterCanvas.h"
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitError = 2;
+using orvelle::cli::kExitError;
+using orvelle::cli::kExitOk;
 
 void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 

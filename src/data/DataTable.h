@@ -99,10 +99,6 @@ class DataTable {
 
   const PointArray& Points() const { return points_; }
   std::uint16_t PointCount() const { return pointCount_; }
-  Real6 DataXMin() const { return dataXMin_; }
-  Real6 DataXMax() const { return dataXMax_; }
-  Real6 DataYMin() const { return dataYMin_; }
-  Real6 DataYMax() const { return dataYMax_; }
   DataExtents Extents() const { return {dataXMin_, dataXMax_, dataYMin_, dataYMax_}; }
   bool DataLoaded() const { return dataLoaded_; }
   void SetDataLoaded(bool loaded) { dataLoaded_ = loaded; }

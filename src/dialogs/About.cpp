@@ -7,7 +7,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <cmath>
-#include <vector>
 
 #include "dialogs/DialogFont.h"
 #include "dialogs/ScreenPlace.h"
@@ -34,7 +33,16 @@ double CurveY(double t, int height) {
   return height * (0.62 - 0.25 * std::exp(-2.5 * t) * std::cos(9.0 * t) - 0.12 * t);
 }
 
-QPixmap BackgroundPicture(int width, int height, bool splash) {
+// A quiet backing behind the label at place, on the sky or the field as the place lies.
+void PaintBacking(QPainter& painter, QRect place) {
+  const bool onSky = place.bottom() < kHorizon;
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(onSky ? QColor(10, 32, 84, 235) : QColor(238, 242, 230, 240));
+  painter.drawRoundedRect(QRectF(place.adjusted(-4, -2, 4, 2)), 5, 5);
+}
+
+// The picture with the backings of the about box's labels.
+QPixmap BackgroundPicture(int width, int height) {
   QPixmap picture(width, height);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -63,13 +71,17 @@ QPixmap BackgroundPicture(int width, int height, bool splash) {
     const double wobble = 6.0 * std::sin(x * 1.7);
     painter.drawEllipse(QPointF(x, CurveY(double(x) / width, height) + wobble), 3.0, 3.0);
   }
-  std::vector<QRect> places{kTitlePlace, kVersionPlace, kDatePlace};
-  if (splash) places.push_back(kLoadingPlace);
-  for (const QRect& place : places) {
-    const bool onSky = place.bottom() < kHorizon;
-    painter.setBrush(onSky ? QColor(10, 32, 84, 235) : QColor(238, 242, 230, 240));
-    painter.drawRoundedRect(QRectF(place.adjusted(-4, -2, 4, 2)), 5, 5);
-  }
+  for (const QRect& place : {kTitlePlace, kVersionPlace, kDatePlace}) PaintBacking(painter, place);
+  return picture;
+}
+
+// The splash shows "Loading ..." too: its backing over the about box's picture. It overlaps no
+// other backing, so the order of painting changes no pixel.
+QPixmap WithLoadingBacking(QPixmap picture) {
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  PaintBacking(painter, kLoadingPlace);
+  painter.end();
   return picture;
 }
 
@@ -97,7 +109,7 @@ TOKRightDlg::TOKRightDlg(QWidget* parent)
 
   Image2 = new QLabel(this);
   Image2->setGeometry(0, 0, 449, 313);
-  Image2->setPixmap(BackgroundPicture(449, 313, false));
+  Image2->setPixmap(BackgroundPicture(449, 313));
   // Disabled in the sense that it takes no clicks; a disabled label would grey the picture.
   Image2->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -124,7 +136,7 @@ void TOKRightDlg::MakeSplash() {
   setFixedSize(kClientWidth - 6, kClientHeight - 25);
   OKBtn->hide();
   Label1->show();
-  Image2->setPixmap(BackgroundPicture(449, 313, true));
+  Image2->setPixmap(WithLoadingBacking(Image2->pixmap()));
   CentreOnScreen(this);
 }
 

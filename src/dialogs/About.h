@@ -17,7 +17,7 @@ class TOKRightDlg : public QDialog {
   // Shows the box modally; true when it was closed with OK.
   bool RunModal();
 
-  // Turns this instance into the splash window: no border or caption bar, 6 pixels narrower
+  // Turns this instance, once, into the splash window: no border or caption bar, 6 pixels narrower
   // and 25 pixels shorter, no OK button, "Loading ..." visible, centred on the screen.
   void MakeSplash();
 

@@ -33,7 +33,7 @@ CharFilter BehindDialogKeys(CharFilter filter);
 class KeyFilter : public QObject {
   Q_OBJECT
  public:
-  KeyFilter(CharFilter filter, QObject* parent, PasteHandler paste = TypeAsKeys);
+  KeyFilter(CharFilter filter, QObject* parent, PasteHandler paste);
 
   // Installs a new KeyFilter on `widget`, owned by it.
   static KeyFilter* Install(QObject* widget, CharFilter filter, PasteHandler paste = TypeAsKeys);

@@ -116,8 +116,8 @@ class ApproximationRun {
   // A discovery compile of FormulaText, the numbering of its parameters into the fit state, and
   // the objective over them and the converted points.
   void CompileFormulaNames() {
-    engine_.DiscoveryCompile(state_.FormulaText);
-    const formula::ParamNumbering params = formula::NumberParameters(engine_.ParamTable);
+    const formula::ParamNumbering params =
+        formula::CompileParameters(engine_, state_.FormulaText).Numbering;
     // The slots behind the count are left as they were.
     std::copy_n(params.Slots.begin(), params.Count, state_.ParamSlotIndex.begin());
     state_.FitParamCount = static_cast<std::uint8_t>(params.Count);

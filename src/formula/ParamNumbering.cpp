@@ -1,5 +1,7 @@
 #include "formula/ParamNumbering.h"
 
+#include "formula/FormulaEngine.h"
+
 namespace orvelle::formula {
 
 ParamNumbering NumberParameters(const NameTable& table) {
@@ -12,6 +14,16 @@ ParamNumbering NumberParameters(const NameTable& table) {
     }
   }
   return numbering;
+}
+
+CompiledParameters CompileParameters(FormulaEngine& engine, std::string_view text) {
+  engine.DiscoveryCompile(text);
+  CompiledParameters params{NumberParameters(engine.ParamTable), {}};
+  params.Names.reserve(params.Numbering.Count);
+  for (int k = 0; k < params.Numbering.Count; ++k) {
+    params.Names.push_back(engine.ParamTable.Slots[params.Numbering.Slots[k]].name);
+  }
+  return params;
 }
 
 }  // namespace orvelle::formula

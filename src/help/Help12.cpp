@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QScreen>
 
 #include "help/HelpViewer.h"
 

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "ToolRunner.h"
-#include "diagram/RecordingCanvas.h"
+#include "common/Real6.h"
 #include "fit/ApproximationRun.h"
-#include "fit/RunUi.h"
-#include "fit/Session.h"
+#include "fit/FitFixture.h"
 #include "support/TempDir.h"
 
 namespace orvelle::cli {
@@ -39,18 +38,6 @@ void ExpectSameDouble(const Json& read, double expected, const std::string& what
   EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
       << what << ": " << read.dump() << " vs " << expected;
 }
-
-// A run's interface that tells nothing.
-class SilentUi : public fit::RunUi {
- public:
-  void ShowMessage(const std::string&) override {}
-  bool AskNoOrOk(const std::string&) override { return true; }
-  void AppendMemoLine(const std::string&) override {}
-  void SetStatusText(const std::string&) override {}
-  void PlaySound(const std::string&) override {}
-  fit::TimeOfDay CurrentTime() override { return {}; }
-  std::string FormatTime(fit::TimeOfDay) override { return {}; }
-};
 
 class FitJsonTest : public orvelle::testing::TempDirTest {
  protected:
@@ -116,26 +103,23 @@ TEST_F(FitJsonTest, SchemaWithTheRefinement) {
 
 TEST_F(FitJsonTest, NumbersReadBackExactlyAsTheRunHoldsThem) {
   const Json j = RunJson({"--refine", "--json"});
-  // The same run in this process.
-  diagram::RecordingCanvas canvas(diagram::kDiagramImage1Width, diagram::kDiagramImage1Height);
-  fit::Session session(canvas);
-  ASSERT_TRUE(session.Table().OpenTextDataFile(PathOf("line.txt")));
-  session.Settings().Refine = true;
-  SilentUi ui;
-  fit::RunParts parts = session.Parts(ui);
+  // The same run in this process, without a picture as the command line runs it.
+  fit::testing::RunBench b;
+  ASSERT_TRUE(b.table.OpenTextDataFile(PathOf("line.txt")));
+  b.settings.Refine = true;
+  fit::RunParts parts = b.session.Parts(b.ui);
   parts.DrawsDiagram = false;
   ASSERT_EQ(fit::UpDateDiagram("a*x+b", parts), fit::RunOutcome::Completed);
-  const fit::FitState& state = session.State();
-  const auto asDouble = [](Real6 v) { return static_cast<double>(static_cast<long double>(v)); };
+  const fit::FitState& state = b.state;
 
-  ExpectSameDouble(j["search"]["S"], asDouble(state.ReportedS), "S");
+  ExpectSameDouble(j["search"]["S"], ToDouble(state.ReportedS), "S");
   ExpectSameDouble(j["search"]["R2_figure"],
                    static_cast<double>(100.0L * (1.0L - static_cast<long double>(state.ReportedS))),
                    "R2_figure");
   EXPECT_EQ(j["search"]["iterations"], state.IterationCount);
   EXPECT_EQ(j["search"]["sum_calls"].get<double>(), state.SumCallCount);
-  ExpectSameDouble(j["search"]["parameters"]["a"], asDouble(state.FitParams[0]), "search a");
-  ExpectSameDouble(j["search"]["parameters"]["b"], asDouble(state.FitParams[1]), "search b");
+  ExpectSameDouble(j["search"]["parameters"]["a"], ToDouble(state.FitParams[0]), "search a");
+  ExpectSameDouble(j["search"]["parameters"]["b"], ToDouble(state.FitParams[1]), "search b");
 
   ASSERT_TRUE(state.GlobalStart);
   EXPECT_EQ(j["global"]["local_fits"], state.GlobalStart->LocalFits);

@@ -94,7 +94,7 @@ TEST_F(DataFileTest, OpenEmptiesTheTableAndConvertsThePoints) {
   EXPECT_TRUE(table_.DataLoaded());
   ASSERT_EQ(table_.PointCount(), 2);
   EXPECT_EQ(table_.Points()[2].x, 5.0L);
-  EXPECT_EQ(table_.DataYMin(), 2.5L);
+  EXPECT_EQ(table_.Extents().YMin, 2.5L);
 }
 
 TEST_F(DataFileTest, OneLineSetsDataLoadedAndFailsTheCheck) {
@@ -300,12 +300,6 @@ TEST_F(DataFileTest, ArbitraryBytesAreReadSafely) {
   }
   EXPECT_GT(fullTables, 10);  // the limit was reached often enough to mean something
 }
-
-}  // namespace
-}  // namespace orvelle::data
-
-namespace orvelle::data {
-namespace {
 
 // A line longer than a cell can hold keeps its first 64 KiB; the rest of it is skipped up to
 // the line end, and the lines after it are read as usual.

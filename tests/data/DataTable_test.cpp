@@ -121,10 +121,10 @@ TEST(StringGridToVals, ConvertsTheUsedRowsOfTheBlockInTableOrder) {
   EXPECT_EQ(table.Points()[1].y, 30.0L);
   EXPECT_EQ(table.Points()[2].x, -1.5L);
   EXPECT_EQ(table.Points()[2].y, 25.0L);
-  EXPECT_EQ(table.DataXMin(), -1.5L);
-  EXPECT_EQ(table.DataXMax(), 3.0L);
-  EXPECT_EQ(table.DataYMin(), 25.0L);
-  EXPECT_EQ(table.DataYMax(), 30.0L);
+  EXPECT_EQ(table.Extents().XMin, -1.5L);
+  EXPECT_EQ(table.Extents().XMax, 3.0L);
+  EXPECT_EQ(table.Extents().YMin, 25.0L);
+  EXPECT_EQ(table.Extents().YMax, 30.0L);
 }
 
 TEST(StringGridToVals, BlockEndsAtTheFirstEmptyXFromRowTwoOn) {
@@ -165,7 +165,7 @@ TEST(StringGridToVals, AFullTableGives299Points) {
   table.StringGridToVals();
   EXPECT_EQ(table.PointCount(), 299);
   EXPECT_EQ(table.Points()[299].y, 598.0L);
-  EXPECT_EQ(table.DataXMax(), 299.0L);
+  EXPECT_EQ(table.Extents().XMax, 299.0L);
 }
 
 TEST(StringGridToVals, NoUsedRowKeepsTheExtents) {
@@ -175,18 +175,18 @@ TEST(StringGridToVals, NoUsedRowKeepsTheExtents) {
   FillRows(table, {{"7", "70", "-"}, {"8", "80", "-"}});
   table.StringGridToVals();
   EXPECT_EQ(table.PointCount(), 0);
-  EXPECT_EQ(table.DataXMin(), 1.0L);
-  EXPECT_EQ(table.DataYMax(), 40.0L);
+  EXPECT_EQ(table.Extents().XMin, 1.0L);
+  EXPECT_EQ(table.Extents().YMax, 40.0L);
 }
 
 TEST(MinMaxSearch, FindsExtentsOfDataBeyondTenToThe30) {
   DataTable table;
   FillRows(table, Used({{"2e30", "-3e30"}, {"3e30", "-2e30"}}));
   table.StringGridToVals();
-  EXPECT_EQ(table.DataXMin(), Real6(2e30L));
-  EXPECT_EQ(table.DataXMax(), Real6(3e30L));
-  EXPECT_EQ(table.DataYMin(), Real6(-3e30L));
-  EXPECT_EQ(table.DataYMax(), Real6(-2e30L));
+  EXPECT_EQ(table.Extents().XMin, Real6(2e30L));
+  EXPECT_EQ(table.Extents().XMax, Real6(3e30L));
+  EXPECT_EQ(table.Extents().YMin, Real6(-3e30L));
+  EXPECT_EQ(table.Extents().YMax, Real6(-2e30L));
 }
 
 TEST(DataTable, StartsWithHeadersAndNewEmptiesTheData) {
