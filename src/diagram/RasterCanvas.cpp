@@ -115,10 +115,6 @@ CanvasScript RasterCanvas::Drawing() const {
   return CanvasScript{Width(), Height(), HasPicture(), calls_};
 }
 
-void RasterCanvas::Record(CanvasOp op, int x1, int y1, int x2, int y2, const std::string& text) {
-  calls_.push_back(CanvasCall{op, x1, y1, x2, y2, text, Pen(), Brush(), Font()});
-}
-
 void RasterCanvas::PutPixel(int x, int y, TColor color) {
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
   reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = ToRgb(color);

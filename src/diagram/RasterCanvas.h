@@ -73,7 +73,9 @@ class RasterCanvas : public Canvas {
   void ThinLine(int x1, int y1, int x2, int y2);
   void WideLine(int x1, int y1, int x2, int y2);
   void PutPixel(int x, int y, TColor color);
-  void Record(CanvasOp op, int x1, int y1, int x2, int y2, const std::string& text = {});
+  void Record(CanvasOp op, int x1, int y1, int x2, int y2, const std::string& text = {}) {
+    RecordCall(calls_, *this, op, x1, y1, x2, y2, text);
+  }
 
   QImage image_;
   std::vector<CanvasCall> calls_;
