@@ -1,5 +1,7 @@
 #include "common/FileDescriptor.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 namespace orvelle {
@@ -13,6 +15,25 @@ int WriteAll(int descriptor, std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  return 0;
+}
+
+std::string ReadAll(int descriptor) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return text;
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+int OpenPipe(FileDescriptor& readEnd, FileDescriptor& writeEnd) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
+  readEnd.Reset(ends[0]);
+  writeEnd.Reset(ends[1]);
   return 0;
 }
 

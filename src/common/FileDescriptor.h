@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <string>
 #include <string_view>
 
 namespace orvelle {
@@ -15,10 +16,10 @@ class FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
 
   int Get() const { return fd_; }
-  // Closes it now, as the reader of a pipe waits for every writer's end to close.
-  void Reset() {
+  // Closes it now, as the reader of a pipe waits for every writer's end to close, and holds fd.
+  void Reset(int fd = -1) {
     if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_ = fd;
   }
 
  private:
@@ -28,5 +29,13 @@ class FileDescriptor {
 // Writes all of bytes to the open descriptor, again where a signal interrupts the write; 0 or
 // the system's error code.
 int WriteAll(int descriptor, std::string_view bytes);
+
+// Reads the open descriptor until its end, again where a signal interrupts a read; what was read
+// before the end or an error.
+std::string ReadAll(int descriptor);
+
+// Opens a pipe into readEnd and writeEnd, both closed on exec, so that a child program gets only
+// the end it is handed; 0 or the system's error code.
+int OpenPipe(FileDescriptor& readEnd, FileDescriptor& writeEnd);
 
 }  // namespace orvelle

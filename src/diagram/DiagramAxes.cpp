@@ -1,4 +1,6 @@
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "diagram/DiagramImage.h"
 #include "diagram/FaultArithmetic.h"
@@ -83,14 +85,18 @@ void TDiagramImage::DrawAxis(AxisOrientation axis, Pixel origin) {
   lineTo(at(AxisEnd(axis), base));
   const int intervals = horizontal ? XPoints : YPoints;
   if (intervals == 0) return;
+  // The grid line of a level needs its tick before the tick's own turn comes; it is kept for it.
+  std::optional<AxisTick> next;
   for (int k = 0; k <= intervals; ++k) {
-    const AxisTick tick = Tick(axis, k);
+    const AxisTick tick = next ? std::move(*next) : Tick(axis, k);
+    next.reset();
     moveTo(at(tick.Pixel, base - kTickHalf));
     lineTo(at(tick.Pixel, base + kTickHalf));
     // The grid line of the next level goes before that level's tick and label.
     if (Setka && k < intervals) {
       UseGridPen();
-      const std::int32_t grid = Tick(axis, k + 1).Pixel;
+      next = Tick(axis, k + 1);
+      const std::int32_t grid = next->Pixel;
       moveTo(at(grid, base + kTickHalf));
       lineTo(at(grid, AxisEnd(crossAxis)));
       UseAxisPen();

@@ -8,13 +8,13 @@
 #include <QPainter>
 #include <QStringList>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <span>
 #include <stdexcept>
 
 #include "common/FileReplace.h"
+#include "diagram/PaintRules.h"
 #include "diagram/SvgPicture.h"
 
 namespace orvelle::diagram {
@@ -22,31 +22,6 @@ namespace {
 
 // The cell height a font of height 0 gets: the platform's default is left to us.
 constexpr int kDefaultCellHeight = 16;
-
-// Dash patterns of one-pixel pens, on and off lengths in pixels, as the platform draws them.
-constexpr std::array<int, 2> kDash{18, 6};
-constexpr std::array<int, 2> kDot{3, 3};
-constexpr std::array<int, 4> kDashDot{9, 6, 3, 6};
-constexpr std::array<int, 6> kDashDotDot{9, 3, 3, 3, 3, 3};
-
-}  // namespace
-
-std::span<const int> DashPattern(TPenStyle style) {
-  switch (style) {
-    case TPenStyle::psDash:
-      return kDash;
-    case TPenStyle::psDot:
-      return kDot;
-    case TPenStyle::psDashDot:
-      return kDashDot;
-    case TPenStyle::psDashDotDot:
-      return kDashDotDot;
-    default:
-      return {};
-  }
-}
-
-namespace {
 
 // Whether position `pos` of a repeating on/off pattern is on.
 bool DashOn(std::span<const int> pattern, int pos) {
@@ -115,17 +90,13 @@ CanvasScript RasterCanvas::Drawing() const {
   return CanvasScript{Width(), Height(), HasPicture(), calls_};
 }
 
-void RasterCanvas::Record(CanvasOp op, int x1, int y1, int x2, int y2, const std::string& text) {
-  calls_.push_back(CanvasCall{op, x1, y1, x2, y2, text, Pen(), Brush(), Font()});
-}
-
 void RasterCanvas::PutPixel(int x, int y, TColor color) {
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
   reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = ToRgb(color);
 }
 
 void RasterCanvas::DoMoveTo(int x, int y) {
-  if (x != PenX() || y != PenY()) dashPosition_ = 0;
+  dash_.Move(*this, x, y);
   Record(CanvasOp::MoveTo, x, y, x, y);
 }
 
@@ -145,8 +116,7 @@ void RasterCanvas::ThinLine(int x1, int y1, int x2, int y2) {
   const long long dx = static_cast<long long>(x2) - x1;
   const long long dy = static_cast<long long>(y2) - y1;
   const long long steps = std::max(std::llabs(dx), std::llabs(dy));
-  const int start = dashPosition_;
-  dashPosition_ = static_cast<int>((start + steps) % kDashPeriod);
+  const int start = dash_.Take(steps);
   if (steps == 0) return;
   // The longer axis moves exactly one pixel per step.
   const bool alongX = std::llabs(dx) >= std::llabs(dy);
@@ -196,40 +166,36 @@ void RasterCanvas::WideLine(int x1, int y1, int x2, int y2) {
 }
 
 void RasterCanvas::DoRectangle(int x1, int y1, int x2, int y2) {
-  if (x2 < x1) std::swap(x1, x2);
-  if (y2 < y1) std::swap(y1, y2);
-  const bool outlined = Pen().Style != TPenStyle::psClear;
-  // Without an outline the platform's rectangle is one pixel smaller each way.
-  const int fillRight = outlined ? x2 : x2 - 1;
-  const int fillBottom = outlined ? y2 : y2 - 1;
+  const RectangleGeometry shape(x1, y1, x2, y2, Pen());
   // A rectangle that paints every pixel hides all that came before: the drawing starts again,
   // from the pen's place.
-  if (Brush().Style == TBrushStyle::bsSolid && x1 <= 0 && y1 <= 0 && fillRight >= Width() &&
-      fillBottom >= Height()) {
+  if (Brush().Style == TBrushStyle::bsSolid && shape.Left <= 0 && shape.Top <= 0 &&
+      shape.FillRight >= Width() && shape.FillBottom >= Height()) {
     calls_.clear();
     Record(CanvasOp::MoveTo, PenX(), PenY(), PenX(), PenY());
   }
-  Record(CanvasOp::Rectangle, x1, y1, x2, y2);
-  if (Brush().Style == TBrushStyle::bsSolid && fillRight > x1 && fillBottom > y1) {
+  Record(CanvasOp::Rectangle, shape.Left, shape.Top, shape.Right, shape.Bottom);
+  if (shape.Filled(Brush())) {
     QPainter painter(&image_);
-    painter.fillRect(x1, y1, fillRight - x1, fillBottom - y1, QColor(ToRgb(Brush().Color)));
+    painter.fillRect(shape.Left, shape.Top, shape.FillRight - shape.Left,
+                     shape.FillBottom - shape.Top, QColor(ToRgb(Brush().Color)));
   }
-  if (!outlined || x2 == x1 || y2 == y1) return;
-  const int r = x2 - 1, b = y2 - 1;
-  const std::array<std::array<int, 2>, 5> corners{{{x1, y1}, {r, y1}, {r, b}, {x1, b}, {x1, y1}}};
-  dashPosition_ = 0;
+  if (!shape.HasOutline()) return;
+  const auto& corners = shape.Corners;
+  dash_.Restart();
   for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
     const int fromX = corners[i][0], fromY = corners[i][1];
     const int toX = corners[i + 1][0], toY = corners[i + 1][1];
     Pen().Width > 1 ? WideLine(fromX, fromY, toX, toY) : ThinLine(fromX, fromY, toX, toY);
   }
-  // A one-pixel-wide rectangle has no length along x: its column is the outline.
-  if (r == x1 || b == y1) {
-    for (int y = y1; y <= b; ++y) {
-      for (int x = x1; x <= r; ++x) PutPixel(x, y, Pen().Color);
+  if (shape.OutlineIsBand()) {
+    for (int y = shape.Top; y < shape.Bottom; ++y) {
+      for (int x = shape.Left; x < shape.Right; ++x) PutPixel(x, y, Pen().Color);
     }
   }
 }
+
+QColor CanvasQColor(TColor color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
 
 QFont CanvasQFont(const CanvasFont& canvasFont) {
   QFont font;
@@ -262,17 +228,23 @@ std::string RasterCanvas::ResolvedFontFamily(const std::string& name) {
 
 void RasterCanvas::DoTextOut(int x, int y, const std::string& text) {
   Record(CanvasOp::TextOut, x, y, x, y, text);
-  const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  const QFont font = CanvasQFont(Font());
-  const QFontMetrics metrics(font);
-  const int cell = Font().Height > 0 ? Font().Height : metrics.height();
   QPainter painter(&image_);
-  if (Brush().Style == TBrushStyle::bsSolid) {
-    painter.fillRect(x, y, metrics.horizontalAdvance(qtext), cell, QColor(ToRgb(Brush().Color)));
+  PaintCanvasText(painter, x, y, text, Font(), Brush());
+}
+
+void PaintCanvasText(QPainter& painter, int x, int y, const std::string& text,
+                     const CanvasFont& font, const CanvasBrush& brush) {
+  const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QFont qfont = CanvasQFont(font);
+  const QFontMetrics metrics(qfont);
+  const int cell = font.Height > 0 ? font.Height : metrics.height();
+  if (brush.Style == TBrushStyle::bsSolid) {
+    painter.fillRect(QRectF(x, y, metrics.horizontalAdvance(qtext), cell),
+                     CanvasQColor(brush.Color));
   }
-  painter.setFont(font);
-  painter.setPen(QColor(ToRgb(Font().Color)));
-  painter.drawText(x, y + metrics.ascent(), qtext);
+  painter.setFont(qfont);
+  painter.setPen(CanvasQColor(font.Color));
+  painter.drawText(QPointF(x, y + metrics.ascent()), qtext);
 }
 
 std::unique_ptr<QGuiApplication> StartPictureGui() {

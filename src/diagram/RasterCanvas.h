@@ -1,16 +1,18 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "diagram/Canvas.h"
 #include "diagram/CanvasScript.h"
+#include "diagram/PaintRules.h"
 
 class QGuiApplication;
+class QPainter;
 
 namespace orvelle::diagram {
 
@@ -19,15 +21,19 @@ enum class PictureFormat { Bitmap, Png, Svg };
 // PNG for a name ending in ".png" (any case), otherwise the Windows bitmap.
 PictureFormat PictureFormatForName(const std::string& fileName);
 
-// The on and off lengths in pixels of a one-pixel pen's pattern, from the start of a line; empty
-// for a solid pen. The patterns all repeat within kDashPeriod pixels.
-std::span<const int> DashPattern(TPenStyle style);
-inline constexpr int kDashPeriod = 24;
-
 // The font the canvas draws a CanvasFont with: its face name, then the closest serif faces, at
 // the pixel size its height asks for (a negative height is the character height, a positive one
 // the character cell). Needs a QGuiApplication.
 QFont CanvasQFont(const CanvasFont& font);
+
+// The colour as Qt paints it, fully opaque.
+QColor CanvasQColor(TColor color);
+
+// Paints text with its character cell's top-left corner at (x, y) in the font's colour, the box
+// behind it (its width by the cell height) filled first when the brush is solid. Needs a
+// QGuiApplication.
+void PaintCanvasText(QPainter& painter, int x, int y, const std::string& text,
+                     const CanvasFont& font, const CanvasBrush& brush);
 
 // A canvas that paints onto a QImage of its size, white at the start, with the pixel rules of
 // the diagram's canvas: lines without their end pixel, round ends for wide pens, the gaps of
@@ -73,11 +79,13 @@ class RasterCanvas : public Canvas {
   void ThinLine(int x1, int y1, int x2, int y2);
   void WideLine(int x1, int y1, int x2, int y2);
   void PutPixel(int x, int y, TColor color);
-  void Record(CanvasOp op, int x1, int y1, int x2, int y2, const std::string& text = {});
+  void Record(CanvasOp op, int x1, int y1, int x2, int y2, const std::string& text = {}) {
+    RecordCall(calls_, *this, op, x1, y1, x2, y2, text);
+  }
 
   QImage image_;
   std::vector<CanvasCall> calls_;
-  int dashPosition_ = 0;  // pattern pixels used since it last restarted, modulo its period
+  DashPhase dash_;
 };
 
 // Creates the QGuiApplication that text rendering needs when the program has none yet (the

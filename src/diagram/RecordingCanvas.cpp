@@ -16,8 +16,9 @@ void RecordingCanvas::DoTextOut(int x, int y, const std::string& text) {
   Record(CanvasOp::TextOut, x, y, x, y, text);
 }
 
-void RecordingCanvas::Record(CanvasOp op, int x1, int y1, int x2, int y2, const std::string& text) {
-  calls_.push_back(CanvasCall{op, x1, y1, x2, y2, text, Pen(), Brush(), Font()});
+void RecordCall(std::vector<CanvasCall>& calls, const Canvas& canvas, CanvasOp op, int x1, int y1,
+                int x2, int y2, const std::string& text) {
+  calls.push_back(CanvasCall{op, x1, y1, x2, y2, text, canvas.Pen(), canvas.Brush(), canvas.Font()});
 }
 
 }  // namespace orvelle::diagram

@@ -24,6 +24,10 @@ struct CanvasCall {
   CanvasFont Font;
 };
 
+// Appends the operation to calls with the settings canvas has in force for it.
+void RecordCall(std::vector<CanvasCall>& calls, const Canvas& canvas, CanvasOp op, int x1, int y1,
+                int x2, int y2, const std::string& text = {});
+
 // A canvas that paints nothing and keeps every drawing operation in order, for exact tests of
 // coordinates, texts and the settings each operation used.
 class RecordingCanvas : public Canvas {
@@ -40,7 +44,9 @@ class RecordingCanvas : public Canvas {
   void DoTextOut(int x, int y, const std::string& text) override;
 
  private:
-  void Record(CanvasOp op, int x1, int y1, int x2, int y2, const std::string& text = {});
+  void Record(CanvasOp op, int x1, int y1, int x2, int y2, const std::string& text = {}) {
+    RecordCall(calls_, *this, op, x1, y1, x2, y2, text);
+  }
 
   std::vector<CanvasCall> calls_;
 };

@@ -1,20 +1,16 @@
 #include "diagram/SvgPicture.h"
 
 #include <QBuffer>
-#include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgGenerator>
-#include <array>
 #include <cstdlib>
-#include <utility>
 
+#include "diagram/PaintRules.h"
 #include "diagram/RasterCanvas.h"
 
 namespace orvelle::diagram {
 namespace {
-
-QColor ToQColor(TColor color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
 
 // A canvas that paints each operation onto a QPainter as shapes.
 class PainterCanvas : public Canvas {
@@ -23,9 +19,7 @@ class PainterCanvas : public Canvas {
       : Canvas(width, height), painter_(painter) {}
 
  protected:
-  void DoMoveTo(int x, int y) override {
-    if (x != PenX() || y != PenY()) dashPosition_ = 0;
-  }
+  void DoMoveTo(int x, int y) override { dash_.Move(*this, x, y); }
 
   void DoLineTo(int x1, int y1, int x2, int y2) override {
     if (Pen().Style == TPenStyle::psClear) return;
@@ -33,39 +27,28 @@ class PainterCanvas : public Canvas {
   }
 
   void DoRectangle(int x1, int y1, int x2, int y2) override {
-    if (x2 < x1) std::swap(x1, x2);
-    if (y2 < y1) std::swap(y1, y2);
-    const bool outlined = Pen().Style != TPenStyle::psClear;
-    const int fillRight = outlined ? x2 : x2 - 1;
-    const int fillBottom = outlined ? y2 : y2 - 1;
-    if (Brush().Style == TBrushStyle::bsSolid && fillRight > x1 && fillBottom > y1) {
-      painter_.fillRect(QRectF(x1, y1, fillRight - x1, fillBottom - y1), ToQColor(Brush().Color));
+    const RectangleGeometry shape(x1, y1, x2, y2, Pen());
+    if (shape.Filled(Brush())) {
+      painter_.fillRect(QRectF(shape.Left, shape.Top, shape.FillRight - shape.Left,
+                               shape.FillBottom - shape.Top),
+                        CanvasQColor(Brush().Color));
     }
-    if (!outlined || x2 == x1 || y2 == y1) return;
-    const int r = x2 - 1, b = y2 - 1;
-    if (r == x1 || b == y1) {
-      painter_.fillRect(QRectF(x1, y1, r - x1 + 1, b - y1 + 1), ToQColor(Pen().Color));
+    if (!shape.HasOutline()) return;
+    if (shape.OutlineIsBand()) {
+      painter_.fillRect(
+          QRectF(shape.Left, shape.Top, shape.Right - shape.Left, shape.Bottom - shape.Top),
+          CanvasQColor(Pen().Color));
       return;
     }
-    const std::array<std::array<int, 2>, 5> corners{{{x1, y1}, {r, y1}, {r, b}, {x1, b}, {x1, y1}}};
-    dashPosition_ = 0;
+    const auto& corners = shape.Corners;
+    dash_.Restart();
     for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
       DoLineTo(corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1]);
     }
   }
 
   void DoTextOut(int x, int y, const std::string& text) override {
-    const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    const QFont font = CanvasQFont(Font());
-    const QFontMetrics metrics(font);
-    const int cell = Font().Height > 0 ? Font().Height : metrics.height();
-    if (Brush().Style == TBrushStyle::bsSolid) {
-      painter_.fillRect(QRectF(x, y, metrics.horizontalAdvance(qtext), cell),
-                        ToQColor(Brush().Color));
-    }
-    painter_.setFont(font);
-    painter_.setPen(ToQColor(Font().Color));
-    painter_.drawText(QPointF(x, y + metrics.ascent()), qtext);
+    PaintCanvasText(painter_, x, y, text, Font(), Brush());
   }
 
  private:
@@ -74,17 +57,16 @@ class PainterCanvas : public Canvas {
   void ThinLine(int x1, int y1, int x2, int y2) {
     const int dx = x2 - x1, dy = y2 - y1;
     const int steps = std::max(std::abs(dx), std::abs(dy));
-    const int start = dashPosition_;
-    dashPosition_ = (start + steps) % kDashPeriod;
+    const int start = dash_.Take(steps);
     if (steps == 0) return;
     const double ux = double(dx) / steps, uy = double(dy) / steps;
     const QPointF from(x1 + 0.5 - 0.5 * ux, y1 + 0.5 - 0.5 * uy);
     const QPointF to(x1 + 0.5 + (steps - 0.5) * ux, y1 + 0.5 + (steps - 0.5) * uy);
     const std::span<const int> pattern = DashPattern(Pen().Style);
-    QPen pen(ToQColor(Pen().Color), 1.0, Qt::SolidLine, Qt::FlatCap);
+    QPen pen(CanvasQColor(Pen().Color), 1.0, Qt::SolidLine, Qt::FlatCap);
     if (!pattern.empty()) {
       if (Brush().Style == TBrushStyle::bsSolid) {
-        painter_.setPen(QPen(ToQColor(Brush().Color), 1.0, Qt::SolidLine, Qt::FlatCap));
+        painter_.setPen(QPen(CanvasQColor(Brush().Color), 1.0, Qt::SolidLine, Qt::FlatCap));
         painter_.drawLine(from, to);
       }
       // Dash lengths are along the line, the raster's along its longer axis.
@@ -105,17 +87,17 @@ class PainterCanvas : public Canvas {
     const QPointF from(x1 + offset, y1 + offset), to(x2 + offset, y2 + offset);
     if (from == to) {
       painter_.setPen(Qt::NoPen);
-      painter_.setBrush(ToQColor(Pen().Color));
+      painter_.setBrush(CanvasQColor(Pen().Color));
       painter_.drawEllipse(from, w / 2.0, w / 2.0);
       painter_.setBrush(Qt::NoBrush);
       return;
     }
-    painter_.setPen(QPen(ToQColor(Pen().Color), w, Qt::SolidLine, Qt::RoundCap));
+    painter_.setPen(QPen(CanvasQColor(Pen().Color), w, Qt::SolidLine, Qt::RoundCap));
     painter_.drawLine(from, to);
   }
 
   QPainter& painter_;
-  int dashPosition_ = 0;
+  DashPhase dash_;
 };
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "diagram/SystemPrint.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,9 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ChildProcess.h"
 #include "common/FileDescriptor.h"
-
-extern char** environ;
 
 namespace orvelle::diagram {
 namespace {
@@ -67,18 +64,10 @@ class SpawnedPrinter {
     std::string program = program_;
     std::vector<char*> argv{program.data(), argument.data(), nullptr};
 
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) Fail(std::strerror(errno));
-    FileDescriptor readEnd(pipeEnds[0]);
-    FileDescriptor writeEnd(pipeEnds[1]);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), STDERR_FILENO);
+    FileDescriptor readEnd, writeEnd;
+    if (const int error = OpenPipe(readEnd, writeEnd); error != 0) Fail(std::strerror(error));
     pid_t pid = 0;
-    const int spawned =
-        posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    writeEnd.Reset();
+    const int spawned = SpawnChild(program, argv.data(), {{STDERR_FILENO, writeEnd}}, pid);
     if (spawned != 0) Fail(program_ + ": " + std::strerror(spawned));
 
     std::string message;
@@ -86,9 +75,7 @@ class SpawnedPrinter {
       running_->push_back(pid);  // still handing the job over: collected at a later print
       return;
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    const int status = WaitForChild(pid);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
     message = Trimmed(message);
     if (message.empty()) {

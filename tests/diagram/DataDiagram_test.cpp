@@ -12,14 +12,6 @@
 namespace orvelle::diagram {
 namespace {
 
-// The point display on `image`, the main window's diagram, as the window draws it.
-void ShowPoints(TDiagramImage& image, const DataExtents& extents, PointSource points) {
-  image.SetProperties(DiagramImage1Properties());
-  StartDataDiagram(image);
-  SetDataExtents(image, extents);
-  PlotDataPoints(image, points);
-}
-
 // The point display of two points on opposite corners: white image framed in blue, the axes,
 // then one red dot at each corner of the plot rectangle.
 TEST(DataDiagram, PointDisplayOfTwoPoints) {

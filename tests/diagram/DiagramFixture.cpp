@@ -14,6 +14,13 @@ RecordedDiagram::RecordedDiagram(double xMin, double xMax, double yMin, double y
   image.YMax = yMax;
 }
 
+void ShowPoints(TDiagramImage& image, const DataExtents& extents, PointSource points) {
+  image.SetProperties(DiagramImage1Properties());
+  StartDataDiagram(image);
+  SetDataExtents(image, extents);
+  PlotDataPoints(image, points);
+}
+
 std::string Describe(const CanvasCall& call) {
   const auto point = [](int x, int y) { return std::to_string(x) + "," + std::to_string(y); };
   switch (call.Op) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "diagram/DataDiagram.h"
 #include "diagram/DiagramImage.h"
 #include "diagram/RecordingCanvas.h"
 
@@ -16,6 +17,9 @@ struct RecordedDiagram {
   RecordingCanvas canvas{kDiagramImage1Width, kDiagramImage1Height};
   TDiagramImage image{canvas};
 };
+
+// The point display on `image`, the main window's diagram, as the window draws it.
+void ShowPoints(TDiagramImage& image, const DataExtents& extents, PointSource points);
 
 // A call as a short line: "M x,y", "L x1,y1-x2,y2" or "T x,y 'text'".
 std::string Describe(const CanvasCall& call);

@@ -1,7 +1,6 @@
 #include "diagram/RasterCanvas.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QColor>
 #include <QImage>
@@ -9,16 +8,15 @@
 #include <QSvgRenderer>
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
+#include "DiagramFixture.h"
 #include "diagram/CanvasScript.h"
-#include "diagram/DataDiagram.h"
 #include "diagram/DiagramImage.h"
 #include "diagram/PicturePrinting.h"
 #include "diagram/SvgPicture.h"
+#include "support/TempDir.h"
 
 namespace orvelle::diagram {
 namespace {
@@ -42,27 +40,15 @@ std::string Pixels(const RasterCanvas& canvas, int x, int y, int dx, int dy, int
   return text;
 }
 
-class TempDir {
- public:
-  TempDir() : path_(fs::temp_directory_path() / ("orvelle-raster-" + std::to_string(getpid()))) {
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
+// Pictures written to real files.
+using RasterCanvasFiles = orvelle::testing::TempDirTest;
 
 // The point display of two points on opposite corners of the plot rectangle, as the main window
 // draws it.
 struct PointDisplay {
   PointDisplay() {
-    image.SetProperties(DiagramImage1Properties());
-    StartDataDiagram(image);
-    SetDataExtents(image, {1.0L, 2.0L, 3.0L, 5.0L});
     const std::array<DataPoint, 2> points{{{1.0L, 3.0L}, {2.0L, 5.0L}}};
-    PlotDataPoints(image, points);
+    ShowPoints(image, {1.0L, 2.0L, 3.0L, 5.0L}, points);
   }
 
   RasterCanvas canvas{kDiagramImage1Width, kDiagramImage1Height};
@@ -206,22 +192,20 @@ TEST(RasterCanvas, FontIsTimesNewRomanOrAMetricCompatibleSerif) {
       << RasterCanvas::ResolvedFontFamily("Times New Roman");
 }
 
-TEST(RasterCanvas, NothingDrawnMeansNoPictureToSave) {
-  TempDir dir;
+TEST_F(RasterCanvasFiles, NothingDrawnMeansNoPictureToSave) {
   RasterCanvas c(10, 10);
-  EXPECT_FALSE(c.SaveBitmap(dir.File("none.bmp")));
-  EXPECT_FALSE(fs::exists(dir.File("none.bmp")));
+  EXPECT_FALSE(c.SaveBitmap(PathOf("none.bmp")));
+  EXPECT_FALSE(fs::exists(PathOf("none.bmp")));
 }
 
-TEST(RasterCanvas, SavesBitmapAndPngThatReadBack) {
-  TempDir dir;
+TEST_F(RasterCanvasFiles, SavesBitmapAndPngThatReadBack) {
   PointDisplay d;
   for (const auto& [name, format, kind] : {std::tuple{"picture.bmp", PictureFormat::Bitmap, "BMP"},
                                            std::tuple{"picture.png", PictureFormat::Png, "PNG"}}) {
     EXPECT_EQ(PictureFormatForName(name), format);
-    ASSERT_TRUE(d.canvas.SavePicture(dir.File(name), format));
+    ASSERT_TRUE(d.canvas.SavePicture(PathOf(name), format));
     QImage back;
-    ASSERT_TRUE(back.load(QString::fromStdString(dir.File(name)), kind)) << name;
+    ASSERT_TRUE(back.load(QString::fromStdString(PathOf(name)), kind)) << name;
     EXPECT_EQ(back.size(), QSize(447, 311));
     EXPECT_EQ(back.pixel(0, 0), d.canvas.Image().pixel(0, 0));
     EXPECT_EQ(back.pixel(60, 150), d.canvas.Image().pixel(60, 150));
@@ -235,12 +219,11 @@ TEST(RasterCanvas, UnwritableFileIsAnError) {
   EXPECT_THROW(d.canvas.SaveBitmap("/nonexistent-dir/x.bmp"), std::runtime_error);
 }
 
-TEST(RasterCanvas, PrintSavesTheBitmapThenPrintsIt) {
-  TempDir dir;
+TEST_F(RasterCanvasFiles, PrintSavesTheBitmapThenPrintsIt) {
   PointDisplay d;
   std::string printed;
   d.image.PrintCommand = [&](const std::string& name) { printed = name; };
-  const std::string file = dir.File("TempBitmap for Printing.bmp");
+  const std::string file = PathOf("TempBitmap for Printing.bmp");
   SaveAndPrintPicture(d.canvas, d.image, file);
   EXPECT_EQ(printed, file);
   EXPECT_TRUE(fs::exists(file));
@@ -249,7 +232,7 @@ TEST(RasterCanvas, PrintSavesTheBitmapThenPrintsIt) {
   RasterCanvas blank(10, 10);
   TDiagramImage fresh(blank);
   fresh.PrintCommand = [&](const std::string& name) { printed = name + "!"; };
-  const std::string none = dir.File("blank.bmp");
+  const std::string none = PathOf("blank.bmp");
   SaveAndPrintPicture(blank, fresh, none);
   EXPECT_EQ(printed, none + "!");
   EXPECT_FALSE(fs::exists(none));
@@ -282,18 +265,16 @@ TEST(RasterCanvas, DrawingReplaysToTheSamePicture) {
   EXPECT_EQ(fresh.Image(), d.canvas.Image());
 }
 
-TEST(RasterCanvas, SavesAnSvgOfItsSize) {
-  TempDir dir;
+TEST_F(RasterCanvasFiles, SavesAnSvgOfItsSize) {
   PointDisplay d;
-  ASSERT_TRUE(d.canvas.SavePicture(dir.File("picture.svg"), PictureFormat::Svg));
-  std::ifstream in(dir.File("picture.svg"));
-  const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(d.canvas.SavePicture(PathOf("picture.svg"), PictureFormat::Svg));
+  const std::string svg = ReadBytes(PathOf("picture.svg"));
   EXPECT_NE(svg.find("<svg width=\"447\" height=\"311\""), std::string::npos) << svg.substr(0, 300);
   EXPECT_NE(svg.find("viewBox=\"0 0 447 311\""), std::string::npos);
   // The axis labels are text in the picture, not pixels.
   EXPECT_NE(svg.find("5.0000</text>"), std::string::npos);
-  EXPECT_FALSE(RasterCanvas(10, 10).SavePicture(dir.File("none.svg"), PictureFormat::Svg));
-  EXPECT_FALSE(fs::exists(dir.File("none.svg")));
+  EXPECT_FALSE(RasterCanvas(10, 10).SavePicture(PathOf("none.svg"), PictureFormat::Svg));
+  EXPECT_FALSE(fs::exists(PathOf("none.svg")));
 }
 
 }  // namespace
