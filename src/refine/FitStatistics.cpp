@@ -1,6 +1,7 @@
 #include "refine/FitStatistics.h"
 
 #include <gsl/gsl_cdf.h>
+#include <gsl/gsl_matrix.h>
 #include <gsl/gsl_multifit_nlinear.h>
 
 #include <algorithm>
@@ -81,9 +82,8 @@ FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::st
   s.TQuantile = gsl_cdf_tdist_Pinv(0.975, s.Dof);
   if (m == 0) return s;
 
-  // The Jacobian, and the SVD of a copy with its columns scaled to unit length for the rank
-  // test.
-  const GslMatrix jacobian = NewMatrix(n, m);
+  // The Jacobian, read in place as GSL's matrix (its rows are row-major already), and the SVD
+  // of a copy with its columns scaled to unit length for the rank test.
   std::vector<double> computed;
   if (!linearised) {
     computed.resize(static_cast<std::size_t>(n) * m);
@@ -93,13 +93,9 @@ FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::st
     }
   }
   const std::vector<double>& rows = linearised ? at.Jacobian : computed;
-  for (int i = 0; i < n; ++i) {
-    for (int k = 0; k < m; ++k) {
-      gsl_matrix_set(jacobian.get(), i, k, rows[static_cast<std::size_t>(i) * m + k]);
-    }
-  }
+  const gsl_matrix_const_view jacobian = gsl_matrix_const_view_array(rows.data(), n, m);
   const GslMatrix scaled = NewMatrix(n, m);
-  gsl_matrix_memcpy(scaled.get(), jacobian.get());
+  gsl_matrix_memcpy(scaled.get(), &jacobian.matrix);
   ScaledSvd svd(n, m);
   svd.Decompose(scaled.get());
   const std::span<const double> norms = svd.Norms();
@@ -135,7 +131,7 @@ FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::st
   auto inverse = Square(m);
   if (fullRank) {
     const GslMatrix covar = NewMatrix(m, m);
-    gsl_multifit_nlinear_covar(jacobian.get(), 0.0, covar.get());
+    gsl_multifit_nlinear_covar(&jacobian.matrix, 0.0, covar.get());
     for (int i = 0; i < m; ++i) {
       for (int j = 0; j < m; ++j) inverse[i][j] = gsl_matrix_get(covar.get(), i, j);
     }
