@@ -11,6 +11,7 @@
 
 #include "common/NumberText.h"
 #include "refine/GslHandles.h"
+#include "refine/LeastSquaresModel.h"
 #include "refine/ModelColumns.h"
 #include "refine/ScaledSvd.h"
 
@@ -57,12 +58,7 @@ FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::st
   const bool linearised = at.Residuals.size() == static_cast<std::size_t>(n) &&
                           at.Jacobian.size() == static_cast<std::size_t>(n) * m;
   std::vector<double> values(n);
-  if (linearised) {
-    s.Rss = 0;
-    for (const double r : at.Residuals) s.Rss += r * r;
-  } else {
-    s.Rss = ResidualSumOfSquares(columns, data, p, values);
-  }
+  s.Rss = linearised ? SumOfSquares(at.Residuals) : ResidualSumOfSquares(columns, data, p, values);
   if (std::isnan(s.Rss)) {
     s.NoErrors = "the model cannot be evaluated at a data point";
     return s;

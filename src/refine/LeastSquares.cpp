@@ -11,6 +11,7 @@
 
 #include "refine/GslHandles.h"
 #include "refine/GslMultifit.h"
+#include "refine/LeastSquaresModel.h"
 #include "refine/ModelColumns.h"
 #include "refine/ScaledSvd.h"
 
@@ -77,11 +78,7 @@ struct Problem {
     LinearPoint.assign(p.begin(), p.end());
     return true;
   }
-  double LinearRss() const {
-    double rss = 0;
-    for (const double r : Linear.Residuals) rss += r * r;
-    return rss;
-  }
+  double LinearRss() const { return SumOfSquares(Linear.Residuals); }
 };
 
 int Residuals(const gsl_vector* p, void* context, gsl_vector* f) {
