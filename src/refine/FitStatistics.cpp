@@ -41,11 +41,6 @@ std::string CombinationReason(const std::vector<std::string>& partners) {
 
 }  // namespace
 
-FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::span<const double> p) {
-  ModelColumns columns(model, data.X);
-  return ComputeStatistics(columns, model.ParameterNames(), data, p);
-}
-
 FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::string>& names,
                                 Observations data, std::span<const double> p,
                                 const Linearisation& at) {
@@ -161,18 +156,6 @@ FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::st
     s.Errors[i].High = p[i] + s.TQuantile * error;
   }
   return s;
-}
-
-std::optional<double> ConfidenceHalfWidth(PreciseModel& model, const FitStatistics& statistics,
-                                          std::span<const double> p, double x) {
-  const int m = statistics.Parameters;
-  std::array<double, kMaxParameters> g{};
-  double value;
-  if (!statistics.NoErrors.empty() ||
-      !model.ValueAndGradient(x, p, value, std::span<double>(g.data(), m))) {
-    return std::nullopt;
-  }
-  return ConfidenceHalfWidth(statistics, std::span<const double>(g.data(), m));
 }
 
 std::optional<double> ConfidenceHalfWidth(const FitStatistics& statistics,

@@ -309,12 +309,6 @@ double ResidualSumOfSquares(PreciseModel& model, Observations data, std::span<co
   return ResidualSumOfSquares(columns, data, p, values);
 }
 
-RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
-                                std::span<const double> start, const RefineOptions& options) {
-  ModelColumns columns(model, data.X);
-  return RefineLeastSquares(columns, data, start, options);
-}
-
 RefineResult RefineLeastSquares(ModelColumns& columns, Observations data,
                                 std::span<const double> start, const RefineOptions& options) {
   KeepGslErrorHandlerOff();
