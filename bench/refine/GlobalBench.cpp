@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ModelConveniences.h"
 #include "ReferenceProblems.h"
-#include "refine/GlobalStart.h"
 
 namespace orvelle::refine {
 namespace {
@@ -20,7 +20,8 @@ void RunGlobal(benchmark::State& state, const testing::ReferenceProblem& problem
   double fits = 0;
   double digits = 0;
   for (auto _ : state) {
-    const GlobalResult found = GlobalStart(problem.Formula, {problem.X, problem.Y}, start, options);
+    const GlobalResult found =
+        testing::GlobalStart(problem.Formula, {problem.X, problem.Y}, start, options);
     fits += found.Summary.LocalFits;
     if (!problem.Certified.empty()) digits = testing::CorrectDigits(problem, found.Parameters);
     benchmark::DoNotOptimize(found.Rss);

@@ -1,6 +1,7 @@
 #include "refine/FitStatistics.h"
 
 #include <gsl/gsl_cdf.h>
+#include <gsl/gsl_matrix.h>
 #include <gsl/gsl_multifit_nlinear.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "common/NumberText.h"
 #include "refine/GslHandles.h"
+#include "refine/LeastSquaresModel.h"
 #include "refine/ModelColumns.h"
 #include "refine/ScaledSvd.h"
 
@@ -39,11 +41,6 @@ std::string CombinationReason(const std::vector<std::string>& partners) {
 
 }  // namespace
 
-FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::span<const double> p) {
-  ModelColumns columns(model, data.X);
-  return ComputeStatistics(columns, model.ParameterNames(), data, p);
-}
-
 FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::string>& names,
                                 Observations data, std::span<const double> p,
                                 const Linearisation& at) {
@@ -56,12 +53,7 @@ FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::st
   const bool linearised = at.Residuals.size() == static_cast<std::size_t>(n) &&
                           at.Jacobian.size() == static_cast<std::size_t>(n) * m;
   std::vector<double> values(n);
-  if (linearised) {
-    s.Rss = 0;
-    for (const double r : at.Residuals) s.Rss += r * r;
-  } else {
-    s.Rss = ResidualSumOfSquares(columns, data, p, values);
-  }
+  s.Rss = linearised ? SumOfSquares(at.Residuals) : ResidualSumOfSquares(columns, data, p, values);
   if (std::isnan(s.Rss)) {
     s.NoErrors = "the model cannot be evaluated at a data point";
     return s;
@@ -81,9 +73,8 @@ FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::st
   s.TQuantile = gsl_cdf_tdist_Pinv(0.975, s.Dof);
   if (m == 0) return s;
 
-  // The Jacobian, and the SVD of a copy with its columns scaled to unit length for the rank
-  // test.
-  const GslMatrix jacobian = NewMatrix(n, m);
+  // The Jacobian, read in place as GSL's matrix (its rows are row-major already), and the SVD
+  // of a copy with its columns scaled to unit length for the rank test.
   std::vector<double> computed;
   if (!linearised) {
     computed.resize(static_cast<std::size_t>(n) * m);
@@ -93,13 +84,9 @@ FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::st
     }
   }
   const std::vector<double>& rows = linearised ? at.Jacobian : computed;
-  for (int i = 0; i < n; ++i) {
-    for (int k = 0; k < m; ++k) {
-      gsl_matrix_set(jacobian.get(), i, k, rows[static_cast<std::size_t>(i) * m + k]);
-    }
-  }
+  const gsl_matrix_const_view jacobian = gsl_matrix_const_view_array(rows.data(), n, m);
   const GslMatrix scaled = NewMatrix(n, m);
-  gsl_matrix_memcpy(scaled.get(), jacobian.get());
+  gsl_matrix_memcpy(scaled.get(), &jacobian.matrix);
   ScaledSvd svd(n, m);
   svd.Decompose(scaled.get());
   const std::span<const double> norms = svd.Norms();
@@ -135,7 +122,7 @@ FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::st
   auto inverse = Square(m);
   if (fullRank) {
     const GslMatrix covar = NewMatrix(m, m);
-    gsl_multifit_nlinear_covar(jacobian.get(), 0.0, covar.get());
+    gsl_multifit_nlinear_covar(&jacobian.matrix, 0.0, covar.get());
     for (int i = 0; i < m; ++i) {
       for (int j = 0; j < m; ++j) inverse[i][j] = gsl_matrix_get(covar.get(), i, j);
     }
@@ -169,18 +156,6 @@ FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::st
     s.Errors[i].High = p[i] + s.TQuantile * error;
   }
   return s;
-}
-
-std::optional<double> ConfidenceHalfWidth(PreciseModel& model, const FitStatistics& statistics,
-                                          std::span<const double> p, double x) {
-  const int m = statistics.Parameters;
-  std::array<double, kMaxParameters> g{};
-  double value;
-  if (!statistics.NoErrors.empty() ||
-      !model.ValueAndGradient(x, p, value, std::span<double>(g.data(), m))) {
-    return std::nullopt;
-  }
-  return ConfidenceHalfWidth(statistics, std::span<const double>(g.data(), m));
 }
 
 std::optional<double> ConfidenceHalfWidth(const FitStatistics& statistics,

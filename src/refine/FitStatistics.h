@@ -7,7 +7,6 @@
 
 #include "refine/LeastSquares.h"
 #include "refine/ModelColumns.h"
-#include "refine/PreciseModel.h"
 
 namespace orvelle::refine {
 
@@ -38,26 +37,21 @@ struct FitStatistics {
   std::vector<std::vector<double>> Correlation;  // from the covariance
 };
 
-// The statistics at parameters p (model.ParameterCount() values), from the exact Jacobian. A
+// The statistics at parameters p (columns.ParameterCount() values) of the model of columns, built
+// over data.X, whose parameters are called names, from the exact Jacobian: from the residuals and
+// the Jacobian at p where at holds them (as a refinement leaves them), else from the columns. A
 // parameter whose Jacobian column is 0, or which lies in a direction that the data leave free
 // (a singular value below kRankTolerance (LeastSquares.h) times the largest, after scaling each
 // column to unit length), is not determined and gets a one-line reason; the others get the
 // covariance of the pseudo-inverse, which for a full-rank Jacobian is gsl_multifit_nlinear_covar's.
 // Never throws.
-FitStatistics ComputeStatistics(PreciseModel& model, Observations data, std::span<const double> p);
-// The same with columns, the model over data.X, built already, and the parameters' names; from
-// the residuals and the Jacobian at p where at holds them (as a refinement leaves them), else
-// from the columns.
 FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::string>& names,
                                 Observations data, std::span<const double> p,
                                 const Linearisation& at = {});
 
-// The half width t * sqrt(g^T C g) of the 95% confidence band of the curve at x, g the model's
-// gradient in the parameters there. Nothing where the model faults at x, where there are no
-// errors, or where the curve depends on a parameter that is not determined.
-std::optional<double> ConfidenceHalfWidth(PreciseModel& model, const FitStatistics& statistics,
-                                          std::span<const double> p, double x);
-// The same from the model's gradient g at x, for a caller that has it already.
+// The half width t * sqrt(g^T C g) of the 95% confidence band of the curve at a point x, g the
+// model's gradient in the parameters there. Nothing where there are no errors, or where the curve
+// depends on a parameter that is not determined.
 std::optional<double> ConfidenceHalfWidth(const FitStatistics& statistics,
                                           std::span<const double> g);
 

@@ -51,18 +51,18 @@ FormulaGraph FormulaGraph::FromText(std::string_view text) {
 
   FormulaGraph graph;
   GraphRecorder recorder(graph);
-  // The node of each slot: x, or the parameter numbered in slot order without x.
+  // The node of each slot: x, or the parameter as the run numbers it.
   std::array<int, formula::MaxNames + 1> slotNode{};
   slotNode.fill(-1);
-  const int variableSlot = formula::NumberParameters(table).VariableSlot;
-  for (int k = 1; k <= table.NameCount; ++k) {
-    if (k == variableSlot) {
-      slotNode[k] = graph.VariableIndex = recorder.Add({GraphNode::Variable, 0, -1, -1, 0});
-    } else {
-      const auto number = static_cast<std::uint8_t>(graph.Names.size());
-      graph.Names.push_back(table.Slots[k].name);
-      slotNode[k] = recorder.Add({GraphNode::Parameter, number, -1, -1, 0});
-    }
+  const formula::ParamNumbering numbering = formula::NumberParameters(table);
+  if (numbering.VariableSlot != 0) {
+    slotNode[numbering.VariableSlot] = graph.VariableIndex =
+        recorder.Add({GraphNode::Variable, 0, -1, -1, 0});
+  }
+  for (int k = 0; k < numbering.Count; ++k) {
+    const int slot = numbering.Slots[k];
+    graph.Names.push_back(table.Slots[slot].name);
+    slotNode[slot] = recorder.Add({GraphNode::Parameter, static_cast<std::uint8_t>(k), -1, -1, 0});
   }
   std::vector<GraphCell> cells(formula::MaxItems + 1);
   for (std::int32_t i = 1; i <= count; ++i) {

@@ -43,6 +43,8 @@ void LowerTo(std::atomic<double>& best, double value) {
   }
 }
 
+// A local fit may report NaN where the model faults (ModelRss and the linear solve give infinity
+// themselves); the search ranks that as no fit at all.
 double Finite(double rss) { return std::isfinite(rss) ? rss : kInfinity; }
 
 // Lower than best by more than rounding: the same minimum met again, or its mirror image (terms
@@ -113,7 +115,7 @@ class GlobalRun {
   GlobalResult Run() {
     ConfirmLinear();
     Result.Parameters.assign(Start.begin(), Start.end());
-    Result.Rss = Finite(ModelRss(*Models.front(), Start));
+    Result.Rss = ModelRss(*Models.front(), Start);
     BestRss = Result.Rss;
     Summary().NonlinearParameters = Dimension();
     for (int k : Linear) Summary().SeparableNames.push_back(Problem.Names[k]);
@@ -179,7 +181,7 @@ class GlobalRun {
       for (int j = 0; j < dimension; ++j) {
         p[Nonlinear[j]] = Problem.Ranges[Nonlinear[j]].ValueAt(Coordinates(i)[j]);
       }
-      const double rss = Finite(solvers[worker]->Solve(p));
+      const double rss = solvers[worker]->Solve(p);
       SampleParameters[i] = std::move(p);
       SampleRss[i] = rss;
       sampled[i] = 1;
@@ -302,7 +304,7 @@ class GlobalRun {
     }
     if (Order.empty()) return;
     const std::vector<double>& p = SampleParameters[Order.front()];
-    const double rss = Finite(ModelRss(*Models.front(), p));
+    const double rss = ModelRss(*Models.front(), p);
     if (Lower(rss, Result.Rss)) {
       Result.Rss = rss;
       Result.Parameters = p;

@@ -7,11 +7,6 @@
 
 namespace orvelle::refine {
 
-GlobalResult GlobalStart(std::string_view formula, Observations data, std::span<const double> start,
-                         const GlobalOptions& options, const RefineOptions& local) {
-  return GlobalStart(PreciseModel(formula), formula, data, start, options, local);
-}
-
 GlobalResult GlobalStart(const PreciseModel& model, std::string_view formula, Observations data,
                          std::span<const double> start, const GlobalOptions& options,
                          const RefineOptions& local) {

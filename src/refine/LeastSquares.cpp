@@ -11,6 +11,7 @@
 
 #include "refine/GslHandles.h"
 #include "refine/GslMultifit.h"
+#include "refine/LeastSquaresModel.h"
 #include "refine/ModelColumns.h"
 #include "refine/ScaledSvd.h"
 
@@ -77,11 +78,7 @@ struct Problem {
     LinearPoint.assign(p.begin(), p.end());
     return true;
   }
-  double LinearRss() const {
-    double rss = 0;
-    for (const double r : Linear.Residuals) rss += r * r;
-    return rss;
-  }
+  double LinearRss() const { return SumOfSquares(Linear.Residuals); }
 };
 
 int Residuals(const gsl_vector* p, void* context, gsl_vector* f) {
@@ -201,10 +198,10 @@ void Gradient(const Problem& problem, std::span<double> gradient) {
   for (std::size_t k = 0; k < p; ++k) gradient[k] = static_cast<double>(sum[k]);
 }
 
-// Whether some derivative at the start is not 0; a Jacobian of zeros gives no direction at all.
-// Sets reason when the start cannot be refined.
-bool StartHasDirection(Problem& problem, std::span<const double> start, std::string& reason) {
-  if (!problem.Linearise(start)) {
+// Whether the start, linearised (false where that faulted), has some derivative that is not 0;
+// a Jacobian of zeros gives no direction at all. Sets reason when the start cannot be refined.
+bool StartHasDirection(const Problem& problem, bool linearised, std::string& reason) {
+  if (!linearised) {
     reason = kNoDerivatives;
     return false;
   }
@@ -312,12 +309,6 @@ double ResidualSumOfSquares(PreciseModel& model, Observations data, std::span<co
   return ResidualSumOfSquares(columns, data, p, values);
 }
 
-RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
-                                std::span<const double> start, const RefineOptions& options) {
-  ModelColumns columns(model, data.X);
-  return RefineLeastSquares(columns, data, start, options);
-}
-
 RefineResult RefineLeastSquares(ModelColumns& columns, Observations data,
                                 std::span<const double> start, const RefineOptions& options) {
   KeepGslErrorHandlerOff();
@@ -330,7 +321,12 @@ RefineResult RefineLeastSquares(ModelColumns& columns, Observations data,
     return result;
   }
   Problem problem(columns, data);
-  result.StartRss = problem.Rss(start);
+  // Where the refinement can begin, the start's linearisation gives its RSS too, the same as its
+  // values alone give; only where it faults do the values alone say whether the model or a
+  // derivative does.
+  const bool refinable = !start.empty() && data.X.size() >= start.size();
+  const bool linearised = refinable && problem.Linearise(start);
+  result.StartRss = linearised ? problem.LinearRss() : problem.Rss(start);
   result.Rss = result.StartRss;
   if (std::isnan(result.StartRss)) {
     result.Reason = kFaultsAtStart;
@@ -340,7 +336,7 @@ RefineResult RefineLeastSquares(ModelColumns& columns, Observations data,
     result.Reason = kTooFewPoints;
     return result;
   }
-  if (!start.empty() && !StartHasDirection(problem, start, result.Reason)) return result;
+  if (!start.empty() && !StartHasDirection(problem, linearised, result.Reason)) return result;
 
   gsl_multifit_nlinear_fdf fdf{};
   fdf.f = Residuals;

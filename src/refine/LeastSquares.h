@@ -94,18 +94,15 @@ double ResidualSumOfSquares(ModelColumns& columns, Observations data, std::span<
 // Jacobian, its columns scaled to unit length, is below this times the largest.
 inline constexpr double kRankTolerance = 1e-10;
 
-// Minimises the residual sum of squares from start (model.ParameterCount() values, else the
-// refinement fails) with GSL's trust-region Levenberg-Marquardt: Moré scaling, QR, the model's
-// exact Jacobian, geodesic acceleration first and plain steps where that reaches the half of the
-// cap; after convergence, Gauss-Newton steps while they shrink take the parameters to what double
-// precision allows. A trial point where the model faults counts as a failed step. The result's
-// parameters replace start only when their RSS is not larger than the start's (but for
-// options.RssTolerance). Never throws;
-// needs no global state beyond GSL's error handler, which it turns off, so threads may refine at
-// once, each with its own model.
-RefineResult RefineLeastSquares(PreciseModel& model, Observations data,
-                                std::span<const double> start, const RefineOptions& options);
-// The same with columns, the model over data.X, built already.
+// Minimises the residual sum of squares of the model of columns, built over data.X, from start
+// (columns.ParameterCount() values, else the refinement fails) with GSL's trust-region
+// Levenberg-Marquardt: Moré scaling, QR, the model's exact Jacobian, geodesic acceleration first
+// and plain steps where that reaches the half of the cap; after convergence, Gauss-Newton steps
+// while they shrink take the parameters to what double precision allows. A trial point where the
+// model faults counts as a failed step. The result's parameters replace start only when their RSS
+// is not larger than the start's (but for options.RssTolerance). Never throws; needs no global
+// state beyond GSL's error handler, which it turns off, so threads may refine at once, each with
+// its own columns.
 RefineResult RefineLeastSquares(ModelColumns& columns, Observations data,
                                 std::span<const double> start, const RefineOptions& options);
 

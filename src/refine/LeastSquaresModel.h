@@ -43,4 +43,13 @@ using LocalFit = std::function<LocalFitResult(
 // The residual sum of squares of model at p, infinite when the model faults there.
 double ModelRss(LeastSquaresModel& model, std::span<const double> p);
 
+// The sum of the squares of values, added left to right in double: every sum of squares of the
+// refinement and the search is this one, so that the same residuals give the same bits whichever
+// path computed them.
+inline double SumOfSquares(std::span<const double> values) {
+  double sum = 0;
+  for (const double v : values) sum += v * v;
+  return sum;
+}
+
 }  // namespace orvelle::refine

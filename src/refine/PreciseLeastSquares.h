@@ -25,8 +25,7 @@ class PreciseLeastSquares : public LeastSquaresModel {
   bool Residuals(std::span<const double> p, std::span<double> r,
                  std::span<double> jacobian) override;
 
-  // The model, the points and the model over them, for the refinement's own local fit.
-  PreciseModel& Formula() { return Model; }
+  // The points and the model over them, for the refinement's own local fit.
   Observations Data() const { return {X, Y}; }
   ModelColumns& Evaluator() { return Columns; }
 

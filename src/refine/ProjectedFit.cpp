@@ -30,7 +30,7 @@ struct ProjectedCallbacks {
   }
   static int Residuals(const gsl_vector* theta, void* data, gsl_vector* f) {
     auto& fit = *static_cast<ProjectedFit*>(data);
-    if (!Solve(fit, theta)) {
+    if (!Holds(fit, theta) && !Solve(fit, theta)) {
       gsl_vector_set_all(f, kFaultResidual);
       return GSL_SUCCESS;
     }
@@ -77,6 +77,8 @@ LocalFitResult ProjectedFit::Fit(std::span<const double> start, const std::atomi
   LocalFitResult result;
   Parameters.assign(start.begin(), start.end());
   result.Rss = Projection.Solve(Parameters);
+  // GSL's first residuals are at the start again: they are read from this solve.
+  Solved = std::isfinite(result.Rss);
   result.Parameters = Parameters;
   const std::size_t m = Model.PointCount();
   const std::size_t q = Nonlinear.size();
@@ -98,7 +100,6 @@ LocalFitResult ProjectedFit::Fit(std::span<const double> start, const std::atomi
   const GslWorkspace work(
       gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, m, q));
   gsl_vector_const_view x0 = gsl_vector_const_view_array(theta.data(), q);
-  Solved = false;
   if (gsl_multifit_nlinear_init(&x0.vector, &fdf, work.get()) != GSL_SUCCESS) return result;
   for (int iteration = 0; iteration < maxIterations && !stop.load(); ++iteration) {
     const int status = gsl_multifit_nlinear_iterate(work.get());

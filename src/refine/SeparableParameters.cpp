@@ -26,8 +26,10 @@ Degree Combine(const GraphNode& node, Degree left, Degree right) {
   }
 }
 
-}  // namespace
-
+// True when the formula of graph is affine in the parameters marked in set, jointly: every
+// operation that a parameter of the set reaches is a sum or difference, a product with a factor
+// that does not depend on the set, or a division by such a value. Structural and conservative:
+// 'x/(1/a)' is not recognised.
 bool IsAffineIn(const FormulaGraph& graph, std::uint32_t set) {
   const std::vector<GraphNode>& nodes = graph.Nodes();
   std::vector<Degree> degree(nodes.size(), kFree);
@@ -49,6 +51,8 @@ bool IsAffineIn(const FormulaGraph& graph, std::uint32_t set) {
   }
   return graph.Result() >= 0 && degree[graph.Result()] != kOther;
 }
+
+}  // namespace
 
 SeparableParameters FindSeparableParameters(const FormulaGraph& graph) {
   const int n = graph.ParameterCount();

@@ -21,12 +21,6 @@ struct SeparableParameters {
   std::vector<int> Nonlinear;
 };
 
-// True when the formula of graph is affine in the parameters marked in set, jointly: every
-// operation that a parameter of the set reaches is a sum or difference, a product with a factor
-// that does not depend on the set, or a division by such a value. Structural and conservative:
-// 'x/(1/a)' is not recognised.
-bool IsAffineIn(const FormulaGraph& graph, std::uint32_t set);
-
 // The separability of every parameter of graph (at most 31 parameters).
 SeparableParameters FindSeparableParameters(const FormulaGraph& graph);
 

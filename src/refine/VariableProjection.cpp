@@ -49,8 +49,7 @@ double VariableProjection::Solve(std::span<double> p) {
   Rank = 0;
   if (!Gsl) {
     if (!Model.Residuals(p, Projected, {})) return kFault;
-    double rss = 0;
-    for (double r : Projected) rss += r * r;
+    const double rss = SumOfSquares(Projected);
     return std::isfinite(rss) ? rss : kFault;
   }
   // The model is affine in the separable parameters: r(c) = r(0) + G c with G their Jacobian
@@ -91,8 +90,7 @@ double VariableProjection::Solve(std::span<double> p) {
     const double weight = dot / gsl_vector_get(Gsl->S.get(), s);
     for (std::size_t j = 0; j < columns; ++j) c[j] -= weight * gsl_matrix_get(Gsl->V.get(), j, s);
   }
-  double rss = 0;
-  for (double r : Projected) rss += r * r;
+  const double rss = SumOfSquares(Projected);
   for (std::size_t j = 0; j < columns; ++j) {
     const double value = c[j] / Gsl->Scale[j];
     if (!std::isfinite(value)) return kFault;
@@ -113,14 +111,6 @@ void VariableProjection::ProjectOut(std::span<double> columns, int columnCount) 
         columns[i * columnCount + k] -= dot * gsl_matrix_get(Gsl->U.get(), i, s);
     }
   }
-}
-
-double ModelRss(LeastSquaresModel& model, std::span<const double> p) {
-  std::vector<double> r(model.PointCount());
-  if (!model.Residuals(p, r, {})) return kFault;
-  double rss = 0;
-  for (double value : r) rss += value * value;
-  return std::isfinite(rss) ? rss : kFault;
 }
 
 }  // namespace orvelle::refine

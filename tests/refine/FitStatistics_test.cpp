@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ModelConveniences.h"
 #include "refine/PreciseModel.h"
 
 namespace orvelle::refine {
@@ -20,7 +21,7 @@ constexpr double kT3 = 3.182446305284263;
 
 TEST(FitStatistics, StraightLineMatchesTheClosedForm) {
   PreciseModel model("a*x+b");
-  const FitStatistics s = ComputeStatistics(model, {kX, kY}, kLine);
+  const FitStatistics s = testing::ComputeStatistics(model, {kX, kY}, kLine);
   EXPECT_TRUE(s.NoErrors.empty());
   EXPECT_EQ(s.Points, 5);
   EXPECT_EQ(s.Dof, 3);
@@ -42,39 +43,41 @@ TEST(FitStatistics, StraightLineMatchesTheClosedForm) {
 
 TEST(FitStatistics, ConfidenceBandOfTheLineMatchesTheClosedForm) {
   PreciseModel model("a*x+b");
-  const FitStatistics s = ComputeStatistics(model, {kX, kY}, kLine);
+  const FitStatistics s = testing::ComputeStatistics(model, {kX, kY}, kLine);
   // t * s * sqrt(1/N + (x - xmean)^2 / Sxx)
   for (double x : {-1.0, 1.5, 2.0, 6.0}) {
     const double expected = kT3 * std::sqrt(1.2 * (0.2 + (x - 2) * (x - 2) / 10));
-    EXPECT_NEAR(*ConfidenceHalfWidth(model, s, kLine, x), expected, 1e-12 * expected) << x;
+    EXPECT_NEAR(*testing::ConfidenceHalfWidth(model, s, kLine, x), expected, 1e-12 * expected) << x;
   }
 }
 
 TEST(FitStatistics, ParametersTheDataDoNotFixAreNotDetermined) {
   {
     PreciseModel model("a*b*x");
-    const FitStatistics s = ComputeStatistics(model, {kX, kY}, std::vector<double>{2, 0.5});
+    const FitStatistics s =
+        testing::ComputeStatistics(model, {kX, kY}, std::vector<double>{2, 0.5});
     ASSERT_EQ(s.Errors.size(), 2u);
     EXPECT_FALSE(s.Errors[0].StdError);
     EXPECT_FALSE(s.Errors[1].StdError);
     EXPECT_EQ(s.Errors[0].NotDetermined, "the data fix only a combination with b");
     EXPECT_EQ(s.Errors[1].NotDetermined, "the data fix only a combination with a");
     EXPECT_TRUE(std::isnan(s.Correlation[0][1]));
-    EXPECT_FALSE(ConfidenceHalfWidth(model, s, std::vector<double>{2, 0.5}, 1.0));
+    EXPECT_FALSE(testing::ConfidenceHalfWidth(model, s, std::vector<double>{2, 0.5}, 1.0));
   }
   {
     PreciseModel model("a*x+b+c-c");
-    const FitStatistics s = ComputeStatistics(model, {kX, kY}, std::vector<double>{0.8, 1.4, 3});
+    const FitStatistics s =
+        testing::ComputeStatistics(model, {kX, kY}, std::vector<double>{0.8, 1.4, 3});
     EXPECT_NEAR(*s.Errors[0].StdError, std::sqrt(3.6 / 2 / 10), 1e-14);  // N - p = 2
     EXPECT_TRUE(s.Errors[1].StdError);
     EXPECT_EQ(s.Errors[2].NotDetermined, "the model does not change with it at the used points");
     // The curve does not depend on c, so its band is still known.
-    EXPECT_TRUE(ConfidenceHalfWidth(model, s, std::vector<double>{0.8, 1.4, 3}, 1.0));
+    EXPECT_TRUE(testing::ConfidenceHalfWidth(model, s, std::vector<double>{0.8, 1.4, 3}, 1.0));
   }
   {
     PreciseModel model("a*x+b*c+d*c");
     const FitStatistics s =
-        ComputeStatistics(model, {kX, kY}, std::vector<double>{0.8, 0.7, 1, 0.7});
+        testing::ComputeStatistics(model, {kX, kY}, std::vector<double>{0.8, 0.7, 1, 0.7});
     EXPECT_TRUE(s.Errors[0].StdError);
     EXPECT_EQ(s.Errors[1].NotDetermined, "the data fix only a combination with c and d");
   }
@@ -83,13 +86,13 @@ TEST(FitStatistics, ParametersTheDataDoNotFixAreNotDetermined) {
 TEST(FitStatistics, NoErrorsWithoutMorePointsThanParameters) {
   PreciseModel model("a*x+b");
   const std::vector<double> x = {0, 1}, y = {1, 3};
-  const FitStatistics s = ComputeStatistics(model, {x, y}, std::vector<double>{2, 1});
+  const FitStatistics s = testing::ComputeStatistics(model, {x, y}, std::vector<double>{2, 1});
   EXPECT_EQ(s.NoErrors, "N = 2 points for p = 2 parameters, N - p must be at least 1");
   EXPECT_TRUE(s.Errors.empty());
   EXPECT_FALSE(s.Sigma);
   EXPECT_EQ(*s.RSquared, 1.0);
   EXPECT_FALSE(s.AdjustedRSquared);
-  EXPECT_FALSE(ConfidenceHalfWidth(model, s, std::vector<double>{2, 1}, 0.5));
+  EXPECT_FALSE(testing::ConfidenceHalfWidth(model, s, std::vector<double>{2, 1}, 0.5));
 }
 
 }  // namespace

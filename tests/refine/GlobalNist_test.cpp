@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "ModelConveniences.h"
 #include "ReferenceProblems.h"
-#include "refine/GlobalStart.h"
 
 namespace orvelle::refine {
 namespace {
@@ -18,14 +18,15 @@ TEST(GlobalNist, SolvesReferenceProblemsWithoutStartingValues) {
   for (const testing::ReferenceProblem& problem : testing::NistProblems()) {
     const std::vector<double> start(problem.Certified.size(), 1.0);
     const auto began = std::chrono::steady_clock::now();
-    const GlobalResult found = GlobalStart(problem.Formula, {problem.X, problem.Y}, start, {});
+    const GlobalResult found =
+        testing::GlobalStart(problem.Formula, {problem.X, problem.Y}, start, {});
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     PreciseModel model(problem.Formula);
     RefineOptions options;
     options.RssTolerance = kRoundingRss;  // its start is a minimum to rounding
     const RefineResult refined =
-        RefineLeastSquares(model, {problem.X, problem.Y}, found.Parameters, options);
+        testing::RefineLeastSquares(model, {problem.X, problem.Y}, found.Parameters, options);
     const double digits = testing::CorrectDigits(problem, refined.Parameters);
     std::printf("%-9s %5.1f digits (%4.1f from the search alone) %6.3f s  %s\n",
                 problem.Name.c_str(), digits, testing::CorrectDigits(problem, found.Parameters),

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ModelConveniences.h"
 #include "ReferenceProblems.h"
-#include "refine/GlobalStart.h"
 #include "refine/PreciseLeastSquares.h"
 #include "refine/VariableProjection.h"
 
@@ -20,19 +20,21 @@ using testing::ReferenceProblem;
 
 // A reference problem on the refinement's evaluator and local fit.
 struct FitCase {
+  PreciseModel Formula;
   PreciseLeastSquares Model;
   GlobalProblem Problem;
   explicit FitCase(const ReferenceProblem& reference)
-      : Model(PreciseModel(reference.Formula), reference.X, reference.Y),
+      : Formula(reference.Formula),
+        Model(Formula, reference.X, reference.Y),
         Problem(PlanGlobalSearch(FormulaGraph::FromText(reference.Formula), reference.X)) {}
 
-  ModelFactory Models() { return PreciseModels(Model.Formula(), Model.Data()); }
+  ModelFactory Models() { return PreciseModels(Formula, Model.Data()); }
   GlobalResult Search(std::span<const double> start, GlobalOptions options = {}) {
     return GlobalSearch(Problem, start, Models(), RefinementLocalFit(), options);
   }
   // The refinement alone, from start.
   RefineResult Fit(std::span<const double> start) {
-    return RefineLeastSquares(Model.Formula(), Model.Data(), start, {});
+    return testing::RefineLeastSquares(Formula, Model.Data(), start, {});
   }
 };
 
@@ -225,7 +227,7 @@ TEST(GlobalSearchDeathTest, LeavesGslsErrorHandlerOffForTheRefinementAfterIt) {
   const ReferenceProblem misra = testing::NistProblems().front();
   EXPECT_EXIT(
       {
-        GlobalStart(misra.Formula, {misra.X, misra.Y}, std::vector<double>{1, 1}, {});
+        testing::GlobalStart(misra.Formula, {misra.X, misra.Y}, std::vector<double>{1, 1}, {});
         gsl_matrix* negative = gsl_matrix_alloc(1, 1);
         gsl_matrix_set(negative, 0, 0, -1);
         std::exit(gsl_linalg_cholesky_decomp1(negative) == GSL_EDOM ? 0 : 1);

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "ModelConveniences.h"
 #include "ReferenceProblems.h"
 #include "refine/PreciseModel.h"
 #include "refine/Refinement.h"
@@ -115,14 +116,14 @@ TEST(LeastSquares, BadInputEndsAsAFailedRefinement) {
 TEST(LeastSquares, ThreadsRefineAtOnceWithAModelEach) {
   const RefineResult alone = [] {
     PreciseModel model("b1*(1-exp(-b2*x))");
-    return RefineLeastSquares(model, {kMisraX, kMisraY}, kMisraStart, {});
+    return testing::RefineLeastSquares(model, {kMisraX, kMisraY}, kMisraStart, {});
   }();
   std::vector<RefineResult> results(4);
   std::vector<std::thread> threads;
   for (RefineResult& result : results) {
     threads.emplace_back([&result] {
       PreciseModel model("b1*(1-exp(-b2*x))");
-      result = RefineLeastSquares(model, {kMisraX, kMisraY}, kMisraStart, {});
+      result = testing::RefineLeastSquares(model, {kMisraX, kMisraY}, kMisraStart, {});
     });
   }
   for (std::thread& t : threads) t.join();
