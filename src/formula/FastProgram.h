@@ -10,6 +10,7 @@
 #include "formula/FormulaItem.h"
 #include "formula/FunctionMemo.h"
 #include "formula/Functions.h"
+#include "formula/Real6Operators.h"
 
 namespace orvelle::formula {
 
@@ -73,15 +74,15 @@ class FastProgram {
   [[gnu::always_inline]] double Operate(std::uint8_t op, double left, double right) {
     switch (op) {
       case OpOf(Operator::Add):
-        return Real6Sum(left, right);
+        return OperateOnReal6<OpOf(Operator::Add)>(left, right);
       case OpOf(Operator::Subtract):
-        return Real6Difference(left, right);
+        return OperateOnReal6<OpOf(Operator::Subtract)>(left, right);
       case OpOf(Operator::Multiply):
-        return Real6Product(left, right);
+        return OperateOnReal6<OpOf(Operator::Multiply)>(left, right);
       case OpOf(Operator::Divide):
-        return Real6Quotient(left, right);
+        return OperateOnReal6<OpOf(Operator::Divide)>(left, right);
       case OpOf(Operator::Power):
-        return static_cast<double>(ApplyOperator(Operator::Power, left, right));
+        return OperateOnReal6<OpOf(Operator::Power)>(left, right);
       case OpOf(Function::Sqr):
         return Real6Product(left, left);
       case OpOf(Function::Abs):
