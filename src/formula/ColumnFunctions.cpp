@@ -69,10 +69,9 @@ bool IsVectorFunction(Function function) {
   const __m256i nearHigh =
       _mm256_set1_epi64x(static_cast<long long>(kDoubleHalf + kVectorFunctionGuard + 1));
   const __m256i magnitudeMask = _mm256_set1_epi64x(static_cast<long long>(~kDoubleSign));
-  const __m256i smallest =
-      _mm256_set1_epi64x(static_cast<long long>((std::uint64_t{1023 - 120} << 52) - 1));
-  const __m256i largest =
-      _mm256_set1_epi64x(static_cast<long long>(std::uint64_t{1023 + 120} << 52));
+  const __m256i smallest = _mm256_set1_epi64x(static_cast<long long>(kDoubleDecidedSmallest));
+  const __m256i largestDecided =
+      _mm256_set1_epi64x(static_cast<long long>(kDoubleDecidedTooLarge - 1));
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
     __m256d inDomain;
@@ -85,8 +84,7 @@ bool IsVectorFunction(Function function) {
     __m256i unsure =
         _mm256_and_si256(_mm256_cmpgt_epi64(low, nearLow), _mm256_cmpgt_epi64(nearHigh, low));
     unsure = _mm256_or_si256(unsure, _mm256_cmpgt_epi64(smallest, magnitude));
-    unsure = _mm256_or_si256(
-        unsure, _mm256_cmpgt_epi64(magnitude, _mm256_sub_epi64(largest, _mm256_set1_epi64x(1))));
+    unsure = _mm256_or_si256(unsure, _mm256_cmpgt_epi64(magnitude, largestDecided));
     unsure = _mm256_or_si256(
         unsure, _mm256_xor_si256(_mm256_castpd_si256(inDomain), _mm256_set1_epi64x(-1)));
     if (!_mm256_testz_si256(unsure, unsure)) [[unlikely]] {
