@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "common/Real6Arithmetic.h"
+#include "formula/DoubleFunctions.h"
 #include "formula/internal/ProcessorFeatures.h"
 
 // The AVX2 variants of the C library's vector math functions (libmvec).
@@ -42,7 +43,7 @@ bool IsVectorFunction(Function function) {
     case Function::Sin:
     case Function::Cos: {
       const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), x);
-      inDomain = _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p20), _CMP_LT_OQ);
+      inDomain = _mm256_cmp_pd(magnitude, _mm256_set1_pd(kDoubleTrigonometryLimit), _CMP_LT_OQ);
       const __m256d reduced = _mm256_and_pd(inDomain, x);
       return function == Function::Sin ? _ZGVdN4v_sin(reduced) : _ZGVdN4v_cos(reduced);
     }
