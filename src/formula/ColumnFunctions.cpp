@@ -18,6 +18,11 @@ __m256d _ZGVdN4v_atan(__m256d);
 namespace orvelle::formula {
 namespace {
 
+void ApplyPointByPoint(Function function, const double* x, double* out, std::size_t from,
+                       std::size_t to, FunctionMemo& functions) {
+  for (std::size_t k = from; k < to; ++k) out[k] = functions.Apply(function, x[k]);
+}
+
 bool IsVectorFunction(Function function) {
   switch (function) {
     case Function::Sqrt:
@@ -89,13 +94,13 @@ bool IsVectorFunction(Function function) {
     unsure = _mm256_or_si256(
         unsure, _mm256_xor_si256(_mm256_castpd_si256(inDomain), _mm256_set1_epi64x(-1)));
     if (!_mm256_testz_si256(unsure, unsure)) [[unlikely]] {
-      for (std::size_t k = i; k < i + 4; ++k) out[k] = functions.Apply(function, x[k]);
+      ApplyPointByPoint(function, x, out, i, i + 4, functions);
       continue;
     }
     const __m256i rounded = _mm256_andnot_si256(dropped, _mm256_add_epi64(bits, half));
     _mm256_storeu_pd(out + i, _mm256_castsi256_pd(rounded));
   }
-  for (; i < n; ++i) out[i] = functions.Apply(function, x[i]);
+  ApplyPointByPoint(function, x, out, i, n, functions);
 }
 
 }  // namespace
@@ -106,7 +111,7 @@ void ApplyOnColumn(Function function, const double* x, double* out, std::size_t 
     VectorLoop(function, x, out, n, functions);
     return;
   }
-  for (std::size_t i = 0; i < n; ++i) out[i] = functions.Apply(function, x[i]);
+  ApplyPointByPoint(function, x, out, 0, n, functions);
 }
 
 bool VectorFunctionsAvailable() { return HasAvx2(); }
