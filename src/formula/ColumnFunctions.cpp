@@ -5,6 +5,7 @@
 #include "common/Real6Arithmetic.h"
 #include "formula/DoubleFunctions.h"
 #include "formula/internal/ProcessorFeatures.h"
+#include "formula/internal/VectorFunctionValues.h"
 
 // The AVX2 variants of the C library's vector math functions (libmvec).
 extern "C" {
@@ -113,8 +114,6 @@ void ApplyOnColumn(Function function, const double* x, double* out, std::size_t 
   }
   ApplyPointByPoint(function, x, out, 0, n, functions);
 }
-
-bool VectorFunctionsAvailable() { return HasAvx2(); }
 
 [[gnu::target("avx2")]] void VectorFunctionValues(Function function, const double* x, double* out,
                                                   std::size_t n) {
