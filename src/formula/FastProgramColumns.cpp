@@ -1,6 +1,7 @@
 // The column evaluation of a FastProgram: every instruction over all points of a call at once.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -9,15 +10,6 @@
 #include "formula/FastProgram.h"
 
 namespace orvelle::formula {
-namespace {
-
-std::uint64_t BitsOf(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-}  // namespace
 
 void FastProgram::TakeAbscissas(std::span<const double> xs) {
   ColumnState& c = Columns;
@@ -95,8 +87,10 @@ std::span<const double> FastProgram::RunColumns(const NameTable& table, int xSlo
     const bool columnR = step.right != kScalarOperand;
     const double* left = columnL ? c.current[step.left].values : &r[in.left];
     const double* right = columnR ? c.current[step.right].values : &r[in.right];
-    const std::uint64_t leftKey = columnL ? c.current[step.left].identity : BitsOf(*left);
-    const std::uint64_t rightKey = columnR ? c.current[step.right].identity : BitsOf(*right);
+    const std::uint64_t leftKey =
+        columnL ? c.current[step.left].identity : std::bit_cast<std::uint64_t>(*left);
+    const std::uint64_t rightKey =
+        columnR ? c.current[step.right].identity : std::bit_cast<std::uint64_t>(*right);
     const auto matches = [leftKey, rightKey](const KeptColumn& k) {
       return k.leftKey == leftKey && k.rightKey == rightKey;
     };
@@ -115,7 +109,7 @@ std::span<const double> FastProgram::RunColumns(const NameTable& table, int xSlo
       if (found == nullptr) {
         // Forgotten until it is complete, so that a fault leaves no half-written column.
         found = oldest;
-        found->leftKey = kNoKey;
+        found->leftKey = kNoBits;
         double* const out = found->values;
         const std::uint8_t op = in.op;
         // A function's argument is a column: a step with no column operand is a scalar step.
