@@ -9,10 +9,10 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --packaging
 
 build_dir=${BUILD_DIR:-build-package}
-BUILD_DIR=$build_dir bash scripts/build.sh -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DORVELLE_TESTS=OFF -DORVELLE_BENCH=OFF
 rm -f "$build_dir"/orvelle_*.deb
-cmake --build "$build_dir" --target package
+# The package target builds everything it packs first.
+TARGETS=package BUILD_DIR=$build_dir bash scripts/build.sh -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX=/usr -DORVELLE_TESTS=OFF -DORVELLE_BENCH=OFF
 deb=$(realpath "$build_dir"/orvelle_*.deb)
 echo "package: $deb"
 dpkg-deb --field "$deb" Package Version Architecture Depends Recommends

@@ -104,6 +104,12 @@ constexpr std::uint64_t kDoubleTooLarge = std::uint64_t{1023 + 127} << 52;  // 2
   return true;
 }
 
+// The magnitudes RoundIfFarFromMidpoint decides, from kDoubleDecidedSmallest up to below
+// kDoubleDecidedTooLarge: far enough inside the Real6 range that an extended result a few ulps
+// away meets none of its range checks.
+constexpr std::uint64_t kDoubleDecidedSmallest = std::uint64_t{1023 - 120} << 52;  // 2^-120
+constexpr std::uint64_t kDoubleDecidedTooLarge = std::uint64_t{1023 + 120} << 52;  // 2^120
+
 // Rounds value, a double within guard ulps of some extended result, to Real6 as that result
 // rounds, when that is certain: when value lies more than guard ulps from every midpoint between
 // two Real6 values (the doubles whose 13 dropped bits are 1 and then zeros), so that the
@@ -113,10 +119,10 @@ constexpr std::uint64_t kDoubleTooLarge = std::uint64_t{1023 + 127} << 52;  // 2
 [[gnu::always_inline]] inline bool RoundIfFarFromMidpoint(double& value, std::uint64_t guard) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  constexpr std::uint64_t kSmallest = std::uint64_t{1023 - 120} << 52;
-  constexpr std::uint64_t kLargest = std::uint64_t{1023 + 120} << 52;
   const std::uint64_t magnitude = bits & ~kDoubleSign;
-  if (magnitude - kSmallest >= kLargest - kSmallest) return false;
+  if (magnitude - kDoubleDecidedSmallest >= kDoubleDecidedTooLarge - kDoubleDecidedSmallest) {
+    return false;
+  }
   if ((bits & kDoubleDropped) - (kDoubleHalf - guard) <= 2 * guard) return false;
   bits = (bits + kDoubleHalf) & ~kDoubleDropped;
   std::memcpy(&value, &bits, sizeof value);

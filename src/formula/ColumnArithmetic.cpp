@@ -4,29 +4,17 @@
 
 #include "common/Real6Arithmetic.h"
 #include "formula/FormulaItem.h"
+#include "formula/Real6Operators.h"
 #include "formula/internal/ProcessorFeatures.h"
 
 namespace orvelle::formula {
 namespace {
 
-[[gnu::always_inline]] inline double Scalar(std::uint8_t op, double a, double b) {
-  switch (op) {
-    case CodeOf(Operator::Add):
-      return Real6Sum(a, b);
-    case CodeOf(Operator::Subtract):
-      return Real6Difference(a, b);
-    case CodeOf(Operator::Multiply):
-      return Real6Product(a, b);
-    default:
-      return Real6Quotient(a, b);
-  }
-}
-
 template <std::uint8_t Op, bool ColumnL, bool ColumnR>
 void ScalarLoop(const double* left, const double* right, double* out, std::size_t from,
                 std::size_t to) {
   for (std::size_t i = from; i < to; ++i) {
-    out[i] = Scalar(Op, ColumnL ? left[i] : *left, ColumnR ? right[i] : *right);
+    out[i] = OperateOnReal6<Op>(ColumnL ? left[i] : *left, ColumnR ? right[i] : *right);
   }
 }
 
@@ -83,19 +71,23 @@ template <std::uint8_t Op, bool ColumnL, bool ColumnR>
   ScalarLoop<Op, ColumnL, ColumnR>(left, right, out, i, n);
 }
 
+template <std::uint8_t Op, bool ColumnL, bool ColumnR>
+void Loop(const double* left, const double* right, double* out, std::size_t n) {
+  if constexpr (Op != CodeOf(Operator::Power)) {  // "^" needs the extended unit
+    if (HasAvx2()) return VectorLoop<Op, ColumnL, ColumnR>(left, right, out, n);
+  }
+  ScalarLoop<Op, ColumnL, ColumnR>(left, right, out, 0, n);
+}
+
 template <std::uint8_t Op>
 void Shaped(bool columnL, bool columnR, const double* left, const double* right, double* out,
             std::size_t n) {
-  const bool vector = HasAvx2();
   if (columnL && columnR) {
-    vector ? VectorLoop<Op, true, true>(left, right, out, n)
-            : ScalarLoop<Op, true, true>(left, right, out, 0, n);
+    Loop<Op, true, true>(left, right, out, n);
   } else if (columnL) {
-    vector ? VectorLoop<Op, true, false>(left, right, out, n)
-            : ScalarLoop<Op, true, false>(left, right, out, 0, n);
+    Loop<Op, true, false>(left, right, out, n);
   } else {
-    vector ? VectorLoop<Op, false, true>(left, right, out, n)
-            : ScalarLoop<Op, false, true>(left, right, out, 0, n);
+    Loop<Op, false, true>(left, right, out, n);
   }
 }
 
@@ -110,8 +102,10 @@ void OperateOnColumns(std::uint8_t op, const double* left, bool leftColumn, cons
       return Shaped<CodeOf(Operator::Subtract)>(leftColumn, rightColumn, left, right, out, n);
     case CodeOf(Operator::Multiply):
       return Shaped<CodeOf(Operator::Multiply)>(leftColumn, rightColumn, left, right, out, n);
-    default:
+    case CodeOf(Operator::Divide):
       return Shaped<CodeOf(Operator::Divide)>(leftColumn, rightColumn, left, right, out, n);
+    default:
+      return Shaped<CodeOf(Operator::Power)>(leftColumn, rightColumn, left, right, out, n);
   }
 }
 

@@ -5,12 +5,12 @@
 
 namespace orvelle::formula {
 
-// out[i] := Real6Sum, Real6Difference, Real6Product or Real6Quotient (by op, an operator code 1
-// to 4) of left and right at every point i < n, where an operand is a column (its Column flag
-// set) or one value for all points; bit for bit the scalar operators' values. Four points at a
-// time with AVX2 where the processor has it: the double operation of a lane is the scalar one,
-// and a group of four in which any lane lies halfway between two Real6 values, overflows or
-// divides by zero goes through the scalar operators, which decide or raise the fault. Throws
+// out[i] := OperateOnReal6(op, left, right) (op an operator code 1 to 5) at every point i < n,
+// where an operand is a column (its Column flag set) or one value for all points; bit for bit the
+// scalar operators' values. "+", "-", "*" and "/" run four points at a time with AVX2 where the
+// processor has it: the double operation of a lane is the scalar one, and a group of four in
+// which any lane lies halfway between two Real6 values, overflows or divides by zero goes through
+// the scalar operators, which decide or raise the fault; "^" goes point by point. Throws
 // FloatFault as the scalar operators, at some point of the column (not necessarily the first).
 void OperateOnColumns(std::uint8_t op, const double* left, bool leftColumn, const double* right,
                       bool rightColumn, double* out, std::size_t n);

@@ -3,7 +3,9 @@
 #include <immintrin.h>
 
 #include "common/Real6Arithmetic.h"
+#include "formula/DoubleFunctions.h"
 #include "formula/internal/ProcessorFeatures.h"
+#include "formula/internal/VectorFunctionValues.h"
 
 // The AVX2 variants of the C library's vector math functions (libmvec).
 extern "C" {
@@ -16,6 +18,11 @@ __m256d _ZGVdN4v_atan(__m256d);
 
 namespace orvelle::formula {
 namespace {
+
+void ApplyPointByPoint(Function function, const double* x, double* out, std::size_t from,
+                       std::size_t to, FunctionMemo& functions) {
+  for (std::size_t k = from; k < to; ++k) out[k] = functions.Apply(function, x[k]);
+}
 
 bool IsVectorFunction(Function function) {
   switch (function) {
@@ -42,7 +49,7 @@ bool IsVectorFunction(Function function) {
     case Function::Sin:
     case Function::Cos: {
       const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), x);
-      inDomain = _mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p20), _CMP_LT_OQ);
+      inDomain = _mm256_cmp_pd(magnitude, _mm256_set1_pd(kDoubleTrigonometryLimit), _CMP_LT_OQ);
       const __m256d reduced = _mm256_and_pd(inDomain, x);
       return function == Function::Sin ? _ZGVdN4v_sin(reduced) : _ZGVdN4v_cos(reduced);
     }
@@ -69,10 +76,9 @@ bool IsVectorFunction(Function function) {
   const __m256i nearHigh =
       _mm256_set1_epi64x(static_cast<long long>(kDoubleHalf + kVectorFunctionGuard + 1));
   const __m256i magnitudeMask = _mm256_set1_epi64x(static_cast<long long>(~kDoubleSign));
-  const __m256i smallest =
-      _mm256_set1_epi64x(static_cast<long long>((std::uint64_t{1023 - 120} << 52) - 1));
-  const __m256i largest =
-      _mm256_set1_epi64x(static_cast<long long>(std::uint64_t{1023 + 120} << 52));
+  const __m256i smallest = _mm256_set1_epi64x(static_cast<long long>(kDoubleDecidedSmallest));
+  const __m256i largestDecided =
+      _mm256_set1_epi64x(static_cast<long long>(kDoubleDecidedTooLarge - 1));
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
     __m256d inDomain;
@@ -85,18 +91,17 @@ bool IsVectorFunction(Function function) {
     __m256i unsure =
         _mm256_and_si256(_mm256_cmpgt_epi64(low, nearLow), _mm256_cmpgt_epi64(nearHigh, low));
     unsure = _mm256_or_si256(unsure, _mm256_cmpgt_epi64(smallest, magnitude));
-    unsure = _mm256_or_si256(
-        unsure, _mm256_cmpgt_epi64(magnitude, _mm256_sub_epi64(largest, _mm256_set1_epi64x(1))));
+    unsure = _mm256_or_si256(unsure, _mm256_cmpgt_epi64(magnitude, largestDecided));
     unsure = _mm256_or_si256(
         unsure, _mm256_xor_si256(_mm256_castpd_si256(inDomain), _mm256_set1_epi64x(-1)));
     if (!_mm256_testz_si256(unsure, unsure)) [[unlikely]] {
-      for (std::size_t k = i; k < i + 4; ++k) out[k] = functions.Apply(function, x[k]);
+      ApplyPointByPoint(function, x, out, i, i + 4, functions);
       continue;
     }
     const __m256i rounded = _mm256_andnot_si256(dropped, _mm256_add_epi64(bits, half));
     _mm256_storeu_pd(out + i, _mm256_castsi256_pd(rounded));
   }
-  for (; i < n; ++i) out[i] = functions.Apply(function, x[i]);
+  ApplyPointByPoint(function, x, out, i, n, functions);
 }
 
 }  // namespace
@@ -107,10 +112,8 @@ void ApplyOnColumn(Function function, const double* x, double* out, std::size_t 
     VectorLoop(function, x, out, n, functions);
     return;
   }
-  for (std::size_t i = 0; i < n; ++i) out[i] = functions.Apply(function, x[i]);
+  ApplyPointByPoint(function, x, out, 0, n, functions);
 }
-
-bool VectorFunctionsAvailable() { return HasAvx2(); }
 
 [[gnu::target("avx2")]] void VectorFunctionValues(Function function, const double* x, double* out,
                                                   std::size_t n) {

@@ -21,9 +21,4 @@ inline constexpr std::uint64_t kVectorFunctionGuard = 64;
 void ApplyOnColumn(Function function, const double* x, double* out, std::size_t n,
                    FunctionMemo& functions);
 
-// For the measurement of their error: whether the vector functions are used, and their raw double
-// results (not rounded to Real6) for n arguments, n a multiple of 4, of the codes above.
-bool VectorFunctionsAvailable();
-void VectorFunctionValues(Function function, const double* x, double* out, std::size_t n);
-
 }  // namespace orvelle::formula

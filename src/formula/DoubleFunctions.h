@@ -27,6 +27,10 @@ namespace orvelle::formula {
 // Distance from a midpoint, in double ulps, below which the extended function decides.
 inline constexpr std::uint64_t kDoubleFunctionGuard = 16;
 
+// SIN, COS, TG, CTG, SEC and COSEC of an argument from this magnitude on are left to the extended
+// functions (the vector functions included).
+inline constexpr double kDoubleTrigonometryLimit = 0x1p20;
+
 // True, with result := ApplyFunction(function, x) (a Real6 value held as a double), when the double
 // function decides it; false, leaving result alone, when the extended function must.
 inline bool ApplyInDouble(Function function, double x, double& result) {
@@ -37,19 +41,19 @@ inline bool ApplyInDouble(Function function, double x, double& result) {
       value = std::sqrt(x);
       break;
     case Function::Sin:
-      if (!(std::fabs(x) < 0x1p20)) return false;
+      if (!(std::fabs(x) < kDoubleTrigonometryLimit)) return false;
       value = std::sin(x);
       break;
     case Function::Cos:
-      if (!(std::fabs(x) < 0x1p20)) return false;
+      if (!(std::fabs(x) < kDoubleTrigonometryLimit)) return false;
       value = std::cos(x);
       break;
-    case Function::Tg:  // sin x / cos x; the cosine of a Real6 value below 2^20 is never 0
-      if (!(std::fabs(x) < 0x1p20)) return false;
+    case Function::Tg:  // sin x / cos x; the cosine of a Real6 value below the limit is never 0
+      if (!(std::fabs(x) < kDoubleTrigonometryLimit)) return false;
       value = std::tan(x);
       break;
     case Function::Ctg:  // cos x / sin x; at 0 the extended function faults
-      if (!(std::fabs(x) < 0x1p20) || x == 0) return false;
+      if (!(std::fabs(x) < kDoubleTrigonometryLimit) || x == 0) return false;
       value = 1.0 / std::tan(x);
       break;
     case Function::Exp:
@@ -70,11 +74,11 @@ inline bool ApplyInDouble(Function function, double x, double& result) {
       value = (x * x) * x;
       break;
     case Function::Sec:
-      if (!(std::fabs(x) < 0x1p20)) return false;
+      if (!(std::fabs(x) < kDoubleTrigonometryLimit)) return false;
       value = 1.0 / std::cos(x);
       break;
     case Function::Cosec:  // at 0 the extended function faults
-      if (!(std::fabs(x) < 0x1p20) || x == 0) return false;
+      if (!(std::fabs(x) < kDoubleTrigonometryLimit) || x == 0) return false;
       value = 1.0 / std::sin(x);
       break;
     default:

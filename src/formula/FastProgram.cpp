@@ -69,7 +69,7 @@ void FastProgram::Build(const ItemList& items, std::int32_t count) {
       std::uint16_t& reg = slotRegister[item.code <= MaxNames ? item.code : 0];
       if (reg == 0) {
         reg = static_cast<std::uint16_t>(next++);
-        ParamLoads[ParamLoadCount++] = {reg, item.code, kNoBytes};
+        ParamLoads[ParamLoadCount++] = {reg, item.code, kNoBits};
       }
       cell.reg = reg;
     }

@@ -10,6 +10,7 @@
 #include "formula/FormulaItem.h"
 #include "formula/FunctionMemo.h"
 #include "formula/Functions.h"
+#include "formula/Real6Operators.h"
 
 namespace orvelle::formula {
 
@@ -56,14 +57,16 @@ class FastProgram {
     std::uint16_t left;   // the function's argument
     std::uint16_t right;  // unused by functions
   };
+  // Bits that no Real6 has, neither in its 6 bytes nor held as a double (they are a NaN's), and
+  // that no column identity reaches: loaded bytes or an operand key that match nothing.
+  static constexpr std::uint64_t kNoBits = ~std::uint64_t{0};
   // Loads a slot's value into its register when the value's bytes differ from the last loaded:
   // between two evaluations of a fit usually only x changes.
   struct ParamLoad {
     std::uint16_t target;
     std::uint8_t slot;
-    std::uint64_t bytes = kNoBytes;  // of the value loaded last
+    std::uint64_t bytes = kNoBits;  // of the value loaded last
   };
-  static constexpr std::uint64_t kNoBytes = ~std::uint64_t{0};  // the bytes of no Real6
   static constexpr int kMaxRegisters = 2 * MaxItems + 1;
 
   // One instruction's operation on register values (right unused by functions). "+", "-", "*",
@@ -73,15 +76,15 @@ class FastProgram {
   [[gnu::always_inline]] double Operate(std::uint8_t op, double left, double right) {
     switch (op) {
       case OpOf(Operator::Add):
-        return Real6Sum(left, right);
+        return OperateOnReal6<OpOf(Operator::Add)>(left, right);
       case OpOf(Operator::Subtract):
-        return Real6Difference(left, right);
+        return OperateOnReal6<OpOf(Operator::Subtract)>(left, right);
       case OpOf(Operator::Multiply):
-        return Real6Product(left, right);
+        return OperateOnReal6<OpOf(Operator::Multiply)>(left, right);
       case OpOf(Operator::Divide):
-        return Real6Quotient(left, right);
+        return OperateOnReal6<OpOf(Operator::Divide)>(left, right);
       case OpOf(Operator::Power):
-        return static_cast<double>(ApplyOperator(Operator::Power, left, right));
+        return OperateOnReal6<OpOf(Operator::Power)>(left, right);
       case OpOf(Function::Sqr):
         return Real6Product(left, left);
       case OpOf(Function::Abs):
@@ -114,11 +117,9 @@ class FastProgram {
   static constexpr std::int16_t kScalarOperand = -1;
   static constexpr std::int16_t kXColumn = 0;  // step k's column is k + 1
   // A kept column of a step: its operand keys (a register's bits or a column's identity; a left
-  // key of kNoKey, the bits of no Real6 and no identity, for none), its own identity, when it
-  // was last used, and its values.
-  static constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
+  // key of kNoBits for none), its own identity, when it was last used, and its values.
   struct KeptColumn {
-    std::uint64_t leftKey = kNoKey;
+    std::uint64_t leftKey = kNoBits;
     std::uint64_t rightKey = 0;
     std::uint64_t identity = 0;
     std::uint64_t lastUse = 0;

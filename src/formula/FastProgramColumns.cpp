@@ -1,6 +1,8 @@
 // The column evaluation of a FastProgram: every instruction over all points of a call at once.
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "formula/ColumnArithmetic.h"
@@ -8,35 +10,6 @@
 #include "formula/FastProgram.h"
 
 namespace orvelle::formula {
-namespace {
-
-std::uint64_t BitsOf(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-// out[i] := op(left, right) over n points, an operand being a column (ColumnL, ColumnR) or one
-// value for all points.
-template <bool ColumnL, bool ColumnR, class Op>
-void Loop(const double* left, const double* right, double* out, std::size_t n, Op op) {
-  for (std::size_t i = 0; i < n; ++i)
-    out[i] = op(ColumnL ? left[i] : *left, ColumnR ? right[i] : *right);
-}
-
-template <class Op>
-void Dispatch(bool columnL, bool columnR, const double* left, const double* right, double* out,
-              std::size_t n, Op op) {
-  if (columnL && columnR) {
-    Loop<true, true>(left, right, out, n, op);
-  } else if (columnL) {
-    Loop<true, false>(left, right, out, n, op);
-  } else {
-    Loop<false, true>(left, right, out, n, op);
-  }
-}
-
-}  // namespace
 
 void FastProgram::TakeAbscissas(std::span<const double> xs) {
   ColumnState& c = Columns;
@@ -114,8 +87,10 @@ std::span<const double> FastProgram::RunColumns(const NameTable& table, int xSlo
     const bool columnR = step.right != kScalarOperand;
     const double* left = columnL ? c.current[step.left].values : &r[in.left];
     const double* right = columnR ? c.current[step.right].values : &r[in.right];
-    const std::uint64_t leftKey = columnL ? c.current[step.left].identity : BitsOf(*left);
-    const std::uint64_t rightKey = columnR ? c.current[step.right].identity : BitsOf(*right);
+    const std::uint64_t leftKey =
+        columnL ? c.current[step.left].identity : std::bit_cast<std::uint64_t>(*left);
+    const std::uint64_t rightKey =
+        columnR ? c.current[step.right].identity : std::bit_cast<std::uint64_t>(*right);
     const auto matches = [leftKey, rightKey](const KeptColumn& k) {
       return k.leftKey == leftKey && k.rightKey == rightKey;
     };
@@ -134,18 +109,18 @@ std::span<const double> FastProgram::RunColumns(const NameTable& table, int xSlo
       if (found == nullptr) {
         // Forgotten until it is complete, so that a fault leaves no half-written column.
         found = oldest;
-        found->leftKey = kNoKey;
+        found->leftKey = kNoBits;
         double* const out = found->values;
         const std::uint8_t op = in.op;
-        if (op <= CodeOf(Operator::Divide)) {
+        // A function's argument is a column: a step with no column operand is a scalar step.
+        if (op < kFunctionBase) {
           OperateOnColumns(op, left, columnL, right, columnR, out, n);
         } else if (op == OpOf(Function::Sqr)) {
           OperateOnColumns(CodeOf(Operator::Multiply), left, true, left, true, out, n);
-        } else if (op > kFunctionBase && op != OpOf(Function::Abs)) {  // ABS stays below
-          ApplyOnColumn(static_cast<Function>(op - kFunctionBase), left, out, n, Functions);
+        } else if (op == OpOf(Function::Abs)) {
+          for (std::size_t i = 0; i < n; ++i) out[i] = std::fabs(left[i]);
         } else {
-          Dispatch(columnL, columnR, left, right, out, n,
-                   [this, op](double a, double b) { return Operate(op, a, b); });
+          ApplyOnColumn(static_cast<Function>(op - kFunctionBase), left, out, n, Functions);
         }
         found->leftKey = leftKey;
         found->rightKey = rightKey;

@@ -18,6 +18,25 @@ struct ValueOps {
   static Value Apply(Function function, Value x) { return ApplyFunction(function, x); }
 };
 
+// Every Parameter item in positions from..to becomes a Number item with its slot's value in
+// table (slot 0 for a code past the table).
+void SubstituteParams(const NameTable& table, ItemList& list, std::int32_t from, std::int32_t to) {
+  for (std::int32_t i = from; i <= to; ++i) {
+    if (list[i].kind == ItemKind::Parameter) {
+      list[i].kind = ItemKind::Number;
+      const std::uint8_t slot = list[i].code <= MaxNames ? list[i].code : 0;
+      list[i].value = table.Slots[slot].value;
+    }
+  }
+}
+
+// Reduces items from..count (a well-formed list of a checked text, parameters substituted) to
+// one value and consumes them. Throws FloatFault.
+long double EvaluateItems(ItemList& list, std::int32_t from, std::int32_t& count) {
+  ValueOps ops;
+  return reduction::EvaluateItems(list, from, count, ops);
+}
+
 }  // namespace
 
 long double EvaluateFormulaByReduction(FormulaEngine& engine, std::string_view text) {
@@ -29,28 +48,9 @@ long double EvaluateFormulaByReduction(FormulaEngine& engine, std::string_view t
   return RoundToReal6(EvaluateItems(work, 1, n));
 }
 
-void SubstituteParams(const NameTable& table, ItemList& list, std::int32_t from, std::int32_t to) {
-  for (std::int32_t i = from; i <= to; ++i) {
-    if (list[i].kind == ItemKind::Parameter) {
-      list[i].kind = ItemKind::Number;
-      const std::uint8_t slot = list[i].code <= MaxNames ? list[i].code : 0;
-      list[i].value = table.Slots[slot].value;
-    }
-  }
-}
-
-long double EvaluateItems(ItemList& list, std::int32_t from, std::int32_t& count) {
-  ValueOps ops;
-  return reduction::EvaluateItems(list, from, count, ops);
-}
-
 long double ReduceFlat(ItemList& list, std::int32_t from, std::int32_t to, std::int32_t& count) {
   ValueOps ops;
   return reduction::ReduceFlat(list, from, to, count, ops);
-}
-
-void DeleteItem(ItemList& list, std::int32_t index, std::int32_t& count) {
-  reduction::DeleteItem(list, index, count);
 }
 
 }  // namespace orvelle::formula::reference

@@ -13,6 +13,8 @@
 #include "common/Real6.h"
 #include "formula/ColumnFunctions.h"
 #include "formula/Functions.h"
+#include "formula/internal/ProcessorFeatures.h"
+#include "formula/internal/VectorFunctionValues.h"
 
 namespace orvelle::formula {
 namespace {
@@ -142,7 +144,7 @@ TEST(DoubleFunctionsTest, FaultsAndLimitsAreLeftToTheExtendedFunctions) {
 
 // The same measurement for the vector functions that the column evaluation uses.
 TEST(DoubleFunctionsTest, VectorResultsLieWithinFiveUlpsOfTheExtendedOnes) {
-  if (!VectorFunctionsAvailable()) GTEST_SKIP() << "no AVX2";
+  if (!HasAvx2()) GTEST_SKIP() << "no AVX2";
   std::mt19937 rng(13);
   for (const Sampled& f : Functions()) {
     std::vector<double> x(300000), y(x.size());

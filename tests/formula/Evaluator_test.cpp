@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EvalHelpers.h"
+#include "formula/Reduction.h"
 
 namespace orvelle::formula {
 namespace {
@@ -155,7 +156,7 @@ TEST(EvaluatorTest, ReductionRoutinesOnAHandBuiltList) {
   EXPECT_EQ(reference::ReduceFlat(list, 1, 7, count), 3);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(static_cast<long double>(list[1].value), 99);
-  reference::DeleteItem(list, 1, count);
+  reduction::DeleteItem(list, 1, count);
   EXPECT_EQ(count, 0);
 }
 

@@ -7,6 +7,7 @@
 
 #include "EvalHelpers.h"
 #include "RandomFormula.h"
+#include "formula/ParamNumbering.h"
 
 namespace orvelle::formula {
 namespace {
@@ -111,10 +112,7 @@ TEST(FormulaFuzzTest, ColumnsMatchTheReductionAtEveryPoint) {
     } catch (const FloatFault&) {
       continue;
     }
-    int xSlot = 0;
-    for (int k = 1; k <= engine.ParamTable.NameCount; ++k) {
-      if (IsVariableName(engine.ParamTable.Slots[k].name)) xSlot = k;
-    }
+    const int xSlot = NumberParameters(engine.ParamTable).VariableSlot;
     for (int k = 1; k <= MaxNames; ++k) {
       engine.ParamTable.Slots[k].value = Real6(testing::RandomValue(rng));
     }

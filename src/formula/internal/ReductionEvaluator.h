@@ -14,24 +14,13 @@
 namespace orvelle::formula::reference {
 
 // The value EvaluateFormula gives, computed literally: the engine's cache loaded for text as
-// EvaluateFormula loads it, CompiledItems copied into WorkItems, SubstituteParams, EvaluateItems,
-// rounded to Real6. Gives bit for bit the same value or fault. Throws FloatFault and
-// FormulaRefused as EvaluateFormula does.
+// EvaluateFormula loads it, CompiledItems copied into WorkItems, every Parameter item made a
+// Number item with its slot's value, the items reduced to one value, rounded to Real6. Gives bit
+// for bit the same value or fault. Throws FloatFault and FormulaRefused as EvaluateFormula does.
 long double EvaluateFormulaByReduction(FormulaEngine& engine, std::string_view text);
-
-// Every Parameter item in positions from..to becomes a Number item with its slot's value in
-// table (slot 0 for a code past the table).
-void SubstituteParams(const NameTable& table, ItemList& list, std::int32_t from, std::int32_t to);
-
-// Reduces items from..count (a well-formed list of a checked text, parameters substituted) to
-// one value and consumes them. Throws FloatFault.
-long double EvaluateItems(ItemList& list, std::int32_t from, std::int32_t& count);
 
 // Reduces the bracket-free range from..to by the passes "^", then "*" "/", then "+" "-", and
 // removes the whole range from the list. Throws FloatFault.
 long double ReduceFlat(ItemList& list, std::int32_t from, std::int32_t to, std::int32_t& count);
-
-// Removes the item at index; the items behind it move up; count := count - 1.
-void DeleteItem(ItemList& list, std::int32_t index, std::int32_t& count);
 
 }  // namespace orvelle::formula::reference
