@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "refine/Refinement.h"
+#include "refine/local/Refinement.h"
 
 namespace orvelle::refine {
 namespace {

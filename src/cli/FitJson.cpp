@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/Real6.h"
-#include "refine/GlobalSummary.h"
-#include "refine/Refinement.h"
+#include "refine/global/GlobalSummary.h"
+#include "refine/local/Refinement.h"
 
 namespace orvelle::cli {
 namespace {

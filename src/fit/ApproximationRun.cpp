@@ -23,8 +23,8 @@
 #include "formula/FormulaCheck.h"
 #include "formula/ParamNumbering.h"
 #include "formula/Scanner.h"
-#include "refine/PreciseModel.h"
-#include "refine/Refinement.h"
+#include "refine/model/PreciseModel.h"
+#include "refine/local/Refinement.h"
 
 namespace orvelle::fit {
 namespace {

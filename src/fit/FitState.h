@@ -7,8 +7,8 @@
 
 #include "common/Real6.h"
 #include "formula/FormulaItem.h"
-#include "refine/GlobalSummary.h"
-#include "refine/Refinement.h"
+#include "refine/global/GlobalSummary.h"
+#include "refine/local/Refinement.h"
 
 namespace orvelle::fit {
 

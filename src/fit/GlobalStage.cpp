@@ -3,7 +3,7 @@
 #include <cmath>
 #include <exception>
 
-#include "refine/GlobalStart.h"
+#include "refine/global/GlobalStart.h"
 
 namespace orvelle::fit {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "fit/RunProgress.h"
-#include "refine/GlobalSearch.h"
-#include "refine/LeastSquares.h"
-#include "refine/Refinement.h"
+#include "refine/global/GlobalSearch.h"
+#include "refine/local/LeastSquares.h"
+#include "refine/local/Refinement.h"
 
 namespace orvelle::fit {
 

@@ -8,8 +8,8 @@
 
 #include "common/FloatFault.h"
 #include "common/Real6.h"
-#include "refine/ModelColumns.h"
-#include "refine/PreciseModel.h"
+#include "refine/model/ModelColumns.h"
+#include "refine/model/PreciseModel.h"
 
 namespace orvelle::fit {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "diagram/DiagramImage.h"
-#include "refine/Refinement.h"
+#include "refine/local/Refinement.h"
 
 namespace orvelle::fit {
 

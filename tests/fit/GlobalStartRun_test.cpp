@@ -11,7 +11,7 @@
 #include "fit/ApproximationRun.h"
 #include "fit/FitFixture.h"
 #include "fit/RunMessages.h"
-#include "refine/Refinement.h"
+#include "refine/local/Refinement.h"
 
 namespace orvelle::fit {
 namespace {

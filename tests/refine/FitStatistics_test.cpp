@@ -1,4 +1,4 @@
-#include "refine/FitStatistics.h"
+#include "refine/stats/FitStatistics.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ModelConveniences.h"
-#include "refine/PreciseModel.h"
+#include "refine/model/PreciseModel.h"
 
 namespace orvelle::refine {
 namespace {

@@ -1,4 +1,4 @@
-#include "refine/FormulaGraph.h"
+#include "refine/model/FormulaGraph.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "common/Real6.h"
 #include "formula/FormulaEngine.h"
-#include "refine/PreciseFunctions.h"
-#include "refine/PreciseModel.h"
+#include "refine/model/PreciseFunctions.h"
+#include "refine/model/PreciseModel.h"
 
 namespace orvelle::refine {
 namespace {

@@ -1,4 +1,4 @@
-#include "refine/GlobalSearch.h"
+#include "refine/global/GlobalSearch.h"
 
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_linalg.h>
@@ -10,8 +10,8 @@
 
 #include "ModelConveniences.h"
 #include "ReferenceProblems.h"
-#include "refine/PreciseLeastSquares.h"
-#include "refine/VariableProjection.h"
+#include "refine/model/PreciseLeastSquares.h"
+#include "refine/global/VariableProjection.h"
 
 namespace orvelle::refine {
 namespace {

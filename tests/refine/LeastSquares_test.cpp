@@ -1,4 +1,4 @@
-#include "refine/LeastSquares.h"
+#include "refine/local/LeastSquares.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "ModelConveniences.h"
 #include "ReferenceProblems.h"
-#include "refine/PreciseModel.h"
-#include "refine/Refinement.h"
+#include "refine/model/PreciseModel.h"
+#include "refine/local/Refinement.h"
 
 namespace orvelle::refine {
 namespace {

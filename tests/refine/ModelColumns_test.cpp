@@ -1,4 +1,4 @@
-#include "refine/ModelColumns.h"
+#include "refine/model/ModelColumns.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "refine/PreciseModel.h"
+#include "refine/model/PreciseModel.h"
 #include "EvaluatorFormulas.h"
 
 namespace orvelle::refine {

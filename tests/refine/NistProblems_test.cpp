@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ReferenceProblems.h"
-#include "refine/PreciseModel.h"
-#include "refine/Refinement.h"
+#include "refine/model/PreciseModel.h"
+#include "refine/local/Refinement.h"
 
 namespace orvelle::refine {
 namespace {

@@ -1,4 +1,4 @@
-#include "refine/ParameterRoles.h"
+#include "refine/global/ParameterRoles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "refine/PreciseLeastSquares.h"
+#include "refine/model/PreciseLeastSquares.h"
 
 #include <gtest/gtest.h>
 

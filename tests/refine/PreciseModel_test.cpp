@@ -1,4 +1,4 @@
-#include "refine/PreciseModel.h"
+#include "refine/model/PreciseModel.h"
 
 #include <gtest/gtest.h>
 

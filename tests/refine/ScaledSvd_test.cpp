@@ -1,11 +1,11 @@
-#include "refine/ScaledSvd.h"
+#include "refine/local/ScaledSvd.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "refine/GslHandles.h"
+#include "refine/local/GslHandles.h"
 
 namespace orvelle::refine {
 namespace {

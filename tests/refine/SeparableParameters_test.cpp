@@ -1,9 +1,9 @@
-#include "refine/SeparableParameters.h"
+#include "refine/global/SeparableParameters.h"
 
 #include <gtest/gtest.h>
 
-#include "refine/FormulaGraph.h"
-#include "refine/PreciseLeastSquares.h"
+#include "refine/model/FormulaGraph.h"
+#include "refine/model/PreciseLeastSquares.h"
 
 namespace orvelle::refine {
 namespace {

@@ -1,4 +1,4 @@
-#include "refine/WorkerPool.h"
+#include "refine/global/WorkerPool.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "refine/GlobalStart.h"
-#include "refine/ModelColumns.h"
+#include "refine/global/GlobalStart.h"
+#include "refine/model/ModelColumns.h"
 
 namespace orvelle::refine::testing {
 

@@ -8,10 +8,10 @@
 #include <span>
 #include <string_view>
 
-#include "refine/FitStatistics.h"
-#include "refine/GlobalSearch.h"
-#include "refine/LeastSquares.h"
-#include "refine/PreciseModel.h"
+#include "refine/stats/FitStatistics.h"
+#include "refine/global/GlobalSearch.h"
+#include "refine/local/LeastSquares.h"
+#include "refine/model/PreciseModel.h"
 
 namespace orvelle::refine::testing {
 

@@ -1,0 +1,353 @@
+#include "refine/global/GlobalSearch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <numeric>
+
+#include "refine/local/GslHandles.h"
+#include "refine/local/LeastSquares.h"
+#include "refine/global/ProjectedFit.h"
+#include "refine/global/SeparableParameters.h"
+#include "refine/global/SobolSequence.h"
+#include "refine/global/VariableProjection.h"
+#include "refine/global/WorkerPool.h"
+
+namespace orvelle::refine {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Local fits run in batches of this size whatever the number of threads, so that which samples
+// are skipped depends on the earlier batches alone.
+constexpr int kFitBatch = 4;
+// Two samples closer than this in every sample coordinate lie in one basin.
+constexpr double kBasinRadius = 0.05;
+// The samples are ranked on at most about this many points.
+constexpr int kSamplingPoints = 500;
+// Steps of the projected fit that carries a sample into its valley.
+constexpr int kProjectedIterations = 60;
+// The local fit finishes from this many of the lowest distinct valleys.
+constexpr int kFinishedValleys = 4;
+// Two valleys whose RSS agree to rounding are one.
+constexpr double kSameMinimum = kRoundingRss;
+
+int DefaultSamples(int nonlinear) { return std::min(8192, 512 * (nonlinear + 1)); }
+int DefaultLocalFits(int nonlinear) { return 8 + 4 * nonlinear; }
+
+void LowerTo(std::atomic<double>& best, double value) {
+  double current = best.load();
+  while (value < current && !best.compare_exchange_weak(current, value)) {
+  }
+}
+
+// A local fit may report NaN where the model faults (ModelRss and the linear solve give infinity
+// themselves); the search ranks that as no fit at all.
+double Finite(double rss) { return std::isfinite(rss) ? rss : kInfinity; }
+
+// Lower than best by more than rounding: the same minimum met again, or its mirror image (terms
+// swapped, signs that cancel), does not replace an earlier candidate.
+bool Lower(double rss, double best) { return rss < best * (1 - kSameMinimum); }
+
+// The sample coordinates of the nonlinear parameters of p.
+std::vector<double> CoordinatesOf(const GlobalProblem& problem, const std::vector<int>& nonlinear,
+                                  std::span<const double> p) {
+  std::vector<double> u;
+  for (int k : nonlinear) u.push_back(problem.Ranges[k].CoordinateOf(p[k]));
+  return u;
+}
+
+bool NearAny(const std::vector<std::vector<double>>& known, std::span<const double> u) {
+  return std::any_of(known.begin(), known.end(), [u](const std::vector<double>& v) {
+    for (std::size_t j = 0; j < u.size(); ++j) {
+      if (std::fabs(u[j] - v[j]) >= kBasinRadius) return false;
+    }
+    return true;
+  });
+}
+
+// Confirms the separable parameters at the start or, where the model faults there, at the first
+// of a few sample points where it does not; false when it faults at all of them.
+bool ConfirmedSeparable(LeastSquaresModel& model, const GlobalProblem& problem,
+                        std::span<const double> start) {
+  constexpr int kTries = 16;
+  const int dimension = static_cast<int>(problem.Nonlinear.size());
+  const std::vector<double> points =
+      dimension == 0 ? std::vector<double>{} : SobolPoints(dimension, kTries);
+  std::vector<double> p(start.begin(), start.end());
+  for (int t = 0; t <= kTries; ++t) {
+    if (t > 0) {
+      if (dimension == 0) break;
+      for (int j = 0; j < dimension; ++j) {
+        const int k = problem.Nonlinear[j];
+        p[k] = problem.Ranges[k].ValueAt(points[std::size_t(t - 1) * dimension + j]);
+      }
+    }
+    if (std::isfinite(ModelRss(model, p))) return ConfirmSeparable(model, p, problem.Linear);
+  }
+  return false;
+}
+
+// One global search: its workers' models and solvers, the samples and the fits.
+class GlobalRun {
+ public:
+  GlobalRun(const GlobalProblem& problem, std::span<const double> start,
+            const ModelFactory& makeModel, const LocalFit& localFit, const GlobalOptions& options)
+      : Problem(problem),
+        Start(start),
+        Local(localFit),
+        Options(options),
+        // A formula linear in every parameter has one candidate to sample: its workers' models
+        // would cost more than the whole search.
+        Threads(problem.Nonlinear.empty()
+                    ? 1
+                    : (options.Threads > 0 ? options.Threads : HardwareThreads())),
+        Linear(problem.Linear),
+        Nonlinear(problem.Nonlinear) {
+    for (int w = 0; w < Threads; ++w) Models.push_back(makeModel(1));
+    // Ranking the samples needs no more points than this; the fits use them all.
+    const int stride = (Models.front()->PointCount() + kSamplingPoints - 1) / kSamplingPoints;
+    for (int w = 0; w < Threads && stride > 1; ++w) SamplingModels.push_back(makeModel(stride));
+  }
+
+  GlobalResult Run() {
+    ConfirmLinear();
+    Result.Parameters.assign(Start.begin(), Start.end());
+    Result.Rss = ModelRss(*Models.front(), Start);
+    BestRss = Result.Rss;
+    Summary().NonlinearParameters = Dimension();
+    for (int k : Linear) Summary().SeparableNames.push_back(Problem.Names[k]);
+    // A stop asked for before the search begins keeps the start, whatever the timing.
+    if (Options.StopRequested && Options.StopRequested()) {
+      Summary().Stopped = true;
+      return std::move(Result);
+    }
+    Sample();
+    // With every parameter separable the one sample is the least-squares solution itself.
+    if (Dimension() > 0) {
+      FitCandidates();
+      FinishValleys();
+    }
+    KeepBest();
+    return std::move(Result);
+  }
+
+ private:
+  struct FitRecord {
+    LocalFitResult Fit;
+    bool Finished = false;
+  };
+
+  GlobalSummary& Summary() { return Result.Summary; }
+  int Dimension() const { return static_cast<int>(Nonlinear.size()); }
+
+  // Without confirmation every parameter is sampled.
+  void ConfirmLinear() {
+    if (!Options.ConfirmLinear || Linear.empty() ||
+        ConfirmedSeparable(*Models.front(), Problem, Start)) {
+      return;
+    }
+    Linear.clear();
+    Nonlinear.resize(Models.front()->ParameterCount());
+    std::iota(Nonlinear.begin(), Nonlinear.end(), 0);
+  }
+
+  // Polls the caller's stop and reports progress for RunParallel.
+  std::function<bool(int)> Poll(GlobalPhase phase, int offset, int total) {
+    return [this, phase, offset, total](int done) {
+      if (Options.Progress) Options.Progress({phase, offset + done, total, BestRss.load()});
+      return Options.StopRequested && Options.StopRequested();
+    };
+  }
+
+  // Each sample's linear parameters solved and its RSS stored by its index, on a thinned copy
+  // of large data; then the samples ordered by RSS.
+  void Sample() {
+    const int dimension = Dimension();
+    SampleCount =
+        dimension == 0 ? 1 : (Options.Samples > 0 ? Options.Samples : DefaultSamples(dimension));
+    if (dimension > 0) Points = SobolPoints(dimension, SampleCount);
+    std::vector<std::unique_ptr<VariableProjection>> solvers;
+    for (auto& model : SamplingModels.empty() ? Models : SamplingModels) {
+      solvers.push_back(std::make_unique<VariableProjection>(*model, Linear));
+    }
+    SampleParameters.resize(SampleCount);
+    SampleRss.assign(SampleCount, kInfinity);
+    std::vector<char> sampled(SampleCount, 0);
+    const auto task = [&](int i, int worker) {
+      std::vector<double> p(Start.begin(), Start.end());
+      for (int j = 0; j < dimension; ++j) {
+        p[Nonlinear[j]] = Problem.Ranges[Nonlinear[j]].ValueAt(Coordinates(i)[j]);
+      }
+      const double rss = solvers[worker]->Solve(p);
+      SampleParameters[i] = std::move(p);
+      SampleRss[i] = rss;
+      sampled[i] = 1;
+      if (SamplingModels.empty()) LowerTo(BestRss, rss);  // a thinned RSS is no RSS of the data
+    };
+    const std::function<bool(int)> poll = Poll(GlobalPhase::Sampling, 0, SampleCount);
+    if (dimension == 0) {  // one linear solve, cheaper than starting a thread for it
+      if (!Stop.load()) task(0, 0);
+      Summary().Stopped = poll(sampled[0]) || !sampled[0];
+    } else {
+      Summary().Stopped = !RunParallel(SampleCount, Threads, task, poll, Stop);
+    }
+    Summary().Samples = static_cast<int>(std::count(sampled.begin(), sampled.end(), 1));
+    for (int i = 0; i < SampleCount; ++i) {
+      if (sampled[i] && std::isfinite(SampleRss[i])) Order.push_back(i);
+    }
+    std::stable_sort(Order.begin(), Order.end(),
+                     [&](int a, int b) { return SampleRss[a] < SampleRss[b]; });
+  }
+
+  std::span<const double> Coordinates(int sample) const {
+    return {Points.data() + std::size_t(sample) * Dimension(), std::size_t(Dimension())};
+  }
+
+  // The local fit from the start, and projected fits from the best samples, in batches; a
+  // sample near a start or a minimum already met is skipped.
+  void FitCandidates() {
+    MaxFits = Options.MaxLocalFits > 0 ? Options.MaxLocalFits : DefaultLocalFits(Dimension());
+    std::vector<std::unique_ptr<ProjectedFit>> projected;
+    for (auto& model : Models) {
+      projected.push_back(std::make_unique<ProjectedFit>(*model, Linear, Nonlinear));
+    }
+    std::vector<std::vector<double>> known;
+    std::size_t cursor = 0;
+    while (!Summary().Stopped && Summary().LocalFits < MaxFits) {
+      const bool fromStart = Fits.empty();
+      std::vector<std::vector<double>> starts;
+      if (fromStart) {
+        starts.emplace_back(Start.begin(), Start.end());
+        known.push_back(CoordinatesOf(Problem, Nonlinear, Start));
+      }
+      while (int(starts.size()) < kFitBatch && Summary().LocalFits + int(starts.size()) < MaxFits &&
+             cursor < Order.size()) {
+        const int i = Order[cursor++];
+        if (Dimension() > 0 && NearAny(known, Coordinates(i))) continue;
+        known.emplace_back(Coordinates(i).begin(), Coordinates(i).end());
+        starts.push_back(SampleParameters[i]);
+      }
+      if (starts.empty()) break;
+      const std::size_t first = Fits.size();
+      Fits.resize(first + starts.size());
+      const auto task = [&](int i, int worker) {
+        // The start goes to the local fit as it is; a sample is carried into its valley.
+        LocalFitResult& fit = Fits[first + i].Fit;
+        fit = fromStart && i == 0 ? Local(*Models[worker], starts[i], Stop)
+                                  : projected[worker]->Fit(starts[i], Stop, kProjectedIterations);
+        fit.Rss = Finite(fit.Rss);
+        Fits[first + i].Finished = true;
+        LowerTo(BestRss, fit.Rss);
+      };
+      Summary().Stopped =
+          !RunParallel(static_cast<int>(starts.size()), Threads, task,
+                       Poll(GlobalPhase::LocalFits, Summary().LocalFits, Total()), Stop);
+      for (std::size_t i = first; i < Fits.size(); ++i) {
+        if (!Fits[i].Finished) continue;
+        ++Summary().LocalFits;
+        if (std::isfinite(Fits[i].Fit.Rss)) {
+          known.push_back(CoordinatesOf(Problem, Nonlinear, Fits[i].Fit.Parameters));
+        }
+      }
+    }
+  }
+
+  int Total() const { return MaxFits + kFinishedValleys; }
+
+  // The local fit finishes from the lowest distinct valleys the projected fits reached.
+  void FinishValleys() {
+    std::vector<int> valleys;
+    for (int i = 1; i < static_cast<int>(Fits.size()); ++i) {
+      if (Fits[i].Finished && std::isfinite(Fits[i].Fit.Rss)) valleys.push_back(i);
+    }
+    std::stable_sort(valleys.begin(), valleys.end(),
+                     [&](int a, int b) { return Fits[a].Fit.Rss < Fits[b].Fit.Rss; });
+    std::vector<int> chosen;
+    for (int i : valleys) {
+      if (int(chosen.size()) == kFinishedValleys) break;
+      const bool seen = std::any_of(chosen.begin(), chosen.end(), [&](int j) {
+        return std::fabs(Fits[i].Fit.Rss - Fits[j].Fit.Rss) <= kSameMinimum * Fits[j].Fit.Rss;
+      });
+      if (!seen) chosen.push_back(i);
+    }
+    if (Summary().Stopped || chosen.empty()) return;
+    std::vector<FitRecord> finished(chosen.size());
+    const auto task = [&](int i, int worker) {
+      finished[i].Fit = Local(*Models[worker], Fits[chosen[i]].Fit.Parameters, Stop);
+      finished[i].Fit.Rss = Finite(finished[i].Fit.Rss);
+      finished[i].Finished = true;
+      LowerTo(BestRss, finished[i].Fit.Rss);
+    };
+    Summary().Stopped =
+        !RunParallel(static_cast<int>(chosen.size()), Threads, task,
+                     Poll(GlobalPhase::LocalFits, Summary().LocalFits, Total()), Stop);
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+      // The local fit's end is the more precise one where the two agree to rounding.
+      if (finished[i].Finished && !Lower(Fits[chosen[i]].Fit.Rss, finished[i].Fit.Rss)) {
+        Fits[chosen[i]].Fit = std::move(finished[i].Fit);
+      }
+    }
+  }
+
+  // The lowest RSS of the start and the fits, the earliest on a tie; after a stop in the
+  // sampling, the best sample too.
+  void KeepBest() {
+    for (std::size_t i = 0; i < Fits.size(); ++i) {
+      if (Fits[i].Finished && Lower(Fits[i].Fit.Rss, Result.Rss)) {
+        Result.Rss = Fits[i].Fit.Rss;
+        Result.Parameters = Fits[i].Fit.Parameters;
+        Summary().Best = static_cast<int>(i) + 1;
+      }
+    }
+    if (Order.empty()) return;
+    const std::vector<double>& p = SampleParameters[Order.front()];
+    const double rss = ModelRss(*Models.front(), p);
+    if (Lower(rss, Result.Rss)) {
+      Result.Rss = rss;
+      Result.Parameters = p;
+      Summary().Best = 0;
+      Summary().BestSample = Order.front() + 1;
+    }
+  }
+
+  const GlobalProblem& Problem;
+  std::span<const double> Start;
+  const LocalFit& Local;
+  const GlobalOptions& Options;
+  const int Threads;
+  std::vector<std::unique_ptr<LeastSquaresModel>> Models;          // one per worker
+  std::vector<std::unique_ptr<LeastSquaresModel>> SamplingModels;  // thinned, for large data
+  std::vector<int> Linear;
+  std::vector<int> Nonlinear;
+  std::atomic<bool> Stop{false};
+  std::atomic<double> BestRss{kInfinity};  // for the progress reports
+  GlobalResult Result;
+
+  int SampleCount = 0;
+  std::vector<double> Points;  // the samples' coordinates, row-major
+  std::vector<std::vector<double>> SampleParameters;
+  std::vector<double> SampleRss;
+  std::vector<int> Order;  // the finite samples by RSS, the earlier on a tie
+  int MaxFits = 0;
+  std::vector<FitRecord> Fits;  // by fit: the start's first, then by sample rank
+};
+
+}  // namespace
+
+GlobalProblem PlanGlobalSearch(const FormulaGraph& graph, std::span<const double> x) {
+  const SeparableParameters separable = FindSeparableParameters(graph);
+  return {graph.ParameterNames(), separable.Linear, separable.Nonlinear,
+          PlanSampleRanges(graph, MeasureData(x))};
+}
+
+GlobalResult GlobalSearch(const GlobalProblem& problem, std::span<const double> start,
+                          const ModelFactory& makeModel, const LocalFit& localFit,
+                          const GlobalOptions& options) {
+  KeepGslErrorHandlerOff();
+  return GlobalRun(problem, start, makeModel, localFit, options).Run();
+}
+
+}  // namespace orvelle::refine

@@ -1,0 +1,180 @@
+#include "refine/stats/FitStatistics.h"
+
+#include <gsl/gsl_cdf.h>
+#include <gsl/gsl_matrix.h>
+#include <gsl/gsl_multifit_nlinear.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "common/NumberText.h"
+#include "refine/local/GslHandles.h"
+#include "refine/model/LeastSquaresModel.h"
+#include "refine/model/ModelColumns.h"
+#include "refine/local/ScaledSvd.h"
+
+namespace orvelle::refine {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// A parameter whose share in the free directions exceeds this is not determined.
+constexpr double kFreeShare = 1e-6;
+
+constexpr const char* kNoEffect = "the model does not change with it at the used points";
+constexpr const char* kNoDerivatives = "the derivatives are not finite at a data point";
+
+std::vector<std::vector<double>> Square(int n) {
+  return std::vector<std::vector<double>>(n, std::vector<double>(n, kNaN));
+}
+
+// The reason for a parameter caught in the free directions together with others.
+std::string CombinationReason(const std::vector<std::string>& partners) {
+  if (partners.empty()) return "the data do not fix it";
+  std::string names;
+  for (std::size_t i = 0; i < partners.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == partners.size() ? " and " : ", ") + partners[i];
+  }
+  return "the data fix only a combination with " + names;
+}
+
+}  // namespace
+
+FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::string>& names,
+                                Observations data, std::span<const double> p,
+                                const Linearisation& at) {
+  FitStatistics s;
+  const int n = static_cast<int>(data.X.size());
+  const int m = static_cast<int>(p.size());
+  s.Points = n;
+  s.Parameters = m;
+  s.Dof = n - m;
+  const bool linearised = at.Residuals.size() == static_cast<std::size_t>(n) &&
+                          at.Jacobian.size() == static_cast<std::size_t>(n) * m;
+  std::vector<double> values(n);
+  s.Rss = linearised ? SumOfSquares(at.Residuals) : ResidualSumOfSquares(columns, data, p, values);
+  if (std::isnan(s.Rss)) {
+    s.NoErrors = "the model cannot be evaluated at a data point";
+    return s;
+  }
+  double mean = 0;
+  for (double y : data.Y) mean += y / n;
+  double tss = 0;
+  for (double y : data.Y) tss += (y - mean) * (y - mean);
+  if (tss > 0) s.RSquared = 1 - s.Rss / tss;
+  if (s.Dof <= 0) {
+    s.NoErrors = "N = " + FormatInteger(n) + " points for p = " + FormatInteger(m) +
+                 " parameters, N - p must be at least 1";
+    return s;
+  }
+  s.Sigma = std::sqrt(s.Rss / s.Dof);
+  if (s.RSquared) s.AdjustedRSquared = 1 - (1 - *s.RSquared) * (n - 1) / s.Dof;
+  s.TQuantile = gsl_cdf_tdist_Pinv(0.975, s.Dof);
+  if (m == 0) return s;
+
+  // The Jacobian, read in place as GSL's matrix (its rows are row-major already), and the SVD
+  // of a copy with its columns scaled to unit length for the rank test.
+  std::vector<double> computed;
+  if (!linearised) {
+    computed.resize(static_cast<std::size_t>(n) * m);
+    if (!columns.ValuesAndJacobian(p, values, computed)) {
+      s.NoErrors = kNoDerivatives;
+      return s;
+    }
+  }
+  const std::vector<double>& rows = linearised ? at.Jacobian : computed;
+  const gsl_matrix_const_view jacobian = gsl_matrix_const_view_array(rows.data(), n, m);
+  const GslMatrix scaled = NewMatrix(n, m);
+  gsl_matrix_memcpy(scaled.get(), &jacobian.matrix);
+  ScaledSvd svd(n, m);
+  svd.Decompose(scaled.get());
+  const std::span<const double> norms = svd.Norms();
+  auto inFree = [&](int j, int k) { return svd.Free(k) && std::fabs(svd.V(j, k)) > kFreeShare; };
+
+  s.Errors.resize(m);
+  bool fullRank = true;
+  for (int j = 0; j < m; ++j) {
+    if (norms[j] == 0) {
+      s.Errors[j].NotDetermined = kNoEffect;
+      fullRank = false;
+      continue;
+    }
+    std::vector<std::string> partners;
+    bool undetermined = false;
+    for (int k = 0; k < m; ++k) {
+      if (!inFree(j, k)) continue;
+      undetermined = true;
+      for (int i = 0; i < m; ++i) {
+        if (i != j && norms[i] > 0 && inFree(i, k) &&
+            std::find(partners.begin(), partners.end(), names[i]) == partners.end()) {
+          partners.push_back(names[i]);
+        }
+      }
+    }
+    if (undetermined) {
+      s.Errors[j].NotDetermined = CombinationReason(partners);
+      fullRank = false;
+    }
+  }
+
+  // (J^T J)^-1, or its pseudo-inverse over the determined directions.
+  auto inverse = Square(m);
+  if (fullRank) {
+    const GslMatrix covar = NewMatrix(m, m);
+    gsl_multifit_nlinear_covar(&jacobian.matrix, 0.0, covar.get());
+    for (int i = 0; i < m; ++i) {
+      for (int j = 0; j < m; ++j) inverse[i][j] = gsl_matrix_get(covar.get(), i, j);
+    }
+  } else {
+    for (int i = 0; i < m; ++i) {
+      for (int j = 0; j < m; ++j) {
+        if (!s.Errors[i].NotDetermined.empty() || !s.Errors[j].NotDetermined.empty()) continue;
+        double sum = 0;
+        for (int k = 0; k < m; ++k) {
+          if (svd.Free(k)) continue;
+          const double sk = svd.Singular(k);
+          sum += svd.V(i, k) * svd.V(j, k) / (sk * sk);
+        }
+        inverse[i][j] = sum / (norms[i] * norms[j]);
+      }
+    }
+  }
+
+  const double variance = s.Rss / s.Dof;
+  s.Covariance = Square(m);
+  s.Correlation = Square(m);
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j < m; ++j) {
+      s.Covariance[i][j] = variance * inverse[i][j];
+      s.Correlation[i][j] = inverse[i][j] / std::sqrt(inverse[i][i] * inverse[j][j]);
+    }
+    if (!s.Errors[i].NotDetermined.empty()) continue;
+    const double error = std::sqrt(s.Covariance[i][i]);
+    s.Errors[i].StdError = error;
+    s.Errors[i].Low = p[i] - s.TQuantile * error;
+    s.Errors[i].High = p[i] + s.TQuantile * error;
+  }
+  return s;
+}
+
+std::optional<double> ConfidenceHalfWidth(const FitStatistics& statistics,
+                                          std::span<const double> g) {
+  const int m = statistics.Parameters;
+  if (!statistics.NoErrors.empty() || static_cast<int>(statistics.Errors.size()) != m) {
+    return std::nullopt;
+  }
+  // g^T C g over the triangle of the symmetric C, for the curve at every pixel column.
+  double sum = 0;
+  for (int i = 0; i < m; ++i) {
+    if (g[i] == 0) continue;
+    if (!statistics.Errors[i].StdError) return std::nullopt;
+    const std::vector<double>& row = statistics.Covariance[i];
+    double off = 0;
+    for (int j = i + 1; j < m; ++j) off += row[j] * g[j];
+    sum += g[i] * (row[i] * g[i] + 2 * off);
+  }
+  return statistics.TQuantile * std::sqrt(std::max(sum, 0.0));
+}
+
+}  // namespace orvelle::refine
