@@ -17,6 +17,7 @@
 #include "cli/SignalAction.h"
 #include "cli/StandardStreams.h"
 #include "common/FloatFault.h"
+#include "data/DatasetReader.h"
 #include "diagram/CanvasScript.h"
 #include "diagram/RecordingCanvas.h"
 #include "fit/ApproximationRun.h"
@@ -170,8 +171,8 @@ int RunFit(const std::vector<std::string>& args) {
   CommandLineUi ui(o.verbose, !o.json, o.maxSeconds);
   int exitCode = kExitOk;
   try {
-    const data::FileResult read = session.Table().OpenTextDataFile(o.file);
-    if (!read) {
+    const data::DatasetRead read = data::ReadDatasetFile(o.file);
+    if (!read.ok) {
       std::cerr << read.message << '\n';
       return kExitError;
     }
@@ -180,15 +181,14 @@ int RunFit(const std::vector<std::string>& args) {
       return kExitError;
     }
     fit::RunParts parts = session.Parts(ui);
+    parts.Data = &read.data;
     parts.DrawsDiagram = !o.picture.empty();
     // Ctrl-C stops the run at its best point; a second one ends the program as usual.
     interrupted = 0;
     const ScopedSignalAction interruptGuard(SIGINT, OnInterrupt, SA_RESETHAND);
-    const fit::RunOutcome outcome = fit::UpDateDiagram(*o.formula, parts);
-    const bool reported =
-        outcome == fit::RunOutcome::Completed || outcome == fit::RunOutcome::Stopped;
-    exitCode = reported ? kExitOk : kExitError;
-    if (reported && o.json) ui.Write(FitResultsJson(session, outcome));
+    const fit::RunResult result = fit::UpDateDiagram(*o.formula, parts);
+    exitCode = result.Reported() ? kExitOk : kExitError;
+    if (result.Reported() && o.json) ui.Write(FitResultsJson(result));
   } catch (const FloatFault& fault) {
     std::cerr << fault.what() << '\n';
     exitCode = kExitFault;

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "common/Real6.h"
-#include "refine/global/GlobalSummary.h"
-#include "refine/local/Refinement.h"
+#include "refine/Solve.h"
 
 namespace orvelle::cli {
 namespace {
@@ -20,26 +19,16 @@ Json Number(double value) { return std::isfinite(value) ? Json(value) : Json(nul
 
 Json Number(const std::optional<double>& value) { return value ? Number(*value) : Json(nullptr); }
 
-std::vector<std::string> ParameterNames(fit::Session& session) {
-  const fit::FitState& state = session.State();
-  std::vector<std::string> names;
-  for (int i = 0; i < state.FitParamCount; ++i) {
-    names.push_back(fit::FitParamName(state, session.Engine().ParamTable, i));
-  }
-  return names;
-}
-
-Json SearchObject(fit::Session& session, const std::vector<std::string>& names) {
-  const fit::FitState& state = session.State();
-  const long double s = state.ReportedS;
+Json SearchObject(const fit::RunResult& result) {
+  const long double s = result.S;
   Json parameters = Json::object();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    parameters[names[i]] = ToDouble(state.FitParams[i]);
+  for (std::size_t i = 0; i < result.Names.size(); ++i) {
+    parameters[result.Names[i]] = ToDouble(result.Parameters[i]);
   }
-  return Json{{"S", Number(ToDouble(state.ReportedS))},
+  return Json{{"S", Number(ToDouble(result.S))},
               {"R2_figure", Number(static_cast<double>(100.0L * (1.0L - s)))},
-              {"iterations", state.IterationCount},
-              {"sum_calls", static_cast<std::int64_t>(state.SumCallCount)},
+              {"iterations", result.IterationCount},
+              {"sum_calls", static_cast<std::int64_t>(result.SumCallCount)},
               {"parameters", std::move(parameters)}};
 }
 
@@ -89,15 +78,14 @@ Json GlobalObject(const refine::GlobalSummary& summary) {
 
 }  // namespace
 
-std::string FitResultsJson(fit::Session& session, fit::RunOutcome outcome) {
-  const fit::FitState& state = session.State();
-  const std::vector<std::string> names = ParameterNames(session);
-  Json results{{"formula", state.FormulaText},
-               {"outcome", outcome == fit::RunOutcome::Stopped ? "stopped" : "completed"},
-               {"points", session.Table().PointCount()},
-               {"search", SearchObject(session, names)}};
-  results["global"] = state.GlobalStart ? GlobalObject(*state.GlobalStart) : Json(nullptr);
-  results["refined"] = state.Refinement ? RefinedObject(*state.Refinement, names) : Json(nullptr);
+std::string FitResultsJson(const fit::RunResult& result) {
+  Json results{{"formula", result.FormulaText},
+               {"outcome", result.Outcome == fit::RunOutcome::Stopped ? "stopped" : "completed"},
+               {"points", result.Points.size()},
+               {"search", SearchObject(result)}};
+  const std::optional<refine::FitSummary>& refined = result.Refined;
+  results["global"] = refined && refined->Global ? GlobalObject(*refined->Global) : Json(nullptr);
+  results["refined"] = refined ? RefinedObject(refined->Refined, result.Names) : Json(nullptr);
   return results.dump(2);
 }
 

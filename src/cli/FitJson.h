@@ -2,13 +2,11 @@
 
 #include <string>
 
-#include "fit/ApproximationRun.h"
-#include "fit/Session.h"
+#include "fit/RunResult.h"
 
 namespace orvelle::cli {
 
-// The results of the session's last run, which reached its report with `outcome`, as one JSON
-// object (indented, no final newline):
+// The results of a run that reached its report, as one JSON object (indented, no final newline):
 //   formula, outcome ("completed" or "stopped"), points (N),
 //   search {S, R2_figure (the report's R^2 figure, 100 (1 - S), unrounded), iterations,
 //           sum_calls, parameters {name: value}},
@@ -21,6 +19,6 @@ namespace orvelle::cli {
 // Names as the report prints them, parameters in the run's order. What the refinement does not
 // know (no statistics, an undetermined parameter, no errors) is null. Every number is written so
 // that it reads back as the same double.
-std::string FitResultsJson(fit::Session& session, fit::RunOutcome outcome);
+std::string FitResultsJson(const fit::RunResult& result);
 
 }  // namespace orvelle::cli

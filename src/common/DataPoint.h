@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "common/Real6.h"
 
 namespace orvelle {
@@ -18,5 +20,17 @@ struct DataExtents {
   Real6 YMin;
   Real6 YMax;
 };
+
+// The extents of points (at least one).
+inline DataExtents ExtentsOf(std::span<const DataPoint> points) {
+  DataExtents e{points[0].x, points[0].x, points[0].y, points[0].y};
+  for (const DataPoint& p : points.subspan(1)) {
+    if (p.x > e.XMax) e.XMax = p.x;
+    if (p.x < e.XMin) e.XMin = p.x;
+    if (p.y > e.YMax) e.YMax = p.y;
+    if (p.y < e.YMin) e.YMin = p.y;
+  }
+  return e;
+}
 
 }  // namespace orvelle

@@ -14,7 +14,6 @@
 #include "data/TableMessages.h"
 #include "diagram/DataDiagram.h"
 #include "fit/DirectSearch.h"
-#include "fit/GlobalStage.h"
 #include "fit/Objective.h"
 #include "fit/RefinedCurve.h"
 #include "fit/RunMessages.h"
@@ -23,8 +22,7 @@
 #include "formula/FormulaCheck.h"
 #include "formula/ParamNumbering.h"
 #include "formula/Scanner.h"
-#include "refine/model/PreciseModel.h"
-#include "refine/local/Refinement.h"
+#include "refine/Solve.h"
 
 namespace orvelle::fit {
 namespace {
@@ -33,16 +31,26 @@ constexpr int kMaxRunParameters = kMaxSearchDimension;
 // The criterion the refinement minimises: the sum of squares.
 constexpr std::uint8_t kLeastSquaresCriterion = 0;
 
-// The trust region's step test in the refinement. It starts from a search that has converged,
-// and near the minimum the trust region only burns trial steps on rounding noise; the
-// Gauss-Newton steps after it take the parameters to what double precision allows from a
-// relative step of 1e-6 just as from 1e-10 (the same digits on the reference problems of the
-// refinement's tests, from their far starts too), at a fifth of the evaluations.
-constexpr double kRefineStepTolerance = 1e-6;
-
 bool IsPermittedFormulaChar(char c) {
   return c == '(' || c == ')' || c == '*' || c == '+' || c == '-' || c == '.' || c == '/' ||
          (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The table's checks of its used rows, on the used points of a data set: at least two, y not all
+// equal, x not all equal.
+data::TableCheck CheckUsedPoints(std::span<const DataPoint> points) {
+  const auto refuse = [](std::string_view message) {
+    return data::TableCheck{false, std::string(message)};
+  };
+  if (points.size() < 2) return refuse(data::kTooFewPointsMessage);
+  const DataPoint& last = points.back();
+  if (std::all_of(points.begin(), points.end(), [&](const DataPoint& p) { return p.y == last.y; })) {
+    return refuse(data::kYConstMessage);
+  }
+  if (std::all_of(points.begin(), points.end(), [&](const DataPoint& p) { return p.x == last.x; })) {
+    return refuse(data::kXConstMessage);
+  }
+  return {};
 }
 
 // One run: the steps in order, each phase a method. Holds no state beyond the run.
@@ -56,19 +64,18 @@ class ApproximationRun {
         ui_(parts.Ui),
         progress_(parts.Ui, parts.State, parts.ProgressInterval) {}
 
-  RunOutcome Run() {
-    state_.Refinement.reset();
-    state_.GlobalStart.reset();
+  RunResult Run() {
     if (p_.DrawsDiagram) diagram::StartDataDiagram(p_.DiagramImage1);
     if (const std::optional<std::string> message = CheckDataAndFormula()) {
-      ui_.ShowMessage(*message);
-      return RunOutcome::EndedByMessage;
+      ShowMessage(*message);
+      return std::move(result_);
     }
     StartReport();
     if (p_.Settings.CustomParams) {
       state_.FitParams = state_.CustomStartValues;
       if (!p_.Settings.StartValuesEntered && !ui_.AskNoOrOk(kStartValuesQuestion)) {
-        return RunOutcome::Declined;
+        result_.Outcome = RunOutcome::Declined;
+        return std::move(result_);
       }
     } else {
       FindStartValues();
@@ -76,24 +83,21 @@ class ApproximationRun {
     Fit();
     Report();
     // The outcome is the search's, as its report says; a refinement has its own status.
-    const RunOutcome outcome = progress_.Stopped() ? RunOutcome::Stopped : RunOutcome::Completed;
+    result_.Outcome = progress_.Stopped() ? RunOutcome::Stopped : RunOutcome::Completed;
     if (p_.Settings.Refine) Refine();
-    if (p_.DrawsDiagram) DrawDiagram();
-    return outcome;
+    return std::move(result_);
   }
 
  private:
   // The checks in their order; the first failure's message, or nothing when the run may go on.
   // Leaves FormulaText, the ParamTable, ParamSlotIndex and FitParamCount set for the formula.
   std::optional<std::string> CheckDataAndFormula() {
-    data::DataTable& table = p_.Table;
-    if (const data::TableCheck check = table.TestStringGrid(); !check) return check.message;
-    if (!table.DataLoaded()) return std::string(data::kDataNotLoadedMessage);
-    table.StringGridToVals();
-    if (table.PointCount() == 1) return std::string(data::kOnePointMessage);
+    if (std::optional<std::string> refusal = p_.Data ? TakeDataset() : TakeTable()) return refusal;
+    if (result_.Points.size() == 1) return std::string(data::kOnePointMessage);
 
     state_.FormulaText = formula::RemoveSpaces(formulaEditText_);
-    diagram::SetDataExtents(p_.DiagramImage1, table.Extents());
+    result_.FormulaText = state_.FormulaText;
+    if (p_.DrawsDiagram) diagram::SetDataExtents(p_.DiagramImage1, ExtentsOf(result_.Points));
 
     const std::string& text = state_.FormulaText;
     if (text.empty()) return kNullString;
@@ -113,6 +117,31 @@ class ApproximationRun {
     return std::nullopt;
   }
 
+  // The table's checks, then its used points.
+  std::optional<std::string> TakeTable() {
+    data::DataTable& table = p_.Table;
+    if (const data::TableCheck check = table.TestStringGrid(); !check) return check.message;
+    if (!table.DataLoaded()) return std::string(data::kDataNotLoadedMessage);
+    table.StringGridToVals();
+    const std::span<const DataPoint> points = table.Points().First(table.PointCount());
+    result_.Points.assign(points.begin(), points.end());
+    precise_ = table.ToDataset();
+    return std::nullopt;
+  }
+
+  // The same checks on the used points of the front end's data set (any point puts a value in
+  // row 1, so its data count as loaded).
+  std::optional<std::string> TakeDataset() {
+    precise_ = p_.Data->UsedPoints();
+    for (std::size_t i = 0; i < precise_.Size(); ++i) {
+      result_.Points.push_back({Real6(precise_.X[i]), Real6(precise_.Y[i])});
+    }
+    if (const data::TableCheck check = CheckUsedPoints(result_.Points); !check) {
+      return check.message;
+    }
+    return std::nullopt;
+  }
+
   // A discovery compile of FormulaText, the numbering of its parameters into the fit state, and
   // the objective over them and the converted points.
   void CompileFormulaNames() {
@@ -121,15 +150,16 @@ class ApproximationRun {
     // The slots behind the count are left as they were.
     std::copy_n(params.Slots.begin(), params.Count, state_.ParamSlotIndex.begin());
     state_.FitParamCount = static_cast<std::uint8_t>(params.Count);
-    objective_.emplace(engine_, state_, p_.Settings, p_.Table, params);
+    result_.Numbering = params;
+    objective_.emplace(engine_, state_, p_.Settings, result_.Points, params);
   }
 
   void StartReport() {
     ui_.SetStatusText(kStatusPleaseWait);
-    ui_.AppendMemoLine("");
-    ui_.AppendMemoLine(kReportPleaseWait);
+    Append("");
+    Append(kReportPleaseWait);
     startTime_ = ui_.CurrentTime();
-    ui_.AppendMemoLine(kReportTimeStart + ui_.FormatTime(startTime_));
+    Append(kReportTimeStart + ui_.FormatTime(startTime_));
     ui_.SetStatusText(kStatusPreparingStart);
     state_.IterationCount = 0;
     ResetSum();
@@ -196,7 +226,7 @@ class ApproximationRun {
     const SearchFunction sum = [this](const Real6* point) { return objective_->Sum(point); };
     SearchOptions options;  // the default factor and iteration limit
     options.Eps = p_.Settings.Exectness;
-    options.ShowMessage = [this](const std::string& text) { ui_.ShowMessage(text); };
+    options.ShowMessage = [this](const std::string& text) { ShowMessage(text); };
     options.Monitor = &progress_;
     const SearchSummary summary = DirectSearch(options, sum, n, state_.FitParams, state_.FitSteps);
     state_.FitMinimum = summary.Minimum;
@@ -209,124 +239,94 @@ class ApproximationRun {
     CompileFormulaNames();
     const int n = state_.FitParamCount;
     for (int i = 0; i < n; ++i) state_.FitSteps[i] = 10.0L * StepScale(state_.FitParams[i]);
-    ui_.AppendMemoLine(kReportStartValues);
+    Append(kReportStartValues);
     for (int i = 0; i < n; ++i) {
-      ui_.AppendMemoLine(ParamName(i) + kReportNameSeparator + General(state_.FitParams[i]));
+      Append(ParamName(i) + kReportNameSeparator + General(state_.FitParams[i]));
     }
     ui_.SetStatusText(kStatusMinimize);
     NormaliseSum();
-    ui_.AppendMemoLine(kReportFunction + state_.FormulaText);
+    Append(kReportFunction + state_.FormulaText);
     Search(n);
     ui_.PlaySound(kRunSound);
   }
 
   void Report() {
     const char* end = progress_.Stopped() ? kReportStopped : kReportAccomplished;
-    ui_.AppendMemoLine(end);
+    Append(end);
     ui_.SetStatusText(end);
     const TimeOfDay endTime = ui_.CurrentTime();
-    ui_.AppendMemoLine(kReportTimeEnd + ui_.FormatTime(endTime));
+    Append(kReportTimeEnd + ui_.FormatTime(endTime));
     // A run over midnight still shows its true duration.
     std::int64_t elapsed = (endTime - startTime_).count() % kMillisecondsPerDay;
     if (elapsed < 0) elapsed += kMillisecondsPerDay;
-    ui_.AppendMemoLine(kReportElapsed + ui_.FormatTime(TimeOfDay(elapsed)));
+    Append(kReportElapsed + ui_.FormatTime(TimeOfDay(elapsed)));
     ui_.SetStatusText(kStatusEntering);
     const long double s = objective_->FitS();
     state_.ReportedS = s;
-    ui_.AppendMemoLine(kReportS + FormatScientific(s));
-    ui_.AppendMemoLine(kReportR2 + FormatFixed(100.0L * (1.0L - s), 3, 3) + "%");
-    ui_.AppendMemoLine(kReportIterations + FormatInteger(state_.IterationCount));
-    ui_.AppendMemoLine(kReportSumCalls + FormatScientific(state_.SumCallCount));
-    ui_.AppendMemoLine(kReportParameters);
+    Append(kReportS + FormatScientific(s));
+    Append(kReportR2 + FormatFixed(100.0L * (1.0L - s), 3, 3) + "%");
+    Append(kReportIterations + FormatInteger(state_.IterationCount));
+    Append(kReportSumCalls + FormatScientific(state_.SumCallCount));
+    Append(kReportParameters);
     for (int i = 0; i < state_.FitParamCount; ++i) {
-      ui_.AppendMemoLine(ParamName(i) + kReportNameSeparator +
-                         FormatScientific(state_.FitParams[i]));
+      Append(ParamName(i) + kReportNameSeparator + FormatScientific(state_.FitParams[i]));
     }
+    for (int i = 0; i < state_.FitParamCount; ++i) {
+      result_.Names.push_back(ParamName(i));
+      result_.Parameters.push_back(state_.FitParams[i]);
+    }
+    result_.S = state_.ReportedS;
+    result_.IterationCount = state_.IterationCount;
+    result_.SumCallCount = state_.SumCallCount;
   }
 
-  // The refinement stage, after the search's report: with the run's own starting values, a
-  // global search for a better start (its line in the report), then a local least-squares fit
-  // in double from there, its report section, and state_.Refinement for the drawing and the
-  // front ends. A Stop request ends either as it ends a search; another criterion skips both.
+  // The refinement stage, after the search's report: refine::Solve from the search's values (a
+  // global search for a better start first, unless the run has the user's own starting values),
+  // its lines in the report and its summary in the result. A Stop request ends either stage as
+  // it ends a search; another criterion skips both.
   void Refine() {
-    std::vector<double> start = SearchParameters();
+    refine::FitProblem problem{state_.FormulaText, std::move(precise_), {}};
+    for (int i = 0; i < state_.FitParamCount; ++i) {
+      problem.Parameters.push_back({ParamName(i), ToDouble(state_.FitParams[i])});
+    }
     if (p_.Settings.CriterionIndex != kLeastSquaresCriterion) {
-      state_.Refinement = refine::SkipRefinement(start, refine::kLeastSquaresOnly);
+      result_.Refined = refine::SkipSolve(problem, refine::kLeastSquaresOnly);
     } else {
-      std::vector<double> x, y;
-      for (const DataPoint& point : p_.Table.Points().First(p_.Table.PointCount())) {
-        x.push_back(ToDouble(point.x));
-        y.push_back(ToDouble(point.y));
-      }
-      refine::RefineOptions options;
-      options.ParameterTolerance = kRefineStepTolerance;
+      refine::FitOptions options;
+      options.ParameterTolerance = refine::kStepToleranceAfterSearch;
+      options.SearchGlobally = !p_.Settings.CustomParams;
+      options.Threads = p_.Settings.Threads;
       // Until a lower one is found: the search's RSS, from S = sqrt(RSS) / (N - 1).
-      const long double rootRss = static_cast<long double>(state_.ReportedS) * (x.size() - 1);
-      double rss = static_cast<double>(rootRss * rootRss);
-      // Compiled once for the global search, the refinement and the drawing; a formula it
-      // refuses fails the refinement with the refusal.
-      std::shared_ptr<const refine::PreciseModel> model;
-      std::string refusal;
-      try {
-        model = std::make_shared<const refine::PreciseModel>(state_.FormulaText);
-      } catch (const std::exception& e) {
-        refusal = e.what();
-      }
-      if (model && !p_.Settings.CustomParams) StartGlobally(*model, {x, y}, options, rss, start);
-      // A start the global search found (it keeps the search's values unless it finds a lower
-      // RSS) is a minimum to rounding already; the Gauss-Newton steps still add its last digits.
-      const bool globalStart = state_.GlobalStart &&
-                               (state_.GlobalStart->Best > 0 || state_.GlobalStart->BestSample > 0);
-      if (globalStart) options.RssTolerance = refine::kRoundingRss;
-      ui_.SetStatusText(kStatusRefining);
-      int iteration = 0;
-      options.Progress = [&](const refine::RefineProgress& now) {
-        iteration = now.Iteration;
-        rss = now.Rss;
+      const long double rootRss =
+          static_cast<long double>(state_.ReportedS) * (result_.Points.size() - 1);
+      double done = 0;
+      double best = static_cast<double>(rootRss * rootRss);
+      bool global = false;
+      options.Progress = [&](const refine::SolveProgress& now) {
+        // Each stage's status text goes up with its first report.
+        const bool inGlobal = now.Stage != refine::SolveStage::LocalFit;
+        if (inGlobal && !global) ui_.SetStatusText(kStatusGlobalSearch);
+        if (!inGlobal && now.Done == 0) ui_.SetStatusText(kStatusRefining);
+        global = inGlobal;
+        done = now.Done;
+        if (std::isfinite(now.BestRss)) best = now.BestRss;
       };
-      options.StopRequested = [&] { return progress_.ShouldStopAt(iteration, rss); };
-      state_.Refinement = model ? refine::Refine(model, {x, y}, start, options)
-                                : refine::FailedRefinement(start, refusal);
-      // Its values, not the search's, are what the refinement started from and kept.
-      if (globalStart) CountFromGlobalStart(*state_.Refinement);
+      options.StopRequested = [&] { return progress_.ShouldStopAt(done, best); };
+      result_.Refined = refine::Solve(problem, options);
       ui_.SetStatusText(kStatusEntering);
     }
-    for (const std::string& line : refine::RefinementReportLines(*state_.Refinement)) {
-      ui_.AppendMemoLine(line);
-    }
+    for (const std::string& line : result_.Refined->ReportLines) Append(line);
   }
 
-  // The global search for the refinement's start, from the search's parameters (one of its
-  // candidates, so start can only get better); its line goes into the report and its figures
-  // into state_.GlobalStart. rss becomes the RSS of the new start.
-  void StartGlobally(const refine::PreciseModel& model, refine::Observations data,
-                     const refine::RefineOptions& local, double& rss, std::vector<double>& start) {
-    ui_.SetStatusText(kStatusGlobalSearch);
-    const std::optional<refine::GlobalResult> found =
-        SearchGlobalStart(model, state_.FormulaText, data, start, local, rss, progress_);
-    if (!found) return;
-    start = found->Parameters;
-    if (std::isfinite(found->Rss)) rss = found->Rss;
-    state_.GlobalStart = found->Summary;
-    ui_.AppendMemoLine(refine::GlobalSummaryLine(found->Summary));
+  // Appends a line to the report and keeps it in the result.
+  void Append(const std::string& line) {
+    ui_.AppendMemoLine(line);
+    result_.ReportLines.push_back(line);
   }
 
-  // The search's parameters in double.
-  std::vector<double> SearchParameters() const {
-    std::vector<double> start;
-    for (int i = 0; i < state_.FitParamCount; ++i) start.push_back(ToDouble(state_.FitParams[i]));
-    return start;
-  }
-
-  void DrawDiagram() {
-    diagram::TDiagramImage& d = p_.DiagramImage1;
-    if (state_.Refinement && state_.Refinement->Statistics) {
-      DrawRefinedCurve(d, *state_.Refinement);
-    } else {
-      d.GraphFunction([this](Real6 x) { return objective_->FittedFunction(x); });
-    }
-    const data::DataTable& table = p_.Table;
-    diagram::PlotDataPoints(d, table.Points().First(table.PointCount()));
+  void ShowMessage(const std::string& text) {
+    ui_.ShowMessage(text);
+    result_.Messages.push_back(text);
   }
 
   std::string ParamName(int i) const {
@@ -345,12 +345,22 @@ class ApproximationRun {
   std::optional<Objective> objective_;  // from the first compile of the formula's names on
   RunProgress progress_;
   TimeOfDay startTime_{};
+  RunResult result_;
+  data::Dataset precise_;  // the used points in double, for the refinement
 };
 
 }  // namespace
 
-RunOutcome UpDateDiagram(const std::string& formulaEditText, RunParts& parts) {
+RunResult Approximate(const std::string& formulaEditText, RunParts& parts) {
   return ApproximationRun(formulaEditText, parts).Run();
+}
+
+RunResult UpDateDiagram(const std::string& formulaEditText, RunParts& parts) {
+  RunResult result = Approximate(formulaEditText, parts);
+  if (parts.DrawsDiagram && result.Reported()) {
+    DrawRunResult(parts.DiagramImage1, result, parts.Engine);
+  }
+  return result;
 }
 
 }  // namespace orvelle::fit

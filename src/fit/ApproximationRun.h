@@ -4,9 +4,11 @@
 #include <string>
 
 #include "data/DataTable.h"
+#include "data/Dataset.h"
 #include "diagram/DiagramImage.h"
 #include "fit/CalcSettings.h"
 #include "fit/FitState.h"
+#include "fit/RunResult.h"
 #include "fit/RunUi.h"
 #include "formula/FormulaEngine.h"
 
@@ -16,24 +18,21 @@ namespace orvelle::fit {
 // them to every run (Session::Parts).
 struct RunParts {
   formula::FormulaEngine& Engine;
+  // The window's data; the run checks and reads it unless Data is given.
   data::DataTable& Table;
   diagram::TDiagramImage& DiagramImage1;
   const CalcSettings& Settings;
   FitState& State;
   RunUi& Ui;
+  // The data of a front end that has no table (the command line): when set, the run takes its
+  // points from here, with the table's checks on the used points, and leaves Table alone.
+  const data::Dataset* Data = nullptr;
   // Least time between two RunUi::ReportProgress calls (looked at every few hundred calls of
   // Sum, never more often).
   std::chrono::milliseconds ProgressInterval{250};
   // False leaves DiagramImage1 alone: a front end that shows no picture has the run draw nothing
   // (so that drawing, which can fault on extreme data, cannot end a finished run).
   bool DrawsDiagram = true;
-};
-
-enum class RunOutcome {
-  Completed,       // the report says "Calculation Accomplished"
-  Stopped,         // the user stopped a search; the report says "Calculation Stopped"
-  EndedByMessage,  // a message about the data or the formula ended the run
-  Declined,        // the answer No to the question about unentered starting values
 };
 
 // The approximation run: prepares the diagram, checks the table and the formula (the first
@@ -44,17 +43,29 @@ enum class RunOutcome {
 //
 // With Settings.Refine, a least-squares refinement in double precision follows the report
 // (after a completed or a stopped search; Stop ends it too, and another criterion skips it): its
-// section is appended to the report, State.Refinement keeps it, and the curve is drawn with the
+// section is appended to the report, the result keeps it, and the curve is drawn with the
 // refined parameters over its confidence band. Without Settings.CustomParams a global search for
 // the refinement's start comes first (the search's parameters one of its candidates): its one
-// line precedes the section and State.GlobalStart keeps its figures; Stop ends it with the best
-// values so far. It never throws; the outcome is the search's. State.FitParams keep the search's
-// values. Without Refine, State.Refinement and State.GlobalStart are left empty.
+// line precedes the section; Stop ends it with the best values so far. The refinement is
+// refine::Solve's and never throws; the outcome is the search's. State.FitParams keep the search's
+// values. Without Refine, the result has no refinement.
 //
 // Throws FloatFault when the formula faults where the run cannot go on: in the checks' compile,
 // at the fit's starting point, in the report's S. Faults at trial points of a search count as
 // worse values; in the starting-value phase a parameter whose variant faults gets 1. The memo,
 // status bar, diagram and state keep what they hold when it is thrown.
-RunOutcome UpDateDiagram(const std::string& formulaEditText, RunParts& parts);
+//
+// The drawing is a step after the run, from its result (DrawRunResult); the diagram is prepared
+// and given the data's extents during the run, as the checks pass.
+RunResult UpDateDiagram(const std::string& formulaEditText, RunParts& parts);
+
+// The run without its drawing: the preparation of the diagram aside, what UpDateDiagram does.
+RunResult Approximate(const std::string& formulaEditText, RunParts& parts);
+
+// Draws a reported run's result: the refined curve over its band where the refinement has
+// statistics, else the search's curve (evaluated by engine, in which the run compiled the
+// formula), then the points. Throws FloatFault as GraphFunction does.
+void DrawRunResult(diagram::TDiagramImage& image, const RunResult& result,
+                   formula::FormulaEngine& engine);
 
 }  // namespace orvelle::fit

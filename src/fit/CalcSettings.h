@@ -23,6 +23,8 @@ struct CalcSettings {
   // "Refine by least squares": after the search, a least-squares refinement in double precision
   // from its parameters, reported after the search's lines and drawn with its confidence band.
   bool Refine = false;
+  // Threads for the refinement's global search; 0: as many as the CPUs the process may use.
+  int Threads = 0;
 };
 
 // The range the calculation parameters dialog admits for Exectness, and its message.

@@ -2,13 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "common/Real6.h"
 #include "formula/FormulaItem.h"
-#include "refine/global/GlobalSummary.h"
-#include "refine/local/Refinement.h"
 
 namespace orvelle::fit {
 
@@ -48,11 +45,6 @@ struct FitState {
   double SumCallCount = 0.0;
   // The figure S of the last report.
   Real6 ReportedS{};
-  // The refinement of the last run that reached its report with Refine on; none otherwise.
-  std::optional<refine::Refinement> Refinement;
-  // The figures of the last run's global search for the refinement's start; none when the run
-  // had no such stage (Refine off, custom parameters, another criterion).
-  std::optional<refine::GlobalSummary> GlobalStart;
 };
 
 // The name of parameter i (from 0) of the last run, as its report prints it, from the name

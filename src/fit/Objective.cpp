@@ -11,13 +11,12 @@
 namespace orvelle::fit {
 
 Objective::Objective(formula::FormulaEngine& engine, FitState& state, const CalcSettings& settings,
-                     const data::DataTable& table, const formula::ParamNumbering& params)
-    : engine_(engine), state_(state), settings_(settings), table_(table), params_(params) {
-  const data::PointArray& points = table_.Points();
-  for (int i = 1; i <= table_.PointCount(); ++i) {
-    pointY_[i - 1] = points[i].y;
-    pointYDouble_[i - 1] = ToDouble(points[i].y);
-    pointX_[i - 1] = ToDouble(points[i].x);
+                     std::span<const DataPoint> points, const formula::ParamNumbering& params)
+    : engine_(engine), state_(state), settings_(settings), points_(points), params_(params) {
+  for (const DataPoint& point : points_) {
+    pointY_.push_back(point.y);
+    pointYDouble_.push_back(ToDouble(point.y));
+    pointX_.push_back(ToDouble(point.x));
   }
 }
 
@@ -37,8 +36,7 @@ long double Objective::Sum(const Real6* p) {
   if (state_.SumNorm == 0.0L) state_.SumNorm = 1.0L;
   const long double divisor = state_.SumNorm * 0.01L;
   const std::uint8_t criterion = settings_.CriterionIndex;
-  const data::PointArray& points = table_.Points();
-  const int n = table_.PointCount();
+  const int n = static_cast<int>(points_.size());
   // The parameters are the same at every point, so only x is written per point; x is never a
   // parameter's slot, so this is ModelValue point by point.
   SetParameters(p);
@@ -47,12 +45,12 @@ long double Objective::Sum(const Real6* p) {
   if (n > 0) {
     // All points at once. The slot of x is left as point by point leaves it: at the first
     // point when the text is refused, at the last after a whole sum.
-    if (x != nullptr) *x = points[1].x;
+    if (x != nullptr) *x = points_[0].x;
     try {
       const std::span<const double> model = engine_.EvaluateFormulaColumns(
           state_.FormulaText, params_.VariableSlot, {pointX_.data(), static_cast<std::size_t>(n)});
       const long double s = SumOfTerms(model.data(), n, divisor);
-      if (x != nullptr) *x = points[n].x;
+      if (x != nullptr) *x = points_[n - 1].x;
       return s;
     } catch (const FloatFault&) {
       // Some point faults: point by point raises the first fault in point order.
@@ -63,7 +61,7 @@ long double Objective::Sum(const Real6* p) {
   const bool divide = divisor != 1.0L;
   long double s = 0.0L;  // always a Real6 value: each partial sum is rounded
   for (int i = 1; i <= n; ++i) {
-    if (x != nullptr) *x = points[i].x;
+    if (x != nullptr) *x = points_[i - 1].x;
     const long double d = engine_.EvaluateFormula(state_.FormulaText) - pointY_[i - 1];
     const long double term = CriterionTerm(criterion, d);
     s = RoundToReal6(s + (divide ? term / divisor : term));
@@ -151,11 +149,10 @@ long double Objective::SumOfTerms(const double* model, int n, long double diviso
 }
 
 long double Objective::FitS() {
-  const data::PointArray& points = table_.Points();
-  const int n = table_.PointCount();
+  const int n = static_cast<int>(points_.size());
   Real6 acc = 0.0L;
   for (int i = 1; i <= n; ++i) {
-    const long double d = ModelValue(state_.FitParams.data(), points[i].x) - points[i].y;
+    const long double d = ModelValue(state_.FitParams.data(), points_[i - 1].x) - points_[i - 1].y;
     acc = acc + d * d;
   }
   const long double root = std::sqrt(static_cast<long double>(acc));

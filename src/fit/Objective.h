@@ -1,10 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "common/Real6.h"
-#include "data/DataTable.h"
+#include "common/DataPoint.h"
 #include "fit/CalcSettings.h"
 #include "fit/FitState.h"
 #include "formula/FormulaEngine.h"
@@ -13,16 +14,16 @@
 namespace orvelle::fit {
 
 // The model and the objective of a fit: the formula FitState::FormulaText with the parameters
-// `params` numbers, measured against the table's points 1..PointCount under the settings' error
+// `params` numbers, measured against the used points under the settings' error
 // criterion. Writes x and the parameters into the engine's ParamTable (and leaves them there);
 // throws the engine's FloatFault unchanged.
 class Objective {
  public:
   // Takes the parameters' and x's slots from `params` (the numbering of the ParamTable as the
-  // discovery compile of FormulaText left it) and the table's points as they are now; build a
+  // discovery compile of FormulaText left it) and the points, which must outlive it; build a
   // new one when either changes.
   Objective(formula::FormulaEngine& engine, FitState& state, const CalcSettings& settings,
-            const data::DataTable& table, const formula::ParamNumbering& params);
+            std::span<const DataPoint> points, const formula::ParamNumbering& params);
 
   // The formula's value at x with the parameter values p[0..params.Count-1], rounded to Real6.
   long double ModelValue(const Real6* p, Real6 x);
@@ -53,13 +54,13 @@ class Objective {
   formula::FormulaEngine& engine_;
   FitState& state_;
   const CalcSettings& settings_;
-  const data::DataTable& table_;
+  std::span<const DataPoint> points_;
   formula::ParamNumbering params_;
   // The points' y values in extended precision, so that Sum does not convert them every call.
-  std::array<long double, data::PointArray::kCapacity> pointY_{};
+  std::vector<long double> pointY_;
   // The points' x values as doubles (exact), the column the formula is evaluated over.
-  std::array<double, data::PointArray::kCapacity> pointX_{};
-  std::array<double, data::PointArray::kCapacity> pointYDouble_{};
+  std::vector<double> pointX_;
+  std::vector<double> pointYDouble_;
 };
 
 }  // namespace orvelle::fit

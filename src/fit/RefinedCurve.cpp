@@ -8,8 +8,6 @@
 
 #include "common/FloatFault.h"
 #include "common/Real6.h"
-#include "refine/model/ModelColumns.h"
-#include "refine/model/PreciseModel.h"
 
 namespace orvelle::fit {
 namespace {
@@ -30,11 +28,10 @@ class CurveSamples {
  public:
   struct Sample {
     long double X;
-    std::optional<double> Y, HalfWidth;
+    refine::CurvePoint Point;
   };
 
-  CurveSamples(refine::PreciseModel& model, const refine::Refinement& refinement)
-      : model_(model), refinement_(refinement) {}
+  explicit CurveSamples(const refine::Refinement& refinement) : curve_(refinement) {}
 
   void Rewind() { next_ = 0; }
 
@@ -44,33 +41,15 @@ class CurveSamples {
   void Precompute(std::span<const Real6> abscissas) {
     std::vector<double> x;
     for (const Real6 u : abscissas) x.push_back(ToDouble(u));
-    const std::span<const double> p = refinement_.Result.Parameters;
-    refine::ModelColumns columns(model_, x);
-    std::vector<double> values(x.size()), rows(x.size() * p.size());
-    if (!columns.ValuesAndJacobian(p, values, rows)) return;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      const std::span<const double> gradient(rows.data() + i * p.size(), p.size());
-      samples_.push_back({abscissas[i], values[i],
-                          refine::ConfidenceHalfWidth(*refinement_.Statistics, gradient)});
-    }
+    const std::optional<std::vector<refine::CurvePoint>> points = curve_.AtAll(x);
+    if (!points) return;
+    for (std::size_t i = 0; i < x.size(); ++i) samples_.push_back({abscissas[i], (*points)[i]});
   }
 
   Sample At(Real6 x) {
     const long double u = x;
     if (next_ < samples_.size() && samples_[next_].X == u) return samples_[next_++];
-    const std::span<const double> p = refinement_.Result.Parameters;
-    const auto at = static_cast<double>(u);
-    Sample sample{u, std::nullopt, std::nullopt};
-    double value;
-    const std::span<double> gradient(gradient_.data(), p.size());
-    if (!refinement_.Statistics->NoErrors.empty()) {
-      sample.Y = model_.Value(at, p);  // no band to draw: no slopes wanted
-    } else if (model_.ValueAndGradient(at, p, value, gradient)) {
-      sample.Y = value;
-      sample.HalfWidth = refine::ConfidenceHalfWidth(*refinement_.Statistics, gradient);
-    } else {
-      sample.Y = model_.Value(at, p);  // a value where a slope is not finite
-    }
+    const Sample sample{u, curve_.At(static_cast<double>(u))};
     if (next_ == samples_.size()) {
       samples_.push_back(sample);
       ++next_;
@@ -78,12 +57,12 @@ class CurveSamples {
     return sample;
   }
 
+  bool HasBand() const { return curve_.HasBand(); }
+
  private:
-  refine::PreciseModel& model_;
-  const refine::Refinement& refinement_;
+  refine::FittedCurve curve_;
   std::vector<Sample> samples_;
   std::size_t next_ = 0;
-  std::array<double, refine::kMaxParameters> gradient_{};
 };
 
 }  // namespace
@@ -94,15 +73,14 @@ TColor BandColor(TColor curve) {
 }
 
 void DrawRefinedCurve(diagram::TDiagramImage& image, const refine::Refinement& refinement) {
-  refine::PreciseModel model = *refinement.Model;  // its own work registers
-  CurveSamples samples(model, refinement);
+  CurveSamples samples(refinement);
 
-  if (refinement.Statistics->NoErrors.empty()) {
+  if (samples.HasBand()) {
     const auto band = [&](double side) {
       return [&samples, side](Real6 x) -> Real6 {
         const CurveSamples::Sample s = samples.At(x);
-        if (!s.Y || !s.HalfWidth) Gap();
-        return static_cast<long double>(*s.Y + side * *s.HalfWidth);
+        if (!s.Point.Y || !s.Point.HalfWidth) Gap();
+        return static_cast<long double>(*s.Point.Y + side * *s.Point.HalfWidth);
       };
     };
     // The axes come first, with their own pens; then the band's pen, whose dashes leave what
@@ -131,7 +109,7 @@ void DrawRefinedCurve(diagram::TDiagramImage& image, const refine::Refinement& r
     canvas.SetBrushStyle(brushStyle);
   }
   image.GraphFunction([&samples](Real6 x) -> Real6 {
-    const std::optional<double> y = samples.At(x).Y;
+    const std::optional<double> y = samples.At(x).Point.Y;
     if (!y) Gap();
     return static_cast<long double>(*y);
   });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "diagram/DiagramImage.h"
-#include "refine/local/Refinement.h"
+#include "refine/Solve.h"
 
 namespace orvelle::fit {
 

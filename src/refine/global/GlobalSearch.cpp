@@ -70,7 +70,7 @@ bool NearAny(const std::vector<std::vector<double>>& known, std::span<const doub
 
 // Confirms the separable parameters at the start or, where the model faults there, at the first
 // of a few sample points where it does not; false when it faults at all of them.
-bool ConfirmedSeparable(LeastSquaresModel& model, const GlobalProblem& problem,
+bool ConfirmedSeparable(ResidualModel& model, const GlobalProblem& problem,
                         std::span<const double> start) {
   constexpr int kTries = 16;
   const int dimension = static_cast<int>(problem.Nonlinear.size());
@@ -318,8 +318,8 @@ class GlobalRun {
   const LocalFit& Local;
   const GlobalOptions& Options;
   const int Threads;
-  std::vector<std::unique_ptr<LeastSquaresModel>> Models;          // one per worker
-  std::vector<std::unique_ptr<LeastSquaresModel>> SamplingModels;  // thinned, for large data
+  std::vector<std::unique_ptr<ResidualModel>> Models;          // one per worker
+  std::vector<std::unique_ptr<ResidualModel>> SamplingModels;  // thinned, for large data
   std::vector<int> Linear;
   std::vector<int> Nonlinear;
   std::atomic<bool> Stop{false};

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "refine/model/FormulaGraph.h"
-#include "refine/global/GlobalSummary.h"
-#include "refine/model/LeastSquaresModel.h"
+#include "refine/Solve.h"
+#include "refine/global/LocalFit.h"
 #include "refine/global/ParameterRoles.h"
 
 namespace orvelle::refine {

@@ -2,20 +2,19 @@
 
 #include <stdexcept>
 
+#include "refine/global/LocalFit.h"
 #include "refine/model/FormulaGraph.h"
-#include "refine/model/PreciseLeastSquares.h"
 
 namespace orvelle::refine {
 
-GlobalResult GlobalStart(const PreciseModel& model, std::string_view formula, Observations data,
+GlobalResult GlobalStart(const ResidualModel& model, std::string_view formula,
                          std::span<const double> start, const GlobalOptions& options,
                          const RefineOptions& local) {
   if (static_cast<int>(start.size()) != model.ParameterCount()) {
     throw std::invalid_argument("the starting values do not match the parameters");
   }
-  const GlobalProblem problem = PlanGlobalSearch(FormulaGraph::FromText(formula), data.X);
-  return GlobalSearch(problem, start, PreciseModels(model, data), RefinementLocalFit(local),
-                      options);
+  const GlobalProblem problem = PlanGlobalSearch(FormulaGraph::FromText(formula), model.Data().X);
+  return GlobalSearch(problem, start, CopiesOf(model), RefinementLocalFit(local), options);
 }
 
 }  // namespace orvelle::refine

@@ -1,4 +1,4 @@
-#include "refine/global/GlobalSummary.h"
+#include "refine/Solve.h"
 
 namespace orvelle::refine {
 

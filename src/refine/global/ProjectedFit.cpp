@@ -60,7 +60,7 @@ struct ProjectedCallbacks {
   }
 };
 
-ProjectedFit::ProjectedFit(LeastSquaresModel& model, std::vector<int> linear,
+ProjectedFit::ProjectedFit(ResidualModel& model, std::vector<int> linear,
                            std::vector<int> nonlinear)
     : Model(model),
       Nonlinear(std::move(nonlinear)),

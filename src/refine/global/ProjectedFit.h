@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "refine/model/LeastSquaresModel.h"
+#include "refine/global/LocalFit.h"
 #include "refine/global/VariableProjection.h"
 
 namespace orvelle::refine {
@@ -22,7 +22,7 @@ namespace orvelle::refine {
 class ProjectedFit {
  public:
   // linear and nonlinear split the model's parameters. The model must outlive the fit.
-  ProjectedFit(LeastSquaresModel& model, std::vector<int> linear, std::vector<int> nonlinear);
+  ProjectedFit(ResidualModel& model, std::vector<int> linear, std::vector<int> nonlinear);
   ~ProjectedFit();
   ProjectedFit(const ProjectedFit&) = delete;
   ProjectedFit& operator=(const ProjectedFit&) = delete;
@@ -35,7 +35,7 @@ class ProjectedFit {
 
  private:
   friend struct ProjectedCallbacks;
-  LeastSquaresModel& Model;
+  ResidualModel& Model;
   std::vector<int> Nonlinear;
   VariableProjection Projection;
   std::vector<double> Parameters;  // every parameter at the last solved trial

@@ -82,7 +82,7 @@ SeparableParameters FindSeparableParameters(const FormulaGraph& graph) {
   return result;
 }
 
-bool ConfirmSeparable(LeastSquaresModel& model, std::span<const double> p,
+bool ConfirmSeparable(ResidualModel& model, std::span<const double> p,
                       std::span<const int> linear, double tolerance) {
   const std::size_t n = model.ParameterCount();
   const int m = model.PointCount();

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "refine/model/FormulaGraph.h"
-#include "refine/model/LeastSquaresModel.h"
+#include "refine/global/LocalFit.h"
 
 namespace orvelle::refine {
 
@@ -28,7 +28,7 @@ SeparableParameters FindSeparableParameters(const FormulaGraph& graph);
 // the parameters linear at p: moving them changes the residuals by exactly the Jacobian's
 // prediction and leaves their Jacobian columns unchanged, to a relative tolerance. False also
 // when the model faults at p or at the moved point.
-bool ConfirmSeparable(LeastSquaresModel& model, std::span<const double> p,
+bool ConfirmSeparable(ResidualModel& model, std::span<const double> p,
                       std::span<const int> linear, double tolerance = 1e-7);
 
 }  // namespace orvelle::refine

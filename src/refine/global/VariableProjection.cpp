@@ -32,7 +32,7 @@ struct VariableProjection::GslParts {
         Coefficients(columns) {}
 };
 
-VariableProjection::VariableProjection(LeastSquaresModel& model, std::vector<int> linear)
+VariableProjection::VariableProjection(ResidualModel& model, std::vector<int> linear)
     : Model(model),
       Linear(std::move(linear)),
       Residuals(model.PointCount()),

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "refine/model/LeastSquaresModel.h"
+#include "refine/global/LocalFit.h"
 
 namespace orvelle::refine {
 
@@ -17,7 +17,7 @@ namespace orvelle::refine {
 class VariableProjection {
  public:
   // linear: the separable parameters, in any order. The model must outlive the solver.
-  VariableProjection(LeastSquaresModel& model, std::vector<int> linear);
+  VariableProjection(ResidualModel& model, std::vector<int> linear);
   ~VariableProjection();
   VariableProjection(const VariableProjection&) = delete;
   VariableProjection& operator=(const VariableProjection&) = delete;
@@ -35,7 +35,7 @@ class VariableProjection {
   void ProjectOut(std::span<double> columns, int columnCount) const;
 
  private:
-  LeastSquaresModel& Model;
+  ResidualModel& Model;
   std::vector<int> Linear;
   std::vector<double> Residuals;
   std::vector<double> Jacobian;

@@ -11,9 +11,8 @@
 
 #include "refine/local/GslHandles.h"
 #include "refine/local/GslMultifit.h"
-#include "refine/model/LeastSquaresModel.h"
-#include "refine/model/ModelColumns.h"
 #include "refine/local/ScaledSvd.h"
+#include "refine/model/ResidualModel.h"
 
 namespace orvelle::refine {
 namespace {
@@ -43,16 +42,14 @@ constexpr const char* kNoSolver = "the solver could not start";
 // was checked; the end of one pass is the start of the next and of the polish): those are read
 // back, not recomputed.
 struct Problem {
-  Problem(ModelColumns& columns, Observations data)
-      : Data(data),
-        Columns(columns),
-        Values(data.X.size()) {
-    Linear.Residuals.resize(data.X.size());
-    Linear.Jacobian.resize(data.X.size() * columns.ParameterCount());
+  explicit Problem(ResidualModel& model)
+      : Model(model), Points(model.PointCount()), Values(Points) {
+    Linear.Residuals.resize(Points);
+    Linear.Jacobian.resize(Points * model.ParameterCount());
   }
 
-  Observations Data;
-  ModelColumns& Columns;
+  ResidualModel& Model;
+  std::size_t Points;
   int Evaluations = 0;
   std::array<double, kMaxParameters> Point{};
   std::vector<double> Values;
@@ -67,14 +64,13 @@ struct Problem {
     return !LinearPoint.empty() && std::equal(p.begin(), p.end(), LinearPoint.begin(),
                                               LinearPoint.end());
   }
-  double Rss(std::span<const double> p) { return ResidualSumOfSquares(Columns, Data, p, Values); }
+  double Rss(std::span<const double> p) { return Model.Rss(p, Values); }
   // The residuals and the Jacobian at p into Linear, counted as one evaluation; false where a
   // value or a derivative faults.
   bool Linearise(std::span<const double> p) {
     ++Evaluations;
     LinearPoint.clear();
-    if (!Columns.ValuesAndJacobian(p, Values, Linear.Jacobian)) return false;
-    for (std::size_t i = 0; i < Data.X.size(); ++i) Linear.Residuals[i] = Values[i] - Data.Y[i];
+    if (!Model.Residuals(p, Linear.Residuals, Linear.Jacobian)) return false;
     LinearPoint.assign(p.begin(), p.end());
     return true;
   }
@@ -87,10 +83,10 @@ int Residuals(const gsl_vector* p, void* context, gsl_vector* f) {
   const bool known = problem.LinearAt(point);
   if (!known) {
     ++problem.Evaluations;
-    problem.Columns.Values(point, problem.Values);  // NaN where it faults
+    problem.Model.Residuals(point, problem.Values);  // NaN where it faults
   }
-  for (std::size_t i = 0; i < problem.Data.X.size(); ++i) {
-    double r = known ? problem.Linear.Residuals[i] : problem.Values[i] - problem.Data.Y[i];
+  for (std::size_t i = 0; i < problem.Points; ++i) {
+    double r = known ? problem.Linear.Residuals[i] : problem.Values[i];
     if (!(std::fabs(r) <= kFaultResidual)) r = kFaultResidual;
     gsl_vector_set(f, i, r);
   }
@@ -125,7 +121,7 @@ PassEnd RunPass(Problem& problem, gsl_multifit_nlinear_fdf& fdf, bool accelerate
   parameters.scale = gsl_multifit_nlinear_scale_more;
   parameters.solver = gsl_multifit_nlinear_solver_qr;
   GslWorkspace w(gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters,
-                                         problem.Data.X.size(), x.size()));
+                                         problem.Points, x.size()));
   if (!w) return PassEnd::Failed;
   gsl_vector_view start = gsl_vector_view_array(x.data(), x.size());
   if (gsl_multifit_nlinear_init(&start.vector, &fdf, w.get()) != GSL_SUCCESS) {
@@ -179,7 +175,7 @@ bool Linearise(Problem& problem, std::span<const double> x, double& rss) {
 void Decompose(const Problem& problem, ScaledSvd& svd, gsl_matrix* jacobian,
                gsl_vector* residual) {
   StoreJacobian(problem, jacobian);
-  for (std::size_t i = 0; i < problem.Data.X.size(); ++i) {
+  for (std::size_t i = 0; i < problem.Points; ++i) {
     gsl_vector_set(residual, i, problem.Linear.Residuals[i]);
   }
   svd.Decompose(jacobian, residual);
@@ -190,7 +186,7 @@ void Decompose(const Problem& problem, ScaledSvd& svd, gsl_matrix* jacobian,
 void Gradient(const Problem& problem, std::span<double> gradient) {
   const std::size_t p = gradient.size();
   std::array<long double, kMaxParameters> sum{};
-  for (std::size_t i = 0; i < problem.Data.X.size(); ++i) {
+  for (std::size_t i = 0; i < problem.Points; ++i) {
     const long double r = problem.Linear.Residuals[i];
     const double* row = problem.Linear.Jacobian.data() + i * p;
     for (std::size_t k = 0; k < p; ++k) sum[k] += row[k] * r;
@@ -223,7 +219,7 @@ bool StartHasDirection(const Problem& problem, bool linearised, std::string& rea
 // are not moved; a step that no longer changes the parameters beyond their last digits is the
 // last. Returns the number of steps taken.
 int Polish(Problem& problem, std::vector<double>& x, int maxSteps) {
-  const std::size_t n = problem.Data.X.size(), p = x.size();
+  const std::size_t n = problem.Points, p = x.size();
   const GslMatrix jacobian = NewMatrix(n, p);
   const GslVector residual = NewVector(n);
   ScaledSvd svd(n, p);
@@ -292,39 +288,23 @@ std::string StatusText(const RefineResult& result) {
   return {};
 }
 
-double ResidualSumOfSquares(ModelColumns& columns, Observations data, std::span<const double> p,
-                            std::span<double> values) {
-  if (!columns.Values(p, values)) return std::numeric_limits<double>::quiet_NaN();
-  double rss = 0;
-  for (std::size_t i = 0; i < data.X.size(); ++i) {
-    const double d = values[i] - data.Y[i];
-    rss += d * d;
-  }
-  return rss;
-}
-
-double ResidualSumOfSquares(PreciseModel& model, Observations data, std::span<const double> p) {
-  ModelColumns columns(model, data.X);
-  std::vector<double> values(data.X.size());
-  return ResidualSumOfSquares(columns, data, p, values);
-}
-
-RefineResult RefineLeastSquares(ModelColumns& columns, Observations data,
-                                std::span<const double> start, const RefineOptions& options) {
+RefineResult RefineLeastSquares(ResidualModel& model, std::span<const double> start,
+                                const RefineOptions& options) {
   KeepGslErrorHandlerOff();
 
   RefineResult result;
   result.Parameters.assign(start.begin(), start.end());
-  if (static_cast<int>(start.size()) != columns.ParameterCount()) {
+  if (static_cast<int>(start.size()) != model.ParameterCount()) {
     result.Reason = kWrongCount;
     result.StartRss = result.Rss = std::numeric_limits<double>::quiet_NaN();
     return result;
   }
-  Problem problem(columns, data);
+  Problem problem(model);
+  const std::size_t points = problem.Points;
   // Where the refinement can begin, the start's linearisation gives its RSS too, the same as its
   // values alone give; only where it faults do the values alone say whether the model or a
   // derivative does.
-  const bool refinable = !start.empty() && data.X.size() >= start.size();
+  const bool refinable = !start.empty() && points >= start.size();
   const bool linearised = refinable && problem.Linearise(start);
   result.StartRss = linearised ? problem.LinearRss() : problem.Rss(start);
   result.Rss = result.StartRss;
@@ -332,7 +312,7 @@ RefineResult RefineLeastSquares(ModelColumns& columns, Observations data,
     result.Reason = kFaultsAtStart;
     return result;
   }
-  if (data.X.size() < start.size()) {
+  if (points < start.size()) {
     result.Reason = kTooFewPoints;
     return result;
   }
@@ -342,7 +322,7 @@ RefineResult RefineLeastSquares(ModelColumns& columns, Observations data,
   fdf.f = Residuals;
   fdf.df = Jacobian;
   fdf.fvv = nullptr;  // geodesic acceleration takes its second derivatives from GSL
-  fdf.n = data.X.size();
+  fdf.n = points;
   fdf.p = start.size();
   fdf.params = &problem;
 
@@ -386,6 +366,10 @@ RefineResult RefineLeastSquares(ModelColumns& columns, Observations data,
       if (result.Reason.empty()) result.Reason = start.empty() ? kNoParameters : kNoSolver;
       result.Status = RefineStatus::Failed;
       break;
+  }
+  if (options.StartIsFit && result.Status != RefineStatus::Failed) {
+    if (result.Status == RefineStatus::NotImproved) result.Status = RefineStatus::Converged;
+    result.Improved = true;
   }
   return result;
 }

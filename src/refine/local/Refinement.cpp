@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "refine/model/ModelColumns.h"
+#include "refine/model/ResidualModel.h"
 
 namespace orvelle::refine {
 namespace {
@@ -28,20 +28,24 @@ Refinement Refine(std::string_view formula, Observations data, std::span<const d
   } catch (const std::exception& e) {  // the formula's own refusal or fault
     return FailedRefinement(start, e.what());
   }
-  return Refine(std::move(model), data, start, options);
+  try {
+    ResidualModel residuals(*model, data);
+    return Refine(std::move(model), residuals, start, options);
+  } catch (const std::exception& e) {
+    return FailedRefinement(start, e.what());
+  }
 }
 
-Refinement Refine(std::shared_ptr<const PreciseModel> model, Observations data,
+Refinement Refine(std::shared_ptr<const PreciseModel> model, ResidualModel& residuals,
                   std::span<const double> start, const RefineOptions& options) {
   Refinement refinement;
   RefineResult& result = refinement.Result;
   result.Parameters.assign(start.begin(), start.end());
   try {
     refinement.Names = model->ParameterNames();
-    ModelColumns columns(*model, data.X);  // for the local fit and the statistics
-    result = RefineLeastSquares(columns, data, start, options);
+    result = RefineLeastSquares(residuals, start, options);
     if (result.Status != RefineStatus::Failed) {
-      refinement.Statistics = ComputeStatistics(columns, refinement.Names, data, result.Parameters,
+      refinement.Statistics = ComputeStatistics(residuals, refinement.Names, result.Parameters,
                                                 result.AtParameters);
       result.AtParameters = {};  // the statistics hold what is kept of it
     }

@@ -11,8 +11,7 @@
 
 #include "common/NumberText.h"
 #include "refine/local/GslHandles.h"
-#include "refine/model/LeastSquaresModel.h"
-#include "refine/model/ModelColumns.h"
+#include "refine/model/ResidualModel.h"
 #include "refine/local/ScaledSvd.h"
 
 namespace orvelle::refine {
@@ -41,11 +40,10 @@ std::string CombinationReason(const std::vector<std::string>& partners) {
 
 }  // namespace
 
-FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::string>& names,
-                                Observations data, std::span<const double> p,
-                                const Linearisation& at) {
+FitStatistics ComputeStatistics(ResidualModel& model, const std::vector<std::string>& names,
+                                std::span<const double> p, const Linearisation& at) {
   FitStatistics s;
-  const int n = static_cast<int>(data.X.size());
+  const int n = model.PointCount();
   const int m = static_cast<int>(p.size());
   s.Points = n;
   s.Parameters = m;
@@ -53,15 +51,12 @@ FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::st
   const bool linearised = at.Residuals.size() == static_cast<std::size_t>(n) &&
                           at.Jacobian.size() == static_cast<std::size_t>(n) * m;
   std::vector<double> values(n);
-  s.Rss = linearised ? SumOfSquares(at.Residuals) : ResidualSumOfSquares(columns, data, p, values);
+  s.Rss = linearised ? SumOfSquares(at.Residuals) : model.Rss(p, values);
   if (std::isnan(s.Rss)) {
     s.NoErrors = "the model cannot be evaluated at a data point";
     return s;
   }
-  double mean = 0;
-  for (double y : data.Y) mean += y / n;
-  double tss = 0;
-  for (double y : data.Y) tss += (y - mean) * (y - mean);
+  const double tss = model.TotalSumOfSquares();
   if (tss > 0) s.RSquared = 1 - s.Rss / tss;
   if (s.Dof <= 0) {
     s.NoErrors = "N = " + FormatInteger(n) + " points for p = " + FormatInteger(m) +
@@ -78,7 +73,7 @@ FitStatistics ComputeStatistics(ModelColumns& columns, const std::vector<std::st
   std::vector<double> computed;
   if (!linearised) {
     computed.resize(static_cast<std::size_t>(n) * m);
-    if (!columns.ValuesAndJacobian(p, values, computed)) {
+    if (!model.Residuals(p, values, computed)) {
       s.NoErrors = kNoDerivatives;
       return s;
     }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/NumberText.h"
+#include "refine/Solve.h"
 #include "refine/local/Refinement.h"
 
 // The report section, for example:

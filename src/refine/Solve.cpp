@@ -1,0 +1,181 @@
+#include "refine/Solve.h"
+
+#include <array>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <utility>
+
+#include "refine/global/GlobalStart.h"
+#include "refine/local/LeastSquares.h"
+#include "refine/local/Refinement.h"
+#include "refine/stats/FitStatistics.h"
+#include "refine/model/ModelColumns.h"
+#include "refine/model/PreciseModel.h"
+#include "refine/model/ResidualModel.h"
+
+namespace orvelle::refine {
+namespace {
+
+std::vector<double> Starts(const FitProblem& problem) {
+  std::vector<double> start;
+  for (const ParameterSpec& parameter : problem.Parameters) start.push_back(parameter.Start);
+  return start;
+}
+
+RefineOptions LocalOptions(const FitOptions& options) {
+  RefineOptions local;
+  local.MaxIterations = options.MaxIterations;
+  local.ParameterTolerance = options.ParameterTolerance;
+  local.GradientTolerance = options.GradientTolerance;
+  return local;
+}
+
+void Report(const FitOptions& options, SolveStage stage, double done, double rss) {
+  if (options.Progress) options.Progress({stage, done, rss});
+}
+
+// The global search from start, which it replaces by its best; nothing where it cannot run
+// (no worker thread to be had).
+std::optional<GlobalResult> SearchGlobally(const ResidualModel& residuals, const FitProblem& problem,
+                                           std::span<const double> start,
+                                           const FitOptions& options, const RefineOptions& local) {
+  GlobalOptions global;
+  global.Samples = options.Samples;
+  global.MaxLocalFits = options.MaxLocalFits;
+  global.Threads = options.Threads;
+  global.StopRequested = options.StopRequested;
+  global.Progress = [&options](const GlobalProgress& now) {
+    const SolveStage stage = now.Phase == GlobalPhase::Sampling ? SolveStage::GlobalSampling
+                                                                : SolveStage::GlobalLocalFits;
+    Report(options, stage, now.Done, std::isfinite(now.BestRss) ? now.BestRss : NAN);
+  };
+  try {
+    return GlobalStart(residuals, problem.Formula, start, global, local);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The model's values and the residuals at the used points for the refined parameters.
+void KeepFit(ResidualModel& residuals, FitSummary& summary) {
+  const std::size_t n = summary.X.size();
+  summary.Fitted.assign(n, 0);
+  residuals.Values(summary.Refined.Result.Parameters, summary.Fitted);  // NaN where it faults
+  summary.Residuals.resize(n);
+  for (std::size_t i = 0; i < n; ++i) summary.Residuals[i] = summary.Y[i] - summary.Fitted[i];
+}
+
+void Finish(FitSummary& summary) {
+  if (summary.Global) summary.ReportLines.push_back(GlobalSummaryLine(*summary.Global));
+  for (std::string& line : RefinementReportLines(summary.Refined)) {
+    summary.ReportLines.push_back(std::move(line));
+  }
+}
+
+}  // namespace
+
+FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
+  FitSummary summary;
+  std::vector<double> start = Starts(problem);
+  try {
+    const data::Dataset used = problem.Data.UsedPoints();
+    summary.X = used.X;
+    summary.Y = used.Y;
+    std::shared_ptr<const PreciseModel> model;
+    try {
+      model = std::make_shared<const PreciseModel>(problem.Formula);
+    } catch (const std::exception& e) {  // the formula's own refusal or fault
+      Report(options, SolveStage::LocalFit, 0, NAN);
+      summary.Refined = FailedRefinement(start, e.what());
+      summary.X.clear();
+      summary.Y.clear();
+      Finish(summary);
+      return summary;
+    }
+    ResidualModel residuals(*model, {summary.X, summary.Y});
+    RefineOptions local = LocalOptions(options);
+    double startRss = NAN;
+    if (options.SearchGlobally) Report(options, SolveStage::GlobalSampling, 0, NAN);
+    if (options.SearchGlobally && static_cast<int>(start.size()) == model->ParameterCount()) {
+      if (std::optional<GlobalResult> found =
+              SearchGlobally(residuals, problem, start, options, local)) {
+        start = found->Parameters;
+        if (std::isfinite(found->Rss)) startRss = found->Rss;
+        summary.Global = found->Summary;
+      }
+    }
+    // A start the global search found (it keeps the given values unless it finds a lower RSS)
+    // is a minimum to rounding already; the Gauss-Newton steps still add its last digits.
+    if (summary.Global && (summary.Global->Best > 0 || summary.Global->BestSample > 0)) {
+      local.RssTolerance = kRoundingRss;
+      local.StartIsFit = true;
+    }
+    local.StopRequested = options.StopRequested;
+    local.Progress = [&options](const RefineProgress& now) {
+      Report(options, SolveStage::LocalFit, now.Iteration, now.Rss);
+    };
+    Report(options, SolveStage::LocalFit, 0, startRss);
+    summary.Refined = Refine(model, residuals, start, local);
+    KeepFit(residuals, summary);
+  } catch (const std::exception& e) {  // memory
+    summary = FitSummary{};
+    summary.Refined = FailedRefinement(start, e.what());
+  }
+  Finish(summary);
+  return summary;
+}
+
+FitSummary SkipSolve(const FitProblem& problem, std::string reason) {
+  FitSummary summary;
+  summary.Refined = SkipRefinement(Starts(problem), std::move(reason));
+  Finish(summary);
+  return summary;
+}
+
+struct FittedCurve::Evaluator {
+  Evaluator(const Refinement& refinement) : Model(*refinement.Model), Refined(refinement) {}
+
+  PreciseModel Model;  // its own work registers
+  const Refinement& Refined;
+  std::array<double, kMaxParameters> Gradient{};
+};
+
+FittedCurve::FittedCurve(const Refinement& refinement)
+    : evaluator_(std::make_unique<Evaluator>(refinement)) {}
+
+FittedCurve::~FittedCurve() = default;
+
+bool FittedCurve::HasBand() const {
+  const Refinement& r = evaluator_->Refined;
+  return r.Statistics && r.Statistics->NoErrors.empty();
+}
+
+std::optional<std::vector<CurvePoint>> FittedCurve::AtAll(std::span<const double> x) {
+  const Refinement& r = evaluator_->Refined;
+  const std::span<const double> p = r.Result.Parameters;
+  ModelColumns columns(evaluator_->Model, x);
+  std::vector<double> values(x.size()), rows(x.size() * p.size());
+  if (!columns.ValuesAndJacobian(p, values, rows)) return std::nullopt;
+  std::vector<CurvePoint> points;
+  points.reserve(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const std::span<const double> gradient(rows.data() + i * p.size(), p.size());
+    points.push_back({values[i], ConfidenceHalfWidth(*r.Statistics, gradient)});
+  }
+  return points;
+}
+
+CurvePoint FittedCurve::At(double x) {
+  Evaluator& e = *evaluator_;
+  const std::span<const double> p = e.Refined.Result.Parameters;
+  const std::span<double> gradient(e.Gradient.data(), p.size());
+  double value;
+  if (!HasBand()) return {e.Model.Value(x, p), std::nullopt};  // no band to draw: no slopes
+  if (e.Model.ValueAndGradient(x, p, value, gradient)) {
+    return {value, ConfidenceHalfWidth(*e.Refined.Statistics, gradient)};
+  }
+  return {e.Model.Value(x, p), std::nullopt};  // a value where a slope is not finite
+}
+
+}  // namespace orvelle::refine

@@ -1,0 +1,58 @@
+#include "refine/model/ResidualModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace orvelle::refine {
+
+ResidualModel::ResidualModel(const PreciseModel& model, Observations data)
+    : Model(model),
+      X(data.X.begin(), data.X.end()),
+      Y(data.Y.begin(), data.Y.end()),
+      Columns(Model, X) {}
+
+bool ResidualModel::Values(std::span<const double> p, std::span<double> values) {
+  return Columns.Values(p, values);
+}
+
+bool ResidualModel::Residuals(std::span<const double> p, std::span<double> r,
+                              std::span<double> jacobian) {
+  const bool evaluated =
+      jacobian.empty() ? Columns.Values(p, r) : Columns.ValuesAndJacobian(p, r, jacobian);
+  for (std::size_t i = 0; i < X.size(); ++i) r[i] -= Y[i];
+  return evaluated;
+}
+
+double ResidualModel::Rss(std::span<const double> p, std::span<double> values) {
+  if (!Residuals(p, values)) return std::numeric_limits<double>::quiet_NaN();
+  return SumOfSquares(values);
+}
+
+double ResidualModel::TotalSumOfSquares() const {
+  const auto n = static_cast<double>(Y.size());
+  double mean = 0;
+  for (double y : Y) mean += y / n;
+  double tss = 0;
+  for (double y : Y) tss += (y - mean) * (y - mean);
+  return tss;
+}
+
+ResidualModel ResidualModel::Thinned(int stride) const {
+  std::vector<double> x, y;
+  for (std::size_t i = 0; i < X.size(); i += std::max(stride, 1)) {
+    x.push_back(X[i]);
+    y.push_back(Y[i]);
+  }
+  return ResidualModel(Model, {x, y});
+}
+
+double ModelRss(ResidualModel& model, std::span<const double> p) {
+  constexpr double kFault = std::numeric_limits<double>::infinity();
+  std::vector<double> r(model.PointCount());
+  if (!model.Residuals(p, r)) return kFault;
+  const double rss = SumOfSquares(r);
+  return std::isfinite(rss) ? rss : kFault;
+}
+
+}  // namespace orvelle::refine

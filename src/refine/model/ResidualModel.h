@@ -1,0 +1,71 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "refine/model/ModelColumns.h"
+#include "refine/model/PreciseModel.h"
+
+namespace orvelle::refine {
+
+// The used data points, as two spans of equal length.
+struct Observations {
+  std::span<const double> X;
+  std::span<const double> Y;
+};
+
+// The sum of the squares of values, added left to right in double: every sum of squares of the
+// refinement and the search is this one, so that the same residuals give the same bits whichever
+// path computed them.
+inline double SumOfSquares(std::span<const double> values) {
+  double sum = 0;
+  for (const double v : values) sum += v * v;
+  return sum;
+}
+
+// The least-squares problem of the precise path: the residuals r_i(p) = model(x_i; p) - y_i of
+// the double-precision formula over the used points, with the model's exact Jacobian. The local
+// fit, the projected fits, the statistics and the global search all evaluate through it, so that
+// what changes a residual (a weight, a parameter held fixed) changes it for all of them.
+//
+// It owns its model and its copy of the points, so one per thread may be evaluated at once;
+// evaluations allocate nothing and never throw.
+class ResidualModel {
+ public:
+  // model over the points of data, copied.
+  ResidualModel(const PreciseModel& model, Observations data);
+
+  int ParameterCount() const { return Model.ParameterCount(); }
+  int PointCount() const { return static_cast<int>(X.size()); }
+  Observations Data() const { return {X, Y}; }
+
+  // The model's values at the points into values (PointCount values), NaN where it faults there.
+  // True when no point faults.
+  bool Values(std::span<const double> p, std::span<double> values);
+
+  // The residuals into r (PointCount values), NaN where the model faults at a point, and, when
+  // jacobian is not empty, the Jacobian dr_i/dp_j row-major into it (PointCount * ParameterCount
+  // values). False where the model or, with a Jacobian asked for, one of its derivatives faults
+  // at a point; the Jacobian is then unspecified.
+  bool Residuals(std::span<const double> p, std::span<double> r, std::span<double> jacobian = {});
+
+  // The residual sum of squares at p, with values as work space for PointCount values; NaN
+  // where the model faults at a point.
+  double Rss(std::span<const double> p, std::span<double> values);
+
+  // The total sum of squares: of the y about their mean.
+  double TotalSumOfSquares() const;
+
+  // The same problem over every stride-th point (the points 0, stride, 2 stride, ...).
+  ResidualModel Thinned(int stride) const;
+
+ private:
+  PreciseModel Model;
+  std::vector<double> X, Y;
+  ModelColumns Columns;  // Model over X
+};
+
+// The residual sum of squares of model at p, infinite when the model faults there.
+double ModelRss(ResidualModel& model, std::span<const double> p);
+
+}  // namespace orvelle::refine
