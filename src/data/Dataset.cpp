@@ -6,11 +6,14 @@
 namespace orvelle::data {
 
 void Dataset::Add(double x, double y, bool used, std::optional<double> sigma) {
-  if (sigma && Sigma.empty()) Sigma.assign(X.size(), std::numeric_limits<double>::quiet_NaN());
+  // The first sigma given makes the column, NaN for the points before it.
+  if (sigma || HasSigma()) {
+    Sigma.resize(X.size(), std::numeric_limits<double>::quiet_NaN());
+    Sigma.push_back(sigma.value_or(std::numeric_limits<double>::quiet_NaN()));
+  }
   X.push_back(x);
   Y.push_back(y);
   Used.push_back(used);
-  if (!Sigma.empty()) Sigma.push_back(sigma.value_or(std::numeric_limits<double>::quiet_NaN()));
 }
 
 Dataset Dataset::UsedPoints() const {
