@@ -5,14 +5,15 @@
 # The rule: a file in the folder of a library may include headers of its own folder and of the
 # folders that library builds on, and nothing else of the program:
 #   common   <- formula <- fit;  common <- data;  common <- diagram;  fit -> data, diagram, refine;
-#   refine   -> common, formula;
+#   refine   -> common, formula, data;
 #   dialogs, cli -> the engine;  app -> the engine and dialogs (the front ends sit on top);
 #   help, the help viewer module the window loads at run time, stands alone.
 # The engine (common, formula, data, diagram, fit, refine) includes no Qt header, except the
 # diagram's Qt drawing files (RasterCanvas, PicturePrinting, SvgPicture: the orvelle_diagram_raster
 # target), the one place it draws with Qt.
 # formula/internal/ holds the formula engine's own headers: only formula (and the tests and
-# benchmarks, which this check does not read) include them.
+# benchmarks, which this check does not read) include them. Likewise every folder inside refine
+# (model/, local/, stats/, global/) is refine's own: outside it, refine/Solve.h is the one header.
 # A folder missing from the table is refused too, so that a new library states its place here.
 
 cmake_minimum_required(VERSION 3.25)
@@ -28,7 +29,7 @@ set(sees_formula common formula)
 set(sees_data common data)
 set(sees_diagram common diagram)
 set(sees_fit common formula data diagram refine fit)
-set(sees_refine common formula refine)
+set(sees_refine common formula data refine)
 set(sees_dialogs ${engine} dialogs)
 set(sees_cli ${engine} cli)
 set(sees_app ${engine} dialogs app)
@@ -75,6 +76,8 @@ foreach(file IN LISTS files)
       list(APPEND faults "${file}:${number}: ${folder} may not include ${header} (it sees ${seen})")
     elseif(header MATCHES "^formula/internal/" AND NOT folder STREQUAL "formula")
       list(APPEND faults "${file}:${number}: ${header} is internal to formula")
+    elseif(header MATCHES "^refine/[^/]+/" AND NOT folder STREQUAL "refine")
+      list(APPEND faults "${file}:${number}: ${header} is internal to refine (include refine/Solve.h)")
     endif()
   endforeach()
 endforeach()

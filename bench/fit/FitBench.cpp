@@ -129,14 +129,16 @@ void WholeRun(benchmark::State& bench, const Problem& p, bool refine = false) {
     }
     CountingUi ui(state);
     RunParts parts{engine, table, image, settings, state, ui};
-    if (UpDateDiagram(p.formula, parts) != RunOutcome::Completed) bench.SkipWithError("run failed");
+    const RunResult result = UpDateDiagram(p.formula, parts);
+    if (result.Outcome != RunOutcome::Completed) bench.SkipWithError("run failed");
     sumCalls = ui.sumCalls;
-    if (refine && (!state.Refinement || !state.Refinement->Result.Improved)) {
+    const refine::RefineResult* refined = result.Refined ? &result.Refined->Refined.Result : nullptr;
+    if (refine && (!refined || !refined->Improved)) {
       bench.SkipWithError("refinement did not improve the fit");
     }
-    if (refine && state.Refinement) {
-      bench.counters["refine_iterations"] = state.Refinement->Result.Iterations;
-      bench.counters["refine_evaluations"] = state.Refinement->Result.Evaluations;
+    if (refine && refined) {
+      bench.counters["refine_iterations"] = refined->Iterations;
+      bench.counters["refine_evaluations"] = refined->Evaluations;
     }
   }
   const double evaluations = sumCalls * static_cast<double>(p.points.size());
@@ -211,7 +213,8 @@ void OneSum(benchmark::State& bench, const Problem& p, bool changing) {
   ParamVector params;
   params.fill(Real6(1.0L));
   state.SumNorm = 100.0L;
-  Objective objective(engine, state, settings, table, formula::NumberParameters(engine.ParamTable));
+  const std::span<const DataPoint> points = table.Points().First(table.PointCount());
+  Objective objective(engine, state, settings, points, formula::NumberParameters(engine.ParamTable));
   // Unchanged parameters reuse every column of the previous call; a search changes one
   // parameter per call, alternating between two values.
   int call = 0;

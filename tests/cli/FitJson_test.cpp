@@ -109,7 +109,8 @@ TEST_F(FitJsonTest, NumbersReadBackExactlyAsTheRunHoldsThem) {
   b.settings.Refine = true;
   fit::RunParts parts = b.session.Parts(b.ui);
   parts.DrawsDiagram = false;
-  ASSERT_EQ(fit::UpDateDiagram("a*x+b", parts), fit::RunOutcome::Completed);
+  const fit::RunResult result = fit::UpDateDiagram("a*x+b", parts);
+  ASSERT_EQ(result.Outcome, fit::RunOutcome::Completed);
   const fit::FitState& state = b.state;
 
   ExpectSameDouble(j["search"]["S"], ToDouble(state.ReportedS), "S");
@@ -121,11 +122,11 @@ TEST_F(FitJsonTest, NumbersReadBackExactlyAsTheRunHoldsThem) {
   ExpectSameDouble(j["search"]["parameters"]["a"], ToDouble(state.FitParams[0]), "search a");
   ExpectSameDouble(j["search"]["parameters"]["b"], ToDouble(state.FitParams[1]), "search b");
 
-  ASSERT_TRUE(state.GlobalStart);
-  EXPECT_EQ(j["global"]["local_fits"], state.GlobalStart->LocalFits);
-  EXPECT_EQ(j["global"]["best"], state.GlobalStart->Best);
+  ASSERT_TRUE(result.Refined && result.Refined->Global);
+  EXPECT_EQ(j["global"]["local_fits"], result.Refined->Global->LocalFits);
+  EXPECT_EQ(j["global"]["best"], result.Refined->Global->Best);
 
-  const refine::Refinement& r = *state.Refinement;
+  const refine::Refinement& r = result.Refined->Refined;
   const refine::FitStatistics& s = *r.Statistics;
   const Json& refined = j["refined"];
   ExpectSameDouble(refined["rss"], s.Rss, "rss");

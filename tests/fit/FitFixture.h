@@ -88,10 +88,22 @@ struct RunBench {
   FitState& state = session.State();
   FakeUi ui;
 
+  // The last run's result.
+  RunResult last;
+
   RunOutcome Run(const std::string& formula, std::chrono::milliseconds interval = {}) {
     RunParts parts = session.Parts(ui);
     parts.ProgressInterval = interval;
-    return UpDateDiagram(formula, parts);
+    last = UpDateDiagram(formula, parts);
+    return last.Outcome;
+  }
+
+  // The last run's refinement and global search; null where it had none.
+  const refine::Refinement* Refinement() const {
+    return last.Refined ? &last.Refined->Refined : nullptr;
+  }
+  const refine::GlobalSummary* GlobalStart() const {
+    return last.Refined && last.Refined->Global ? &*last.Refined->Global : nullptr;
   }
 };
 

@@ -77,7 +77,7 @@ TEST(GlobalStartRunTest, FindsTwoPeaksOnADecayWhereTheSearchsStartFails) {
   const refine::Refinement alone = refine::Refine(kPeaks, data, SearchParameters(b.state), {});
   EXPECT_GT(alone.Result.Rss, 5 * truth.Result.Rss);
 
-  const refine::Refinement& found = *b.state.Refinement;
+  const refine::Refinement& found = *b.Refinement();
   EXPECT_EQ(found.Result.Status, refine::RefineStatus::Converged);
   EXPECT_NEAR(found.Result.Rss, truth.Result.Rss, 1e-9 * truth.Result.Rss);
   // The same peaks, in either order.
@@ -98,9 +98,9 @@ TEST(GlobalStartRunTest, FindsTwoPeaksOnADecayWhereTheSearchsStartFails) {
       << *line;
   ASSERT_NE(line + 1, b.ui.memo.end());
   EXPECT_EQ((line + 1)->rfind("Least squares refinement: converged after ", 0), 0u);
-  ASSERT_TRUE(b.state.GlobalStart);
-  EXPECT_EQ(b.state.GlobalStart->SeparableNames, (std::vector<std::string>{"b1", "b3", "b6"}));
-  EXPECT_GT(b.state.GlobalStart->Best, 1);
+  ASSERT_TRUE(b.GlobalStart());
+  EXPECT_EQ(b.GlobalStart()->SeparableNames, (std::vector<std::string>{"b1", "b3", "b6"}));
+  EXPECT_GT(b.GlobalStart()->Best, 1);
 }
 
 // y = a exp(b x) on six points, where the search ends at b = -99. The answer of an independent
@@ -116,7 +116,7 @@ TEST(GlobalStartRunTest, OnlyTheRunsOwnStartingValuesGetTheGlobalSearch) {
   for (RunBench* b : {&own, &custom, &off}) ASSERT_EQ(b->Run("a*exp(b*x)"), RunOutcome::Completed);
 
   EXPECT_LT(own.state.FitParams[1], -10.0L);  // the search missed
-  const refine::RefineResult& r = own.state.Refinement->Result;
+  const refine::RefineResult& r = own.Refinement()->Result;
   EXPECT_EQ(r.Status, refine::RefineStatus::Converged);
   EXPECT_NEAR(r.Parameters[0], 1.988867117590902412, 1e-13);
   EXPECT_NEAR(r.Parameters[1], 0.31318758250109443983, 1e-14);
@@ -128,8 +128,8 @@ TEST(GlobalStartRunTest, OnlyTheRunsOwnStartingValuesGetTheGlobalSearch) {
 
   // Custom starting values: the refinement starts where the search ended, with no line.
   EXPECT_EQ(GlobalLine(custom.ui.memo), custom.ui.memo.end());
-  EXPECT_FALSE(custom.state.GlobalStart);
-  EXPECT_FALSE(off.state.GlobalStart);
+  EXPECT_FALSE(custom.GlobalStart());
+  EXPECT_FALSE(off.GlobalStart());
 }
 
 // Asks to stop at the second look during the global search.
@@ -144,14 +144,14 @@ TEST(GlobalStartRunTest, StopDuringTheGlobalSearchKeepsTheBestSoFar) {
   const auto line = GlobalLine(b.ui.memo);
   ASSERT_NE(line, b.ui.memo.end());
   EXPECT_EQ(line->substr(line->size() - 10), " (stopped)") << *line;
-  EXPECT_TRUE(b.state.GlobalStart->Stopped);
+  EXPECT_TRUE(b.GlobalStart()->Stopped);
   // The refinement stops at once, at the best values the global search had found.
-  const refine::Refinement& r = *b.state.Refinement;
+  const refine::Refinement& r = *b.Refinement();
   EXPECT_EQ(r.Result.Status, refine::RefineStatus::Stopped);
   std::vector<double> x, y;
   const refine::Observations data = Data(rows, x, y);
-  refine::PreciseModel model(kPeaks);
-  EXPECT_LE(r.Result.Rss, refine::ResidualSumOfSquares(model, data, SearchParameters(b.state)));
+  refine::ResidualModel model(refine::PreciseModel(kPeaks), data);
+  EXPECT_LE(r.Result.Rss, refine::ModelRss(model, SearchParameters(b.state)));
   EXPECT_EQ(b.ui.statuses.back(), kStatusEntering);
 }
 

@@ -27,7 +27,8 @@ class ObjectiveTest : public ::testing::Test {
     state.FormulaText = formula;
     engine.DiscoveryCompile(formula);
     params = formula::NumberParameters(engine.ParamTable);
-    objective = std::make_unique<Objective>(engine, state, settings, table, params);
+    objective = std::make_unique<Objective>(engine, state, settings,
+                                            table.Points().First(table.PointCount()), params);
     return *objective;
   }
 

@@ -44,7 +44,7 @@ TEST(RefinedRunTest, OffByDefaultReportAndPictureAsBefore) {
   EXPECT_EQ(b.ui.memo.size(), 17u);
   EXPECT_EQ(b.ui.memo.back(), "b =  1.14999898989299E+0000");
   EXPECT_EQ(Fingerprint(b.canvas), 0x680eb63cbdf1c9c0ull);
-  EXPECT_FALSE(b.state.Refinement);
+  EXPECT_FALSE(b.Refinement());
 }
 
 // A straight line: least squares in closed form (exact fractions), a = 549/280, b = 67/60,
@@ -75,7 +75,7 @@ TEST(RefinedRunTest, StraightLineGetsItsClosedFormFitErrorsAndRSquared) {
   EXPECT_EQ(section[6],
             "b =  1.11666666666667E+0000  ± 1.76E-0001  [ 6.29217E-0001 ..  1.60412E+0000 ]");
 
-  const refine::Refinement& r = *on.state.Refinement;
+  const refine::Refinement& r = *on.Refinement();
   EXPECT_EQ(r.Result.Status, refine::RefineStatus::Converged);
   EXPECT_NEAR(r.Result.Parameters[0], 549.0 / 280, 1e-14);
   EXPECT_NEAR(r.Result.Parameters[1], 67.0 / 60, 1e-14);
@@ -101,7 +101,7 @@ TEST(RefinedRunTest, ExponentialAgreesWithAnIndependentSolution) {
   b.settings.CustomParams = b.settings.StartValuesEntered = true;
   b.state.CustomStartValues[1] = 0.5L;
   EXPECT_EQ(b.Run("a*exp(b*x)"), RunOutcome::Completed);
-  const refine::Refinement& r = *b.state.Refinement;
+  const refine::Refinement& r = *b.Refinement();
   ASSERT_EQ(r.Result.Status, refine::RefineStatus::Converged) << refine::StatusText(r.Result);
   EXPECT_NEAR(r.Result.Parameters[0], 1.988867117590902412, 1e-13);
   EXPECT_NEAR(r.Result.Parameters[1], 0.31318758250109443983, 1e-14);
@@ -130,7 +130,7 @@ TEST(RefinedRunTest, RankDeficientModelSaysWhichParametersAreNotDetermined) {
             std::string::npos)
       << section[5];
   EXPECT_NE(section[6].find("± "), std::string::npos) << section[6];
-  const refine::FitStatistics& s = *b.state.Refinement->Statistics;
+  const refine::FitStatistics& s = *b.Refinement()->Statistics;
   EXPECT_FALSE(s.Errors[0].StdError);
   EXPECT_FALSE(s.Errors[1].StdError);
   ASSERT_TRUE(s.Errors[2].StdError);
@@ -149,7 +149,7 @@ TEST(RefinedRunTest, ModelThatFaultsInPartOfTheRegionStillConverges) {
   b.settings.CustomParams = b.settings.StartValuesEntered = true;
   b.state.CustomStartValues[1] = 0.0L;
   EXPECT_EQ(b.Run("a*ln(x-b)"), RunOutcome::Completed);
-  const refine::Refinement& r = *b.state.Refinement;
+  const refine::Refinement& r = *b.Refinement();
   ASSERT_EQ(r.Result.Status, refine::RefineStatus::Converged) << refine::StatusText(r.Result);
   // The table holds 15 significant digits of each y.
   EXPECT_NEAR(r.Result.Parameters[0], 2.0, 1e-12);
@@ -171,7 +171,7 @@ TEST(RefinedRunTest, OtherCriterionSkipsWithOneLine) {
       "Least squares refinement: skipped, applies to the least-squares criterion only");
   EXPECT_EQ(on.ui.memo, expected);
   EXPECT_EQ(Fingerprint(on.canvas), Fingerprint(off.canvas));
-  EXPECT_EQ(refine::StatusText(on.state.Refinement->Result),
+  EXPECT_EQ(refine::StatusText(on.Refinement()->Result),
             "skipped: applies to the least-squares criterion only");
 }
 
@@ -222,7 +222,7 @@ TEST(RefinedRunTest, StopEndsTheRefinementAndKeepsTheSearchsValues) {
       << section[0];
   EXPECT_NE(std::find(b.ui.memo.begin(), b.ui.memo.end(), "Calculation Accomplished"),
             b.ui.memo.end());
-  const refine::Refinement& r = *b.state.Refinement;
+  const refine::Refinement& r = *b.Refinement();
   EXPECT_EQ(r.Result.Status, refine::RefineStatus::Stopped);
   EXPECT_EQ(r.Result.Parameters[0],
             ToDouble(b.state.FitParams[0]));

@@ -36,7 +36,7 @@ TEST(SessionTest, RunsOverItsPartsShareItsObjects) {
   FillTable(session.Table(), {{0, 1}, {1, 3}, {2, 5}});
   FakeUi ui;
   RunParts parts = session.Parts(ui);
-  EXPECT_EQ(UpDateDiagram("a*x+b", parts), RunOutcome::Completed);
+  EXPECT_EQ(UpDateDiagram("a*x+b", parts).Outcome, RunOutcome::Completed);
   EXPECT_EQ(session.State().FitParamCount, 2);
   EXPECT_EQ(session.Table().PointCount(), 3);
   EXPECT_EQ(session.Engine().ParamTable.NameCount, 3);
@@ -47,7 +47,7 @@ TEST(SessionTest, RunsOverItsPartsShareItsObjects) {
   session.State().CustomStartValues[0] = 2.0L;
   session.State().CustomStartValues[1] = 1.0L;
   ui.memo.clear();
-  EXPECT_EQ(UpDateDiagram("a*x+b", parts), RunOutcome::Completed);
+  EXPECT_EQ(UpDateDiagram("a*x+b", parts).Outcome, RunOutcome::Completed);
   EXPECT_EQ(ui.memo[3], "Start Values:");
   EXPECT_EQ(ui.memo[4], "a = 2");
   EXPECT_EQ(ui.memo[5], "b = 1");

@@ -10,7 +10,8 @@
 
 #include "ModelConveniences.h"
 #include "ReferenceProblems.h"
-#include "refine/model/PreciseLeastSquares.h"
+#include "refine/global/LocalFit.h"
+#include "refine/model/ResidualModel.h"
 #include "refine/global/VariableProjection.h"
 
 namespace orvelle::refine {
@@ -21,14 +22,14 @@ using testing::ReferenceProblem;
 // A reference problem on the refinement's evaluator and local fit.
 struct FitCase {
   PreciseModel Formula;
-  PreciseLeastSquares Model;
+  ResidualModel Model;
   GlobalProblem Problem;
   explicit FitCase(const ReferenceProblem& reference)
       : Formula(reference.Formula),
-        Model(Formula, reference.X, reference.Y),
+        Model(Formula, {reference.X, reference.Y}),
         Problem(PlanGlobalSearch(FormulaGraph::FromText(reference.Formula), reference.X)) {}
 
-  ModelFactory Models() { return PreciseModels(Formula, Model.Data()); }
+  ModelFactory Models() { return CopiesOf(Model); }
   GlobalResult Search(std::span<const double> start, GlobalOptions options = {}) {
     return GlobalSearch(Problem, start, Models(), RefinementLocalFit(), options);
   }
@@ -242,7 +243,7 @@ TEST(VariableProjection, SolvesTheLinearParametersExactly) {
     x.push_back(i);
     y.push_back(2 + 3 * std::exp(-0.5 * i));
   }
-  PreciseLeastSquares model(PreciseModel("c+a*exp(-b*x)"), x, y);
+  ResidualModel model = testing::ModelOver("c+a*exp(-b*x)", x, y);
   VariableProjection projection(model, {0, 1});
   std::vector<double> p = {0, 0, 0.5};
   EXPECT_LT(projection.Solve(p), 1e-25);
@@ -250,7 +251,7 @@ TEST(VariableProjection, SolvesTheLinearParametersExactly) {
   EXPECT_NEAR(p[1], 3, 1e-12);
   // A column that vanishes gets 0, not a huge value: the RSS is that of the constant alone.
   p = {0, 0, 0.5};
-  PreciseLeastSquares vanishing(PreciseModel("c+a*0*exp(-b*x)"), x, y);
+  ResidualModel vanishing = testing::ModelOver("c+a*0*exp(-b*x)", x, y);
   VariableProjection degenerate(vanishing, {0, 1});
   EXPECT_TRUE(std::isfinite(degenerate.Solve(p)));
   EXPECT_EQ(p[1], 0);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "refine/model/FormulaGraph.h"
-#include "refine/model/PreciseLeastSquares.h"
+#include "refine/global/LocalFit.h"
+#include "refine/model/ResidualModel.h"
+#include "ModelConveniences.h"
 
 namespace orvelle::refine {
 namespace {
@@ -45,19 +47,19 @@ TEST(SeparableParameters, FindsTheLargestJointlyAffineSet) {
 }
 
 TEST(SeparableParameters, ConfirmsLinearityThroughTheDerivatives) {
-  PreciseLeastSquares model(PreciseModel("a*exp(b*x)+c"), {0, 1, 2, 3}, {1, 2, 4, 8});
+  ResidualModel model = testing::ModelOver("a*exp(b*x)+c", {0, 1, 2, 3}, {1, 2, 4, 8});
   const std::vector<double> p = {1.5, 0.5, -2};
   EXPECT_TRUE(ConfirmSeparable(model, p, std::vector<int>{0, 2}));
   EXPECT_FALSE(ConfirmSeparable(model, p, std::vector<int>{1}));
   EXPECT_FALSE(ConfirmSeparable(model, p, std::vector<int>{0, 1}));
   // 'a*b*x' is affine in a alone and in b alone, but not in both.
-  PreciseLeastSquares product(PreciseModel("a*b*x"), {1, 2, 3}, {2, 4, 6});
+  ResidualModel product = testing::ModelOver("a*b*x", {1, 2, 3}, {2, 4, 6});
   EXPECT_TRUE(ConfirmSeparable(product, std::vector<double>{1, 2}, std::vector<int>{0}));
   EXPECT_FALSE(ConfirmSeparable(product, std::vector<double>{1, 2}, std::vector<int>{0, 1}));
 }
 
 TEST(SeparableParameters, ConfirmationFailsWhereTheModelFaults) {
-  PreciseLeastSquares model(PreciseModel("a*ln(b-x)"), {1, 2, 3}, {0, 1, 2});
+  ResidualModel model = testing::ModelOver("a*ln(b-x)", {1, 2, 3}, {0, 1, 2});
   EXPECT_FALSE(ConfirmSeparable(model, std::vector<double>{1, 2}, std::vector<int>{0}));
   EXPECT_TRUE(ConfirmSeparable(model, std::vector<double>{1, 5}, std::vector<int>{0}));
 }

@@ -3,20 +3,24 @@
 #include <array>
 
 #include "refine/global/GlobalStart.h"
-#include "refine/model/ModelColumns.h"
+#include "refine/model/ResidualModel.h"
 
 namespace orvelle::refine::testing {
 
+ResidualModel ModelOver(std::string_view formula, std::vector<double> x, std::vector<double> y) {
+  return ResidualModel(PreciseModel(formula), {x, y});
+}
+
 RefineResult RefineLeastSquares(const PreciseModel& model, Observations data,
                                 std::span<const double> start, const RefineOptions& options) {
-  ModelColumns columns(model, data.X);
-  return refine::RefineLeastSquares(columns, data, start, options);
+  ResidualModel residuals(model, data);
+  return refine::RefineLeastSquares(residuals, start, options);
 }
 
 FitStatistics ComputeStatistics(const PreciseModel& model, Observations data,
                                 std::span<const double> p) {
-  ModelColumns columns(model, data.X);
-  return refine::ComputeStatistics(columns, model.ParameterNames(), data, p);
+  ResidualModel residuals(model, data);
+  return refine::ComputeStatistics(residuals, model.ParameterNames(), p);
 }
 
 std::optional<double> ConfidenceHalfWidth(PreciseModel& model, const FitStatistics& statistics,
@@ -33,7 +37,8 @@ std::optional<double> ConfidenceHalfWidth(PreciseModel& model, const FitStatisti
 
 GlobalResult GlobalStart(std::string_view formula, Observations data, std::span<const double> start,
                          const GlobalOptions& options, const RefineOptions& local) {
-  return refine::GlobalStart(PreciseModel(formula), formula, data, start, options, local);
+  return refine::GlobalStart(ResidualModel(PreciseModel(formula), data), formula, start, options,
+                             local);
 }
 
 }  // namespace orvelle::refine::testing

@@ -7,13 +7,18 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "refine/stats/FitStatistics.h"
 #include "refine/global/GlobalSearch.h"
 #include "refine/local/LeastSquares.h"
 #include "refine/model/PreciseModel.h"
+#include "refine/model/ResidualModel.h"
 
 namespace orvelle::refine::testing {
+
+// The residual model of formula over the points (x, y).
+ResidualModel ModelOver(std::string_view formula, std::vector<double> x, std::vector<double> y);
 
 // RefineLeastSquares on columns of model over data.X.
 RefineResult RefineLeastSquares(const PreciseModel& model, Observations data,

@@ -1,4 +1,6 @@
-#include "refine/model/PreciseLeastSquares.h"
+#include "refine/global/LocalFit.h"
+#include "refine/model/ResidualModel.h"
+#include "ModelConveniences.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +12,9 @@
 namespace orvelle::refine {
 namespace {
 
-TEST(PreciseLeastSquares, ResidualsAndJacobianOverThePoints) {
+TEST(ResidualModel, ResidualsAndJacobianOverThePoints) {
   // a*exp(b*x) at a = 2, b = 0.5: residual 2 e^(x/2) - y, columns e^(x/2) and 2 x e^(x/2).
-  PreciseLeastSquares model(PreciseModel("a*exp(b*x)"), {0, 1, 2}, {1, 2, 3});
+  ResidualModel model = testing::ModelOver("a*exp(b*x)", {0, 1, 2}, {1, 2, 3});
   ASSERT_EQ(model.ParameterCount(), 2);
   ASSERT_EQ(model.PointCount(), 3);
   const std::vector<double> p = {2, 0.5};
@@ -27,19 +29,19 @@ TEST(PreciseLeastSquares, ResidualsAndJacobianOverThePoints) {
     EXPECT_DOUBLE_EQ(jacobian[2 * i + 1], 2 * i * e) << i;
   }
   // ln(x - b) faults at x = 0 for b = 0.
-  PreciseLeastSquares faulting(PreciseModel("a*ln(x-b)"), {0, 1}, {0, 0});
+  ResidualModel faulting = testing::ModelOver("a*ln(x-b)", {0, 1}, {0, 0});
   EXPECT_FALSE(faulting.Residuals(std::vector<double>{1, 0}, r, {}));
   EXPECT_FALSE(faulting.Residuals(std::vector<double>{1, 0}, r, jacobian));
   EXPECT_TRUE(faulting.Residuals(std::vector<double>{1, -1}, r, jacobian));
 }
 
-TEST(PreciseLeastSquares, FactoryThinsToEveryStrideThPoint) {
+TEST(ResidualModel, FactoryThinsToEveryStrideThPoint) {
   std::vector<double> x, y;
   for (int i = 0; i < 10; ++i) {
     x.push_back(i);
     y.push_back(i * i);
   }
-  const ModelFactory models = PreciseModels(PreciseModel("a*x"), {x, y});
+  const ModelFactory models = CopiesOf(testing::ModelOver("a*x", x, y));
   x.assign(10, 0.0);  // the factory keeps its own copy of the points
   const auto all = models(1);
   const auto thinned = models(3);
@@ -50,14 +52,14 @@ TEST(PreciseLeastSquares, FactoryThinsToEveryStrideThPoint) {
   EXPECT_EQ(r, (std::vector<double>{0, 3 - 9, 6 - 36, 9 - 81}));
 }
 
-TEST(PreciseLeastSquares, LocalFitIsTheRefinementAndHearsTheStop) {
+TEST(ResidualModel, LocalFitIsTheRefinementAndHearsTheStop) {
   // y = 3 e^(-x/2) exactly: the fit is a = 3, b = 0.5 with RSS 0.
   std::vector<double> x, y;
   for (int i = 0; i < 8; ++i) {
     x.push_back(i);
     y.push_back(3 * std::exp(-0.5 * i));
   }
-  PreciseLeastSquares model(PreciseModel("a*exp(-b*x)"), x, y);
+  ResidualModel model = testing::ModelOver("a*exp(-b*x)", x, y);
   const LocalFit fit = RefinementLocalFit();
   std::atomic<bool> stop{false};
   const std::vector<double> start = {1, 1};
@@ -72,16 +74,6 @@ TEST(PreciseLeastSquares, LocalFitIsTheRefinementAndHearsTheStop) {
   EXPECT_FALSE(stopped.Converged);
   EXPECT_EQ(stopped.Parameters, start);
   EXPECT_EQ(stopped.Rss, ModelRss(model, start));
-
-  struct Other : LeastSquaresModel {
-    int ParameterCount() const override { return 1; }
-    int PointCount() const override { return 1; }
-    bool Residuals(std::span<const double>, std::span<double>, std::span<double>) override {
-      return false;
-    }
-  } other;
-  stop = false;
-  EXPECT_THROW(fit(other, std::vector<double>{1}, stop), std::invalid_argument);
 }
 
 }  // namespace
