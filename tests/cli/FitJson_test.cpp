@@ -148,6 +148,22 @@ TEST_F(FitJsonTest, NumbersReadBackExactlyAsTheRunHoldsThem) {
   }
 }
 
+// The table's 299 rows are the window's limit, not the engine's: every line of the file is a
+// point of the fit, in double for the refinement.
+TEST_F(FitJsonTest, EveryPointOfALargeFileIsFitted) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) {
+    text += std::to_string(i) + " " + std::to_string(3 * i + 1 + (i % 3) * 0.125) + " Ok\n";
+  }
+  const ToolResult r = RunTool({"fit", WriteBytes("large.txt", text), "--formula", "a*x+b",
+                                "--refine", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const Json j = Json::parse(r.out);
+  EXPECT_EQ(j["points"], 1000);
+  EXPECT_EQ(j["refined"]["dof"], 998);
+  EXPECT_NEAR(j["refined"]["parameters"]["a"]["value"].get<double>(), 3, 1e-4);
+}
+
 TEST_F(FitJsonTest, WithoutTheRefinementItIsNull) {
   const Json j = RunJson({"--json"});
   EXPECT_TRUE(j["refined"].is_null());
