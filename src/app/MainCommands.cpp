@@ -107,10 +107,12 @@ void TForm1::OpenTextDataFile1Click() {
 }
 
 void TForm1::OpenDataFile(const QString& fileName) {
-  // A file that cannot be read leaves the table as it was and says why.
+  // A file that cannot be read or taken leaves the table as it was and says why.
   const data::FileResult read = Table.OpenTextDataFile(QFile::encodeName(fileName).toStdString());
   RefreshGrid();
   if (!read) throw std::runtime_error(read.message);
+  // That the table could not take every point of the file.
+  if (!read.message.empty()) ShowMessage(read.message);
   const data::TableCheck check = Table.TestStringGrid();
   if (!check) {
     ShowMessage(check.message);
@@ -222,7 +224,7 @@ void TForm1::StringGrid1Paste(int firstRow, const QString& text) {
   const data::PasteResult pasted = Table.PasteRows(firstRow, text.toStdString());
   RefreshGrid();
   if (!pasted.message.empty()) ShowMessage(pasted.message);
-  StringGrid1Enter();
+  if (pasted.ok) StringGrid1Enter();
 }
 
 void TForm1::PlotPoints() {

@@ -1,9 +1,11 @@
+#include <cmath>
 #include <iostream>
 
 #include "cli/Commands.h"
 #include "common/FloatFault.h"
 #include "common/NumberText.h"
-#include "data/DataTable.h"
+#include "data/DatasetCheck.h"
+#include "data/DatasetReader.h"
 
 namespace orvelle::cli {
 
@@ -13,7 +15,8 @@ constexpr const char* kCheckUsage = "Usage: orvelle-fit check [--] FILE\n";
 
 }  // namespace
 
-// check FILE: reads FILE as the Open Text Data File command does and checks the table.
+// check FILE: reads FILE, any number of points, checks it as the table is checked and prints
+// the used points, "x y" or "x y sigma" where a sigma is given.
 int RunCheck(const std::vector<std::string>& args) {
   if (args.size() == 1 && args[0] == "--help") {
     std::cout << kCheckUsage;
@@ -25,15 +28,13 @@ int RunCheck(const std::vector<std::string>& args) {
     std::cerr << kCheckUsage;
     return kExitError;
   }
-  const std::string& file = args.back();
-  data::DataTable table;
+  const data::DatasetRead read = data::ReadDatasetFile(args.back());
+  if (!read.ok) {
+    std::cerr << read.message << "\n";
+    return kExitError;
+  }
   try {
-    const data::FileResult read = table.OpenTextDataFile(file);
-    if (!read) {
-      std::cerr << read.message << "\n";
-      return kExitError;
-    }
-    const data::TableCheck check = table.TestStringGrid();
+    const data::TableCheck check = data::CheckDataset(read.data);
     if (!check) {
       std::cerr << check.message << "\n";
       return kExitError;
@@ -42,9 +43,14 @@ int RunCheck(const std::vector<std::string>& args) {
     std::cerr << fault.what() << "\n";
     return kExitFault;
   }
-  const data::PointArray& points = table.Points();
-  for (int i = 1; i <= table.PointCount(); ++i) {
-    std::cout << FormatGeneral(points[i].x) << ' ' << FormatGeneral(points[i].y) << '\n';
+  const data::Dataset& points = read.data;
+  for (std::size_t i = 0; i < points.Size(); ++i) {
+    if (!points.Used[i]) continue;
+    std::cout << FormatGeneral(points.X[i]) << ' ' << FormatGeneral(points.Y[i]);
+    if (points.HasSigma() && !std::isnan(points.Sigma[i])) {
+      std::cout << ' ' << FormatGeneral(points.Sigma[i]);
+    }
+    std::cout << '\n';
   }
   return kExitOk;
 }

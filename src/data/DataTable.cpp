@@ -43,8 +43,22 @@ void DataTable::SetCell(int column, int row, std::string text) {
   MutableCell(column, row) = std::move(text);
 }
 
+const std::string& DataTable::Sigma(int row) const {
+  if (row < 1 || row > kLastDataRow) throw std::out_of_range("data table row out of range");
+  return sigma_[row];
+}
+
+void DataTable::SetSigma(int row, std::string text) {
+  const_cast<std::string&>(Sigma(row)) = std::move(text);
+}
+
 void DataTable::ClearDataRows() {
-  for (int row = 1; row <= kLastDataRow; ++row) cells_[row] = {};
+  for (int row = 1; row <= kLastDataRow; ++row) {
+    cells_[row] = {};
+    sigma_[row].clear();
+  }
+  xName_.clear();
+  yName_.clear();
 }
 
 void DataTable::NewTable() {
@@ -88,15 +102,16 @@ TableCheck DataTable::TestStringGrid() {
   return Refuse(std::string(kXConstMessage));
 }
 
-std::vector<int> DataTable::UsedBlockRows() const {
+int DataTable::BlockEnd() const {
   // Row 1's empty x cell does not end the block; the search for its end starts at row 2.
-  int blockEnd = kLastDataRow;
   for (int row = 2; row <= kLastDataRow; ++row) {
-    if (cells_[row][kColumnX].empty()) {
-      blockEnd = row - 1;
-      break;
-    }
+    if (cells_[row][kColumnX].empty()) return row - 1;
   }
+  return kLastDataRow;
+}
+
+std::vector<int> DataTable::UsedBlockRows() const {
+  const int blockEnd = BlockEnd();
   std::vector<int> rows;
   for (int row = 1; row <= blockEnd; ++row) {
     if (cells_[row][kColumnUses] == kUsedMark) rows.push_back(row);

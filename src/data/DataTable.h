@@ -37,18 +37,20 @@ struct TableCheck {
 };
 
 // The outcome of reading or writing a text data file: ok, or a message naming the file and the
-// system's reason.
+// system's reason or the line refused. An ok reading may still carry a message for the user
+// (that the table could not take every point).
 struct FileResult {
   bool ok = true;
-  std::string message;  // empty when ok
+  std::string message;
   explicit operator bool() const { return ok; }
 };
 
 // The outcome of a paste into the table.
 struct PasteResult {
+  bool ok = true;       // false: the text was refused and the table left as it was
   int rowsPut = 0;      // rows written, from the first row on
   int rowsLeftOut = 0;  // pasted rows that would have passed the table's last row
-  std::string message;  // says how many were left out; empty when all fit
+  std::string message;  // the refusal, or how many were left out; empty when all fit
 };
 
 // The one value of a pasted text that is a single field of a single row (a cell copied alone),
@@ -79,7 +81,18 @@ class DataTable {
   const std::string& Cell(int column, int row) const;
   void SetCell(int column, int row, std::string text);
 
-  // Empties the three cells of every data row; the header, Points and the flags stay.
+  // The text of a row's sigma, the standard deviation of its y, as a file or a paste gave it;
+  // empty when none. Kept beside the row (sorts move it with y) and written back, not shown.
+  // Row 1..kLastDataRow; throws std::out_of_range for other rows.
+  const std::string& Sigma(int row) const;
+  void SetSigma(int row, std::string text);
+
+  // The column names of the header of the file last opened; empty when it had none.
+  const std::string& XName() const { return xName_; }
+  const std::string& YName() const { return yName_; }
+
+  // Empties the three cells and the sigma of every data row and forgets the column names; the
+  // header, Points and the flags stay.
   void ClearDataRows();
   // The New command's part: empties the data rows, PointCount() := 0, DataLoaded() := false.
   void NewTable();
@@ -104,37 +117,53 @@ class DataTable {
   // Recomputes the four extents from Points() 1..PointCount(); with no point they stay.
   void MinMaxSearch();
 
+  // The data block (the rows StringGridToVals looks at, used or not) in double precision, by
+  // the cells' own rule (a malformed text gives its partial value, an empty one 0), with each
+  // row's mark, its sigma where one is kept, and the column names. Throws FloatFault (overflow)
+  // for a text beyond the double range.
+  Dataset ToDataset() const;
+
+  // Empties the data rows and writes the first kLastDataRow points of `data` into them, each
+  // number as the shortest text that reads back to the same double, with its mark and sigma;
+  // keeps the column names. Returns how many points were written. Changes neither Points() nor
+  // the flags.
+  std::size_t FromDataset(const Dataset& data);
+
   const PointArray& Points() const { return points_; }
   std::uint16_t PointCount() const { return pointCount_; }
   DataExtents Extents() const { return {dataXMin_, dataXMax_, dataYMin_, dataYMax_}; }
   bool DataLoaded() const { return dataLoaded_; }
   void SetDataLoaded(bool loaded) { dataLoaded_ = loaded; }
 
-  // Reads a text data file into the data rows from row 1 on (rows after those read keep their
-  // text), then runs StringGridToVals. Lines end at CR LF, CR or LF; Ctrl-Z ends the file; at
-  // most kLastDataRow non-empty lines are read. A file that cannot be opened or read to its end
-  // leaves the table untouched and gives a failed result with the reason.
+  // Reads a data file by the rules of ReadDataText (the program's own "x y Ok" lines, CSV,
+  // semicolons, a header, sigma) into the data rows from row 1 on (rows after those read keep
+  // their text), each number's text as written (a decimal comma made a point), then runs
+  // StringGridToVals. Of a file with more points than kLastDataRow the first are read and the
+  // ok result says so ("The file has 10000 points; the table holds 299: the first 299 were
+  // read."). A file that cannot be opened or read to its end, or that has a line the reader
+  // refuses, leaves the table untouched and gives a failed result with the reason.
   FileResult ReadDataFile(const std::string& fileName);
 
   // The table's part of the Open Text Data File command: reads the whole file first, so that a
-  // file that cannot be opened or read leaves the table untouched; then empties the data rows,
-  // puts the lines in (as ReadDataFile), runs StringGridToVals and sets DataLoaded(). The caller
-  // then runs TestStringGrid and, when it passes, shows the points.
+  // file that cannot be opened, read or taken leaves the table untouched; then empties the data
+  // rows, puts the points in (as ReadDataFile), runs StringGridToVals, keeps the header's names
+  // and sets DataLoaded(). The caller then shows the result's message when there is one, runs
+  // TestStringGrid and, when it passes, shows the points.
   FileResult OpenTextDataFile(const std::string& fileName);
 
   // Creates or replaces the file and writes the data block (rows 1 up to the first empty x cell)
-  // as lines "x y Ok" / "x y No" ended by CR LF. A regular file is replaced only once the new
+  // as lines "x y Ok" / "x y No", or "x y sigma Ok" for a row with a sigma, ended by CR LF. A
+  // regular file is replaced only once the new
   // text is completely written (through a temporary file beside it), so a failed save leaves the
   // old file whole; a device is written in place. A file that cannot be created or written gives
   // a failed result with the reason.
   FileResult WriteDataFile(const std::string& fileName) const;
 
-  // Writes the rows of `text`, as copied from a spreadsheet or a text editor (one row a line;
-  // fields separated by tabs, semicolons or blanks), into the data rows from firstRow on, each
-  // row read as a line of the text data file: x, y and the mark, "+" unless the row gives "-" or
-  // the file's "No". A comma is read as the decimal point in a row that uses commas for nothing
-  // else (no "." in the row, no field with two commas). Empty lines are skipped; rows that would
-  // pass row kLastDataRow are left out and counted. Changes neither Points() nor the flags.
+  // Writes the rows of `text`, as copied from a spreadsheet or a text editor, into the data rows
+  // from firstRow on, read as a data file is (ReadDataFile): x, y, sigma and the mark, a header
+  // skipped. Rows that would pass row kLastDataRow are left out and counted. A text with a line
+  // the reader refuses is not pasted at all: the result is not ok and its message names the line.
+  // Changes neither Points() nor the flags.
   PasteResult PasteRows(int firstRow, std::string_view text);
 
   // The sorting commands, ascending. Each runs TestStringGrid, checks DataLoaded() and runs
@@ -149,6 +178,8 @@ class DataTable {
 
  private:
   std::string& MutableCell(int column, int row);
+  // The last row of the data block that StringGridToVals converts.
+  int BlockEnd() const;
   // The rows that StringGridToVals converts, in order: entry i - 1 is the row of point i.
   std::vector<int> UsedBlockRows() const;
   // The checks every sorting command starts with, ending with StringGridToVals. Returns false
@@ -160,6 +191,9 @@ class DataTable {
                       std::initializer_list<int> columns);
 
   std::array<std::array<std::string, kColumnCount>, kRowCount> cells_;
+  std::array<std::string, kRowCount> sigma_;
+  std::string xName_;
+  std::string yName_;
   PointArray points_;
   std::uint16_t pointCount_ = 0;
   Real6 dataXMin_;

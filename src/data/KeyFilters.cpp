@@ -7,8 +7,9 @@ namespace orvelle::data {
 char TestKeyNumber(std::string_view cellText, char key) {
   if (key == kBackspaceKey || key == '-' || key == 'E' || key == 'e') return key;
   if (key >= '0' && key <= '9') return key;
-  // One decimal point per number; the order of the other characters is left to the user.
-  if (key == '.') return cellText.find('.') == std::string_view::npos ? key : 0;
+  // One decimal point per number; the order of the other characters is left to the user. A
+  // decimal comma, as the user's keyboard may give it, is the point.
+  if (key == '.' || key == ',') return cellText.find('.') == std::string_view::npos ? '.' : 0;
   return 0;
 }
 

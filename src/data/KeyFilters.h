@@ -15,8 +15,8 @@ struct KeyFilterResult {
   std::optional<std::string> cellText;  // when set, the cell's text is first replaced by it
 };
 
-// The filter of the x and y cells: Backspace, "-", digits, "E" and "e" pass; "." passes only when
-// cellText holds no "."; everything else (Enter included) becomes 0.
+// The filter of the x and y cells: Backspace, "-", digits, "E" and "e" pass; "." passes, and ","
+// becomes ".", only when cellText holds no "."; everything else (Enter included) becomes 0.
 char TestKeyNumber(std::string_view cellText, char key);
 
 // The filter of the "Uses" cells: Backspace passes; "+" and "-" pass, and when cellText already

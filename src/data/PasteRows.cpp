@@ -1,4 +1,4 @@
-// The table's paste: rows copied from a spreadsheet or a text editor, read as data file lines.
+// The table's paste: rows copied from a spreadsheet or a text editor, read as a data file is.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -48,18 +48,6 @@ void ReadDecimalCommas(std::string_view line, std::vector<std::string>& fields) 
   }
 }
 
-// A pasted row as the data file's line "x y mark", its decimal commas read; a mark field "+" or
-// "-" (as the table's own copy gives) becomes the file's "Ok" or "No".
-std::string AsDataFileLine(std::string_view line) {
-  std::vector<std::string> fields = PastedFields(line);
-  ReadDecimalCommas(line, fields);
-  if (fields.size() >= 3 && fields[2] == kUsedMark) fields[2] = "Ok";
-  if (fields.size() >= 3 && fields[2] == kUnusedMark) fields[2] = "No";
-  std::string joined;
-  for (const std::string& field : fields) joined += field + ' ';
-  return joined;
-}
-
 }  // namespace
 
 std::optional<std::string> PastedSingleValue(std::string_view text) {
@@ -74,22 +62,18 @@ std::optional<std::string> PastedSingleValue(std::string_view text) {
 PasteResult DataTable::PasteRows(int firstRow, std::string_view text) {
   firstRow = std::clamp(firstRow, 1, kLastDataRow);
   const int room = kLastDataRow - firstRow + 1;
-  std::vector<lines::DataLine> rows;
-  int total = 0;
-  lines::LineSplitter splitter([&](std::string_view line) {
-    if (++total <= room) rows.push_back(lines::ParseDataLine(AsDataFileLine(line)));
-    return true;
-  });
-  splitter.Feed(text);
-  splitter.Finish();
-  lines::PutRows(rows, *this, firstRow);
+  lines::DataRows rows;
+  if (const std::optional<TextRefusal> refusal = lines::ReadRows(text, room, rows)) {
+    return PasteResult{false, 0, 0, RefusalMessage(*refusal)};
+  }
+  lines::PutRows(rows.lines, *this, firstRow);
   PasteResult result;
-  result.rowsPut = static_cast<int>(rows.size());
-  result.rowsLeftOut = total - result.rowsPut;
+  result.rowsPut = static_cast<int>(rows.lines.size());
+  result.rowsLeftOut = static_cast<int>(rows.total) - result.rowsPut;
   if (result.rowsLeftOut > 0) {
     result.message = "The table holds " + std::to_string(kLastDataRow) +
                      " rows: " + std::to_string(result.rowsLeftOut) + " of the " +
-                     std::to_string(total) + " pasted rows did not fit and were left out.";
+                     std::to_string(rows.total) + " pasted rows did not fit and were left out.";
   }
   return result;
 }

@@ -41,6 +41,8 @@ void DataTable::SortCoordinate(Real6 DataPoint::*key, Real6 largest, const std::
     // Point i lives in rows[i - 1]; exchanging those rows keeps every value beside its own mark.
     for (const int column : columns) {
       std::swap(cells_[rows[k - 1]][column], cells_[rows[i - 1]][column]);
+      // A sigma belongs to its y.
+      if (column == kColumnY) std::swap(sigma_[rows[k - 1]], sigma_[rows[i - 1]]);
     }
   }
 }

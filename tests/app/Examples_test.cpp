@@ -22,6 +22,7 @@ TEST_F(AppFixture, ExampleFilesFitTheirFormulas) {
       {"exponential-decay.txt", "a*exp(-b*x)", {{"a", 3}, {"b", 0.4}}, 0.05},
       {"damped-sine.txt", "a*exp(-b*x)*sin(c*x)", {{"a", 2}, {"b", 0.2}, {"c", 1.0}}, 0.05},
       {"line-with-unused-rows.txt", "a*x+b", {{"a", 1.5}, {"b", 2}}, 0.3},
+      {"enzyme-rate.csv", "a*x/(b+x)", {{"a", 2}, {"b", 0.5}}, 0.05},
   };
   for (const ExampleCase& c : cases) {
     ModalAnswerer answerer;

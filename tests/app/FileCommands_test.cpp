@@ -103,6 +103,34 @@ TEST_F(FileCommandsTest, OpeningOneLineShowsTheCheckAndLeavesTheDiagram) {
   EXPECT_FALSE(canvas_->HasPicture());
 }
 
+// A file with more points than the table holds: the first 299 are read and one message says
+// so; then the points are shown as for any file.
+TEST_F(FileCommandsTest, OpeningALongFileSaysTheTableTookTheFirstPoints) {
+  QString text = "x,y\r\n";
+  for (int i = 1; i <= 10000; ++i) text += QString("%1,%2\r\n").arg(i).arg(i % 13);
+  const QString file = WriteFile("long.csv", text.toUtf8());
+  FileDialogScript script({file});
+  form_->OpenTextDataFile1Click();
+  EXPECT_EQ(
+      script.Boxes().Texts(),
+      QStringList{"The file has 10000 points; the table holds 299: the first 299 were read."});
+  EXPECT_EQ(session_->Table().Cell(0, 299), "299");
+  EXPECT_EQ(session_->Table().PointCount(), 299);
+  EXPECT_TRUE(canvas_->HasPicture());
+}
+
+// A file with a line that would read as a wrong number: one message box naming the line, and
+// the table as it was.
+TEST_F(FileCommandsTest, ARefusedFileShowsOneMessageAndLeavesTheTable) {
+  FillTable({{"1", "1", "+"}, {"2", "3", "+"}});
+  const QString file = WriteFile("bad.txt", "1 2 Ok\r\n2 3.5kg Ok\r\n");
+  ModalAnswerer answerer;
+  form_->RunCommand([&] { form_->OpenDataFile(file); });
+  ASSERT_EQ(answerer.Seen().size(), 1);
+  EXPECT_EQ(answerer.Texts().first(), "File \"" + file + "\", line 2: \"3.5kg\" is not a number");
+  EXPECT_EQ(session_->Table().Cell(1, 2), "3");
+}
+
 TEST_F(FileCommandsTest, CancelledDialogsChangeNothing) {
   FillTable({{"1", "1", "+"}});
   FileDialogScript script({"", "", "", ""});

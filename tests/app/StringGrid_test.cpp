@@ -62,7 +62,7 @@ struct TypingCase {
 
 TEST_F(StringGridTest, TypedCharactersGoThroughTheColumnsFilter) {
   const TypingCase cases[] = {
-      {0, "1.5", "1.5"},     {0, "1.5.2", "1.52"}, {0, "+3", "3"},     {0, "1,5", "15"},
+      {0, "1.5", "1.5"},     {0, "1.5.2", "1.52"}, {0, "+3", "3"},     {0, "1,5", "1.5"},
       {1, "-2e-5", "-2e-5"}, {1, "2 x", "2"},      {1, "12\b4", "14"}, {2, "+", "+"},
       {2, "x+", "+"},        {2, "+-", "-"},       {2, "-+", "+"},     {2, "7", ""},
   };
@@ -156,9 +156,10 @@ TEST_F(StringGridTest, AnOverLongBlockIsCutWithAMessageThenChecked) {
 TEST_F(StringGridTest, APastedRowThatFailsTheCheckShowsItsMessage) {
   ModalAnswerer answerer;
   GoTo(0, 1);
-  Paste("1\t2\n3\t\t+\n");
-  EXPECT_EQ(answerer.Texts(), QStringList{"Review Table String 2, bacause it not full!"});
+  Paste("1\t2\n3\t5\n5\n");
+  EXPECT_EQ(answerer.Texts(), QStringList{"Line 3: \"5\" is one number; a point needs x and y"});
   EXPECT_FALSE(canvas_->HasPicture());
+  EXPECT_EQ(Cell(0, 1), "");  // a refused text is not pasted at all
 }
 
 TEST_F(StringGridTest, ASingleValueGoesIntoTheCellThroughItsFilter) {

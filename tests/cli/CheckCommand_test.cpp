@@ -40,7 +40,10 @@ TEST_F(CheckCommandTest, ATableThatFailsItsCheckGivesTheMessage) {
   };
   const Case cases[] = {
       {"1 2\r\n", "For the one point I can DRIVE infinity assemblage of curves!"},
-      {"1 2\r\n3\r\n4 5\r\n", "Review Table String 2, bacause it not full!"},
+      {"x y\r\n", "For the one point I can DRIVE infinity assemblage of curves!"},
+      {"1 5\r\n1 6\r\n",
+       "The approximation of functton x=Const can call the many calculation and graphical "
+       "errors. Please don't use this program for this investigations. Sorry."},
       {"1 5\r\n2 5\r\n",
        "The approximation of functton y=Const can call the many calculation and graphical "
        "errors. Please don't use this program for this investigations. Sorry."},
@@ -50,6 +53,55 @@ TEST_F(CheckCommandTest, ATableThatFailsItsCheckGivesTheMessage) {
     EXPECT_EQ(run.exitCode, 2) << c.bytes;
     EXPECT_EQ(run.out, "") << c.bytes;
     EXPECT_EQ(run.err, std::string(c.message) + "\n") << c.bytes;
+  }
+}
+
+// Files as other programs write them: the points read in double precision, the used ones
+// printed with sigma where given; any number of them.
+TEST_F(CheckCommandTest, ReadsDelimitedFilesWithAnyNumberOfPoints) {
+  struct Case {
+    std::string bytes;
+    std::string out;
+  } cases[] = {
+      {"\xEF\xBB\xBFconc,rate\r\n0.1,2.5\r\n2,3.5\r\n", "0.1 2.5\n2 3.5\n"},
+      {"x;y\n1,5;2,5\n3;4;-\n5;6,25\n", "1.5 2.5\n5 6.25\n"},
+      {"1 8.3 +\r\n3 6.25 -\r\n4 2 Ok\r\n", "1 8.3\n4 2\n"},
+      {"1 2 0.1 Ok\r\n2 3\r\n3 5 0.25\r\n", "1 2 0.1\n2 3\n3 5 0.25\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Check(c.bytes);
+    EXPECT_EQ(run.exitCode, 0) << c.bytes << run.err;
+    EXPECT_EQ(run.out, c.out) << c.bytes;
+    EXPECT_EQ(run.err, "") << c.bytes;
+  }
+  std::string many;
+  std::string printed;
+  for (int i = 1; i <= 10000; ++i) {
+    many += std::to_string(i) + " " + std::to_string(i % 7) + "\r\n";
+    printed += std::to_string(i) + " " + std::to_string(i % 7) + "\n";
+  }
+  const Outcome run = Check(many);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, printed);
+}
+
+// A line that would have read as a wrong number ends the command, naming the line and the field.
+TEST_F(CheckCommandTest, ARefusedLineIsAnError) {
+  struct Case {
+    const char* bytes;
+    const char* reason;
+  } cases[] = {
+      {"1 2\r\n2 abc Ok\r\n", "line 2: \"abc\" is not a number"},
+      {"1 2\r\n3\r\n4 5\r\n", "line 2: \"3\" is one number; a point needs x and y"},
+      {"1 2 3 4\r\n", "line 1: \"4\" is a fourth field; a line holds x, y and sigma at most"},
+      {"x,y\n1,2\n3,4,5\n", "line 3: \"3,4,5\" has 3 fields where the lines before have 2"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = WriteBytes("data.txt", c.bytes);
+    const Outcome run = RunWithArguments({file});
+    EXPECT_EQ(run.exitCode, 2) << c.bytes;
+    EXPECT_EQ(run.out, "") << c.bytes;
+    EXPECT_EQ(run.err, "File \"" + file + "\", " + c.reason + "\n") << c.bytes;
   }
 }
 

@@ -10,7 +10,9 @@
 
 #include "TableBuilder.h"
 #include "common/FloatFault.h"
+#include "common/NumberText.h"
 #include "data/DataTable.h"
+#include "data/DatasetReader.h"
 #include "support/TempDir.h"
 
 namespace orvelle::data {
@@ -42,17 +44,23 @@ struct LineCase {
   std::vector<Row> rows;
 };
 
+// The cells keep each number's text as the file writes it; only a decimal comma becomes the
+// point. What the reader refuses is tested with the reader and below.
 TEST_F(DataFileTest, ReadsLinesIntoRows) {
   const LineCase cases[] = {
       {"blanks and a tab", "  3\t4.5\r\n", {{"3", "4.5", "+"}}},
-      {"later words join y", "1 2 3\r\n", {{"1", "23", "+"}}},
-      {"lower-case mark is text", "1 2 ok\r\n", {{"1", "2ok", "+"}}},
+      {"texts as written", "1e5 +2E+7\r\n1. .5 No\r\n", {{"1e5", "+2E+7", "+"}, {"1.", ".5", "-"}}},
       {"marks by first letter",
        "1 2 Ok\r\n1 2 Nope\r\n5 6 No\r\n",
        {{"1", "2", "+"}, {"1", "2", "-"}, {"5", "6", "-"}}},
-      {"N inside x stops the line", "NaN 1\r\n", {{"", "", "-"}}},
-      {"O right after x", "1O 2\r\n", {{"1", "", "+"}}},
-      {"blanks only give an empty used row", "   \r\n1 2\r\n", {{"", "", "+"}, {"1", "2", "+"}}},
+      {"the table's own marks", "1 8.3 +\r\n3 6.25 -\r\n", {{"1", "8.3", "+"}, {"3", "6.25", "-"}}},
+      {"decimal commas become points", "1,5 2,25\r\n", {{"1.5", "2.25", "+"}}},
+      {"CSV with a header", "conc,rate\r\n1,2\r\n3,4\r\n", {{"1", "2", "+"}, {"3", "4", "+"}}},
+      {"blank lines are skipped", "   \r\n1 2\r\n", {{"1", "2", "+"}}},
+      {"byte order mark",
+       "\xEF\xBB\xBF"
+       "1 2\r\n",
+       {{"1", "2", "+"}}},
       {"many blanks between fields", "1 \t  2 \t\r\n", {{"1", "2", "+"}}},
       {"CR LF", "1 2\r\n3 4\r\n", {{"1", "2", "+"}, {"3", "4", "+"}}},
       {"lone LF", "1 2\n3 4\n", {{"1", "2", "+"}, {"3", "4", "+"}}},
@@ -71,7 +79,6 @@ TEST_F(DataFileTest, ReadsLinesIntoRows) {
        "1 2\r\n",
        {}},
       {"empty file", "", {}},
-      {"other bytes are kept", "1\xe9\0 2\r\n"s, {{"1\xe9\0"s, "2", "+"}}},
   };
   for (const LineCase& c : cases) {
     EXPECT_EQ(Open(c.bytes), c.rows) << c.name;
@@ -85,6 +92,62 @@ TEST_F(DataFileTest, ReadsAt299NonEmptyLines) {
   ASSERT_EQ(rows.size(), 299u);
   EXPECT_EQ(rows.back(), (Row{"299", "1", "+"}));
   EXPECT_EQ(table_.PointCount(), 299);
+}
+
+// Of a longer file the first 299 points are read, and the result says so in one message.
+TEST_F(DataFileTest, AFileWithMorePointsThanTheTableSaysSo) {
+  for (const bool open : {true, false}) {
+    std::string bytes = "x\ty\n";
+    for (int line = 1; line <= 10000; ++line) bytes += std::to_string(line) + "\t2\n";
+    DataTable table;
+    const std::string path = WriteBytes("long.txt", bytes);
+    const FileResult read = open ? table.OpenTextDataFile(path) : table.ReadDataFile(path);
+    EXPECT_TRUE(read.ok);
+    EXPECT_EQ(read.message,
+              "The file has 10000 points; the table holds 299: the first 299 were read.");
+    EXPECT_EQ(RowsOf(table, 299, 299), (std::vector<Row>{{"299", "2", "+"}}));
+    EXPECT_EQ(table.PointCount(), 299);
+  }
+  std::string full;
+  for (int line = 1; line <= 299; ++line) full += "1 2\r\n";
+  EXPECT_EQ(table_.OpenTextDataFile(WriteBytes("full.txt", full)).message, "");
+}
+
+// A line the reader refuses leaves the table as it was and names the file and the line; these
+// are the files that used to read as wrong numbers without a word.
+TEST_F(DataFileTest, ARefusedFileLeavesTheTableUntouched) {
+  struct Case {
+    std::string bytes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"1 2\r\n2 abc Ok\r\n", "line 2: \"abc\" is not a number"},
+      {"1 2\r\n2 3.5kg Ok\r\n", "line 2: \"3.5kg\" is not a number"},
+      {"1 2 3 4\r\n", "line 1: \"4\" is a fourth field; a line holds x, y and sigma at most"},
+      {"1 2 ok\r\n", "line 1: \"ok\" is not a number"},
+      {"NaN 1\r\n", "line 1: \"NaN\" is not a number"},
+      {"1O 2\r\n", "line 1: \"1O\" is not a number"},
+      {"1\xe9\0 2\r\n"s, "line 1: \"1\xe9?\" is not a number"},
+      {"x,y\r\n1,2\r\n3,4,5,6\r\n",
+       "line 3: \"3,4,5,6\" has 4 fields where the lines before have 2"},
+      {"1 2\r\n0." + std::string(100 * 1024, '5') + " 5 No\r\n",
+       "line 2: longer than 65536 characters"},
+  };
+  for (const Case& c : cases) {
+    for (const bool open : {true, false}) {
+      DataTable table;
+      FillRows(table, {{"7", "7", "+"}, {"8", "8", "-"}});
+      table.StringGridToVals();
+      const std::vector<Row> before = testing::AllRows(table);
+      const std::string path = WriteBytes("bad.txt", c.bytes);
+      const FileResult read = open ? table.OpenTextDataFile(path) : table.ReadDataFile(path);
+      EXPECT_FALSE(read.ok) << c.reason;
+      EXPECT_EQ(read.message, "File \"" + path + "\", " + c.reason);
+      EXPECT_EQ(testing::AllRows(table), before) << c.reason;
+      EXPECT_EQ(table.PointCount(), 1) << c.reason;
+      EXPECT_FALSE(table.DataLoaded()) << c.reason;
+    }
+  }
 }
 
 TEST_F(DataFileTest, OpenEmptiesTheTableAndConvertsThePoints) {
@@ -228,88 +291,157 @@ TEST_F(DataFileTest, WriteAndReadBackGiveTheSameCells) {
   }
   rows[4] = {"1.", ".5", "-"};
   rows[5] = {"1e5", "2E+7", "+"};
-  rows[6] = {"1-2", "e", "+"};
+  rows[6] = {"-.5e-3", "7E0", "+"};
   FillRows(table_, rows);
+  table_.SetSigma(8, "0.25");
+  table_.StringGridToVals();
   const std::string path = PathOf("round.txt");
   ASSERT_TRUE(table_.WriteDataFile(path));
   DataTable read;
   ASSERT_TRUE(read.OpenTextDataFile(path));
   EXPECT_EQ(testing::AllRows(read), rows);
+  for (int row = 1; row <= kLastDataRow; ++row) {
+    EXPECT_EQ(read.Sigma(row), row == 8 ? "0.25" : "") << row;
+  }
+  ASSERT_EQ(read.PointCount(), table_.PointCount());
+  for (int i = 1; i <= read.PointCount(); ++i) {
+    EXPECT_EQ(read.Points()[i].x, table_.Points()[i].x) << i;
+    EXPECT_EQ(read.Points()[i].y, table_.Points()[i].y) << i;
+  }
 }
 
-// Arbitrary bytes, rich in the characters the reader treats specially: no crash, at most 299
-// rows, rows filled from row 1 without gaps, one row per non-empty line before any Ctrl-Z, and
-// cells that hold no separator, line end or mark letter.
-TEST_F(DataFileTest, ArbitraryBytesAreReadSafely) {
-  std::mt19937 random(4242);
-  const std::string special = " \t\r\nON+-.eE0123456789";
-  std::uniform_int_distribution<int> byte(0, 255);
-  std::uniform_int_distribution<int> pick(0, static_cast<int>(special.size()) - 1);
-  std::bernoulli_distribution useSpecial(0.8);
-  int fullTables = 0;
-  for (int round = 0; round < 300; ++round) {
-    // Every fifth file is long enough to hold more than 299 lines.
-    std::uniform_int_distribution<int> size(0, round % 5 == 0 ? 20000 : 2000);
-    std::string bytes(size(random), '\0');
-    for (char& c : bytes) {
-      c = useSpecial(random) ? special[pick(random)] : static_cast<char>(byte(random));
-      if (c == '\x1a') c = 'x';  // Ctrl-Z only where placed below, or few files would be long
-    }
-    if (round % 3 == 0 && !bytes.empty()) {
-      bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(random)] = '\x1a';
-    }
-    if (round % 10 == 0) bytes = std::string(5000, '\n') + bytes;  // many lone LF lines
+// A row with a sigma is written "x y sigma Ok"; a cell the program's grammar does not read as a
+// number (typed so, since the key filter leaves the order of characters to the user) is written
+// as typed and refused when read back, where it used to give its partial value.
+TEST_F(DataFileTest, SigmaIsWrittenBackAndMalformedCellsAreRefusedOnReading) {
+  FillRows(table_, {{"1", "2", "+"}, {"2", "3", "-"}, {"1-2", "e", "+"}});
+  table_.SetSigma(1, "0.1");
+  table_.SetSigma(2, "0.2");
+  const std::string path = PathOf("out.txt");
+  ASSERT_TRUE(table_.WriteDataFile(path));
+  EXPECT_EQ(ReadBytes(path), "1 2 0.1 Ok\r\n2 3 0.2 No\r\n1-2 e Ok\r\n");
+  DataTable read;
+  EXPECT_EQ(read.OpenTextDataFile(path).message,
+            "File \"" + path + "\", line 3: \"1-2\" is not a number");
+  table_.SetCell(kColumnX, 3, "");
+  ASSERT_TRUE(table_.WriteDataFile(path));
+  ASSERT_TRUE(read.OpenTextDataFile(path));
+  EXPECT_EQ(RowsOf(read, 1, 2), (std::vector<Row>{{"1", "2", "+"}, {"2", "3", "-"}}));
+  EXPECT_EQ(read.Sigma(1), "0.1");
+  EXPECT_EQ(read.Sigma(2), "0.2");
+}
 
-    const std::string text = bytes.substr(0, bytes.find('\x1a'));
-    std::size_t lines = 0;
-    std::size_t length = 0;
-    for (const char c : text + '\n') {
-      if (c == '\r' || c == '\n') {
-        if (length > 0) ++lines;
-        length = 0;
-      } else {
-        ++length;
+// Files pieced together from the texts the reader treats specially, with a few arbitrary bytes:
+// no crash; a file is taken whole or not at all, and the table, when it takes it, holds the
+// first of the points the data set reader reads, each as a number text of the same value.
+TEST_F(DataFileTest, ArbitraryFilesAreReadWholeOrRefused) {
+  std::mt19937 random(4242);
+  const std::vector<std::string> pieces = {
+      "1", "-2.5", "1e3", "0,5", ".5",   "3.", "7",  "abc", "Ok", "No",   "+", "-",           ",",
+      ";", " ",    " ",   "\t",  "\r\n", "\n", "\r", "x",   "\"", "1e39", "",  "\xEF\xBB\xBF"};
+  const char* const wellFormed[] = {"1", "-2.5", "1e3", "7", ".5", "3."};
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::bernoulli_distribution rare(0.002);
+  int taken = 0, refused = 0, fullTables = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    if (round % 5 == 0) {
+      // Long, mostly well-formed files: more points than the table holds.
+      for (int line = 0; line < 400; ++line) {
+        bytes += std::to_string(line) + (round % 10 == 0 ? "," : " ") + wellFormed[line % 6];
+        bytes += rare(random) ? pieces[pick(random)] : "\r\n";
+      }
+    } else {
+      std::uniform_int_distribution<int> size(0, 60);
+      for (int n = size(random); n > 0; --n) {
+        bytes +=
+            rare(random) ? std::string(1, static_cast<char>(byte(random))) : pieces[pick(random)];
       }
     }
-
     DataTable table;
+    const std::string path = WriteBytes("fuzz.txt", bytes);
+    const DatasetRead data = ReadDatasetFile(path);
+    FileResult result;
     try {
-      const FileResult result = table.OpenTextDataFile(WriteBytes("fuzz.txt", bytes));
-      ASSERT_TRUE(result) << result.message;
+      result = table.OpenTextDataFile(path);
     } catch (const FloatFault&) {
       // A number text beyond the Real6 range ends the conversion; the rows are read by then.
     }
-    int read = 0;
-    while (read < kLastDataRow && !table.Cell(kColumnUses, read + 1).empty()) ++read;
-    ASSERT_EQ(read, static_cast<int>(std::min<std::size_t>(lines, 299))) << "round " << round;
-    if (read == kLastDataRow) ++fullTables;
-    for (int row = read + 1; row <= kLastDataRow; ++row) {
-      ASSERT_EQ(RowsOf(table, row, row)[0], Row{}) << "round " << round << " row " << row;
+    ASSERT_EQ(result.ok, data.ok) << "round " << round << ": " << result.message;
+    if (!result.ok) {
+      ++refused;
+      EXPECT_EQ(result.message, data.message) << "round " << round;
+      ASSERT_EQ(testing::AllRows(table), testing::AllRows(DataTable())) << "round " << round;
+      continue;
     }
-    for (int row = 1; row <= read; ++row) {
+    ++taken;
+    const int read = static_cast<int>(std::min<std::size_t>(data.data.Size(), kLastDataRow));
+    if (read == kLastDataRow) ++fullTables;
+    for (int row = 1; row <= kLastDataRow; ++row) {
       const Row r = RowsOf(table, row, row)[0];
-      ASSERT_TRUE(r.uses == "+" || r.uses == "-");
-      for (const std::string* cell : {&r.x, &r.y}) {
-        ASSERT_EQ(cell->find_first_of(" \t\r\n\x1aON"), std::string::npos) << "round " << round;
+      if (row > read) {
+        ASSERT_EQ(r, Row{}) << "round " << round << " row " << row;
+        continue;
       }
+      const std::size_t i = static_cast<std::size_t>(row - 1);
+      ASSERT_EQ(r.uses, data.data.Used[i] ? "+" : "-") << "round " << round << " row " << row;
+      const NumberRead x = ReadNumberText(r.x), y = ReadNumberText(r.y);
+      ASSERT_TRUE(x.ok && y.ok) << "round " << round << " row " << row;
+      EXPECT_EQ(static_cast<double>(x.value), data.data.X[i]) << "round " << round;
+      EXPECT_EQ(static_cast<double>(y.value), data.data.Y[i]) << "round " << round;
     }
     try {
       table.TestStringGrid();
     } catch (const FloatFault&) {
     }
   }
-  EXPECT_GT(fullTables, 10);  // the limit was reached often enough to mean something
+  // Both outcomes and the table's limit were met often enough to mean something.
+  EXPECT_GT(taken, 30);
+  EXPECT_GT(refused, 30);
+  EXPECT_GT(fullTables, 10);
 }
 
-// A line longer than a cell can hold keeps its first 64 KiB; the rest of it is skipped up to
-// the line end, and the lines after it are read as usual.
-TEST_F(DataFileTest, AnOverlongLineKeepsItsFirstPart) {
+// A line longer than a cell can hold used to keep its first 64 KiB, losing the rest of the line
+// with its mark; it is refused, by its number, and the table keeps what it held.
+TEST_F(DataFileTest, AnOverlongLineIsRefused) {
+  FillRows(table_, {{"1", "2", "+"}});
   const std::string longX = "0." + std::string(100 * 1024, '5');
-  const std::vector<Row> rows = Open(longX + " 5 No\r\n2 3\r\n4 5 No\n");
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0], (Row{longX.substr(0, 64 * 1024), "", "+"}));
-  EXPECT_EQ(rows[1], (Row{"2", "3", "+"}));
-  EXPECT_EQ(rows[2], (Row{"4", "5", "-"}));
+  const std::string path = WriteBytes("in.txt", "2 3\r\n" + longX + " 5 No\r\n4 5 No\n");
+  EXPECT_EQ(table_.OpenTextDataFile(path).message,
+            "File \"" + path + "\", line 2: longer than 65536 characters");
+  EXPECT_EQ(RowsOf(table_, 1, 2), (std::vector<Row>{{"1", "2", "+"}, {}}));
+}
+
+// Every example, a file as the program writes it, reads as it always has: each line "x y Ok" or
+// "x y No" gives the cells x, y and the mark, so the points are the same, and saving the table
+// again gives the file's bytes back.
+TEST_F(DataFileTest, TheExamplesReadAsBefore) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ORVELLE_EXAMPLES_DIR)) {
+    if (entry.path().extension() != ".txt") continue;
+    ++files;
+    const std::string bytes = ReadBytes(entry.path().string());
+    std::vector<Row> expected;
+    for (std::size_t start = 0; start < bytes.size();) {
+      const std::size_t end = bytes.find("\r\n", start);
+      ASSERT_NE(end, std::string::npos) << entry.path();
+      const std::string line = bytes.substr(start, end - start);
+      const std::size_t first = line.find(' '), second = line.find(' ', first + 1);
+      const std::string mark = line.substr(second + 1);
+      ASSERT_TRUE(mark == "Ok" || mark == "No") << line;
+      expected.push_back({line.substr(0, first), line.substr(first + 1, second - first - 1),
+                          mark == "Ok" ? "+" : "-"});
+      start = end + 2;
+    }
+    DataTable table;
+    ASSERT_TRUE(table.OpenTextDataFile(entry.path().string()));
+    EXPECT_EQ(RowsOf(table, 1, static_cast<int>(expected.size())), expected) << entry.path();
+    const std::string again = PathOf("again.txt");
+    ASSERT_TRUE(table.WriteDataFile(again));
+    EXPECT_EQ(ReadBytes(again), bytes) << entry.path();
+  }
+  EXPECT_GE(files, 4);
 }
 
 // A device or file that gives no data lines is refused after 64 MiB, quickly, and the table

@@ -14,12 +14,13 @@ struct NumberKeyCase {
   char expected;
 };
 
+// A decimal comma typed becomes the point, as a pasted one does.
 TEST(TestKeyNumber, PassesNumberCharactersAndOnePoint) {
   const NumberKeyCase cases[] = {
-      {"", '0', '0'},  {"1", '9', '9'},   {"1", '-', '-'}, {"1", 'e', 'e'},
-      {"1", 'E', 'E'}, {"1", '\b', '\b'}, {"1", '.', '.'}, {"1.5", '.', 0},
-      {"", '+', 0},    {"1", ',', 0},     {"1", ' ', 0},   {"1", 'x', 0},
-      {"1", 'D', 0},   {"1", '\r', 0},    {"1", '\t', 0},  {".", '5', '5'},
+      {"", '0', '0'},    {"1", '9', '9'}, {"1", '-', '-'}, {"1", 'e', 'e'}, {"1", 'E', 'E'},
+      {"1", '\b', '\b'}, {"1", '.', '.'}, {"1.5", '.', 0}, {"", '+', 0},    {"1", ',', '.'},
+      {"1.5", ',', 0},   {"1", ' ', 0},   {"1", 'x', 0},   {"1", 'D', 0},   {"1", '\r', 0},
+      {"1", '\t', 0},    {".", '5', '5'},
   };
   for (const NumberKeyCase& c : cases) {
     EXPECT_EQ(TestKeyNumber(c.cellText, c.key), c.expected)

@@ -32,12 +32,9 @@ TEST(PasteRows, ReadsEachRowAsADataFileLine) {
       {"the table's own copy",
        "1\t2\t+\n3\t4\t-\n5\t6\t\n",
        {{"1", "2", "+"}, {"3", "4", "-"}, {"5", "6", "+"}}},
-      // Commas with another use stay, as in a file: the cell's partial value is used.
-      {"thousands commas",
-       "1,234.5\t2\n1,2,3\t4,5\n",
-       {{"1,234.5", "2", "+"}, {"1,2,3", "4,5", "+"}}},
-      {"empty y cell", "1\t\t+\n", {{"1", "", "+"}}},
       {"empty lines skipped", "\n1 2\n\n\r\n3 4", {{"1", "2", "+"}, {"3", "4", "+"}}},
+      {"a header is skipped", "conc\trate\n1\t2\n", {{"1", "2", "+"}}},
+      {"CSV", "x,y\n1.5,2,Ok\n3,4,No\n", {{"1.5", "2", "+"}, {"3", "4", "-"}}},
   };
   for (const PasteCase& c : cases) {
     DataTable table;
@@ -54,6 +51,32 @@ TEST(PasteRows, ReadsEachRowAsADataFileLine) {
     // The rows before and after the pasted ones keep their text.
     EXPECT_EQ(RowsOf(table, 1, 1), (std::vector<Row>{{"a", "b", "+"}})) << c.name;
     EXPECT_EQ(RowsOf(table, 5, 5), (std::vector<Row>{{"kept", "kept", "+"}})) << c.name;
+  }
+}
+
+// A text with a line the reader refuses is not pasted at all; the message names the line. These
+// texts used to give rows that read as wrong numbers, or a header row read as the point (0, 0).
+TEST(PasteRows, ARefusedTextLeavesTheTableAsItWas) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"1,234.5\t2\n", "Line 1: \"1,234.5\" is not a number"},
+      {"1\t2\n1,2,3\t4,5\n", "Line 2: \"1,2,3\" is not a number"},
+      {"1\t\t+\n", "Line 1: \"1\" is one number; a point needs x and y"},
+      {"1 2\n2 abc\n", "Line 2: \"abc\" is not a number"},
+      {"x\ty\nunit\tunit\n1\t2\n", "Line 2: \"unit\" is not a number"},
+  };
+  for (const Case& c : cases) {
+    DataTable table;
+    FillRows(table, {{"a", "b", "+"}, {"old", "old", "-"}});
+    const PasteResult result = table.PasteRows(2, c.text);
+    EXPECT_FALSE(result.ok) << c.text;
+    EXPECT_EQ(result.rowsPut, 0) << c.text;
+    EXPECT_EQ(result.message, c.message) << c.text;
+    EXPECT_EQ(RowsOf(table, 1, 3), (std::vector<Row>{{"a", "b", "+"}, {"old", "old", "-"}, {}}))
+        << c.text;
   }
 }
 

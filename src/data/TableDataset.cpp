@@ -1,0 +1,59 @@
+// The table's data block as the engine's Dataset, and back.
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "common/FloatFault.h"
+#include "common/NumberText.h"
+#include "data/DataTable.h"
+
+namespace orvelle::data {
+namespace {
+
+// A cell's value by the cells' rule, in double precision.
+double CellDouble(const std::string& text) {
+  const double value = static_cast<double>(ReadNumberText(text).partial);
+  if (!std::isfinite(value)) RaiseFault(FaultKind::Overflow);
+  return value;
+}
+
+// The shortest text that reads back to the same double, in the cells' grammar.
+std::string ShortestText(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+Dataset DataTable::ToDataset() const {
+  Dataset data;
+  data.XName = xName_;
+  data.YName = yName_;
+  const int blockEnd = BlockEnd();
+  for (int row = 1; row <= blockEnd; ++row) {
+    // Only an empty row 1 can lie inside the block; it holds no point.
+    if (cells_[row] == std::array<std::string, kColumnCount>{}) continue;
+    std::optional<double> sigma;
+    if (!sigma_[row].empty()) sigma = CellDouble(sigma_[row]);
+    data.Add(CellDouble(cells_[row][kColumnX]), CellDouble(cells_[row][kColumnY]),
+             cells_[row][kColumnUses] == kUsedMark, sigma);
+  }
+  return data;
+}
+
+std::size_t DataTable::FromDataset(const Dataset& data) {
+  ClearDataRows();
+  xName_ = data.XName;
+  yName_ = data.YName;
+  const std::size_t count = std::min<std::size_t>(data.Size(), kLastDataRow);
+  for (std::size_t i = 0; i < count; ++i) {
+    const int row = static_cast<int>(i) + 1;
+    cells_[row] = {ShortestText(data.X[i]), ShortestText(data.Y[i]),
+                   data.Used[i] ? kUsedMark : kUnusedMark};
+    if (data.HasSigma() && !std::isnan(data.Sigma[i])) sigma_[row] = ShortestText(data.Sigma[i]);
+  }
+  return count;
+}
+
+}  // namespace orvelle::data
