@@ -131,19 +131,6 @@ void DataTable::StringGridToVals() {
   if (pointCount_ > 0) MinMaxSearch();
 }
 
-Dataset DataTable::ToDataset() const {
-  Dataset data;
-  const std::vector<int> used = UsedBlockRows();
-  const int blockEnd = used.empty() ? 0 : used.back();
-  for (int row = 1; row <= blockEnd; ++row) {
-    const auto& cells = cells_[row];
-    data.Add(static_cast<double>(ReadNumberText(cells[kColumnX]).partial),
-             static_cast<double>(ReadNumberText(cells[kColumnY]).partial),
-             cells[kColumnUses] == kUsedMark);
-  }
-  return data;
-}
-
 void DataTable::MinMaxSearch() {
   // The searches start from the first point rather than from -1e30 and +1e30, which gave wrong
   // extents for data lying wholly beyond 1e30 in magnitude; for all other data they agree.

@@ -108,12 +108,6 @@ class DataTable {
   // MinMaxSearch. Does not check the rows; empty texts read as 0.
   void StringGridToVals();
 
-  // The rows that StringGridToVals reads (rows 1 up to the first row from 2 on whose x cell is
-  // empty), up to the last used one, in double precision, each with its mark: the points as the
-  // refinement sees them.
-  // Texts convert as the cells do, not rounded to Real6. Throws nothing.
-  Dataset ToDataset() const;
-
   // Recomputes the four extents from Points() 1..PointCount(); with no point they stay.
   void MinMaxSearch();
 

@@ -11,6 +11,7 @@
 #include "common/FloatFault.h"
 #include "common/NumberText.h"
 #include "common/Real6.h"
+#include "data/DatasetCheck.h"
 #include "data/TableMessages.h"
 #include "diagram/DataDiagram.h"
 #include "fit/DirectSearch.h"
@@ -34,23 +35,6 @@ constexpr std::uint8_t kLeastSquaresCriterion = 0;
 bool IsPermittedFormulaChar(char c) {
   return c == '(' || c == ')' || c == '*' || c == '+' || c == '-' || c == '.' || c == '/' ||
          (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// The table's checks of its used rows, on the used points of a data set: at least two, y not all
-// equal, x not all equal.
-data::TableCheck CheckUsedPoints(std::span<const DataPoint> points) {
-  const auto refuse = [](std::string_view message) {
-    return data::TableCheck{false, std::string(message)};
-  };
-  if (points.size() < 2) return refuse(data::kTooFewPointsMessage);
-  const DataPoint& last = points.back();
-  if (std::all_of(points.begin(), points.end(), [&](const DataPoint& p) { return p.y == last.y; })) {
-    return refuse(data::kYConstMessage);
-  }
-  if (std::all_of(points.begin(), points.end(), [&](const DataPoint& p) { return p.x == last.x; })) {
-    return refuse(data::kXConstMessage);
-  }
-  return {};
 }
 
 // One run: the steps in order, each phase a method. Holds no state beyond the run.
@@ -132,12 +116,10 @@ class ApproximationRun {
   // The same checks on the used points of the front end's data set (any point puts a value in
   // row 1, so its data count as loaded).
   std::optional<std::string> TakeDataset() {
+    if (const data::TableCheck check = data::CheckDataset(*p_.Data); !check) return check.message;
     precise_ = p_.Data->UsedPoints();
     for (std::size_t i = 0; i < precise_.Size(); ++i) {
       result_.Points.push_back({Real6(precise_.X[i]), Real6(precise_.Y[i])});
-    }
-    if (const data::TableCheck check = CheckUsedPoints(result_.Points); !check) {
-      return check.message;
     }
     return std::nullopt;
   }

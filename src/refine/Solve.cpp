@@ -57,8 +57,14 @@ std::optional<GlobalResult> SearchGlobally(const ResidualModel& residuals, const
   }
 }
 
-// The model's values and the residuals at the used points for the refined parameters.
+// The model's values and the residuals at the used points for the refined parameters; none
+// where those are not the model's (a wrong count of starting values).
 void KeepFit(ResidualModel& residuals, FitSummary& summary) {
+  if (static_cast<int>(summary.Refined.Result.Parameters.size()) != residuals.ParameterCount()) {
+    summary.X.clear();
+    summary.Y.clear();
+    return;
+  }
   const std::size_t n = summary.X.size();
   summary.Fitted.assign(n, 0);
   residuals.Values(summary.Refined.Result.Parameters, summary.Fitted);  // NaN where it faults

@@ -179,7 +179,7 @@ struct FitSummary {
   std::optional<GlobalSummary> Global;
   // At the used points, in their order: the abscissas and ordinates, the model's values at the
   // refined parameters (NaN where it faults) and the residuals y - f. Empty when no model could
-  // be evaluated (a refused formula, a skipped refinement).
+  // be evaluated (a refused formula, starting values that do not match, a skipped refinement).
   std::vector<double> X, Y, Fitted, Residuals;
   // The report's lines: the global search's line when it ran, then the refinement's section.
   std::vector<std::string> ReportLines;

@@ -70,6 +70,7 @@ TEST(Solve, RefusalsAndSkipsAreSummariesNotExceptions) {
     EXPECT_FALSE(s.Refined.Result.Reason.empty()) << c.formula;
     EXPECT_EQ(s.Refined.Result.Reason.rfind(c.reasonStart, 0), 0u) << s.Refined.Result.Reason;
     EXPECT_FALSE(s.Refined.Statistics) << c.formula;
+    EXPECT_TRUE(s.Residuals.empty()) << c.formula;
     ASSERT_FALSE(s.ReportLines.empty());
     EXPECT_EQ(s.ReportLines.back().rfind("Least squares refinement: failed, ", 0), 0u);
   }
