@@ -37,12 +37,19 @@ void TForm1::RunApproximation() {
   fit::RunParts parts = session_.Parts(ui);
   parts.ProgressInterval = ProgressInterval;
   SetRunning(true);
+  fit::RunOutcome outcome = fit::RunOutcome::EndedByMessage;
   try {
-    fit::UpDateDiagram(Edit1->text().toStdString(), parts);
+    outcome = fit::UpDateDiagram(Edit1->text().toStdString(), parts);
   } catch (...) {
+    recipe_ = DiagramRecipe::Only(DiagramRecipe::Kind::Frame);
     SetRunning(false);
     throw;
   }
+  // A run draws its curve when its search ended, completed or stopped; otherwise only the frame
+  // it started with.
+  const bool drewCurve =
+      outcome == fit::RunOutcome::Completed || outcome == fit::RunOutcome::Stopped;
+  recipe_ = drewCurve ? FitRecipe(session_) : DiagramRecipe::Only(DiagramRecipe::Kind::Frame);
   SetRunning(false);
 }
 
@@ -56,6 +63,8 @@ void TForm1::SetRunning(bool running) {
   Edit1->setReadOnly(running);
   StringGrid1->setEnabled(!running);
   RefreshDiagram();
+  // A window resized during the run gets its picture at the new size now.
+  if (!running) FitDiagramToView();
   if (!running && closePending_) {
     closePending_ = false;
     // Leave the command first; the window closes from the event loop.
