@@ -277,6 +277,18 @@ void StringGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdit
   if (editedAction_) editedAction_();
 }
 
+bool StringGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  if (!QTableView::edit(index, trigger, event)) return false;
+  // F2 opens the cell to add to its text, as in a spreadsheet; typed keys replace the text.
+  if (trigger == EditKeyPressed) {
+    if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(index))) {
+      editor->deselect();
+      editor->end(false);
+    }
+  }
+  return true;
+}
+
 void StringGridView::FillUses(int modelRow) {
   const int row = modelRow + 1;
   if (table_.Cell(data::kColumnX, row).empty() || table_.Cell(data::kColumnY, row).empty()) return;
