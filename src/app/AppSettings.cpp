@@ -48,4 +48,27 @@ void WriteSettings(QSettings& store, const QString& function, const fit::CalcSet
   }
 }
 
+std::optional<QSize> ReadWindowSize(const QSettings& store, bool& maximized) {
+  maximized = TextValue(store, kWindowMaximizedKey, "0").trimmed() == "1";
+  const QStringList parts = TextValue(store, kWindowSizeKey, "").split('x');
+  if (parts.size() != 2) return std::nullopt;
+  bool wide = false, high = false;
+  const QSize size(parts[0].trimmed().toInt(&wide), parts[1].trimmed().toInt(&high));
+  if (!wide || !high || size.width() <= 0 || size.height() <= 0) return std::nullopt;
+  return size;
+}
+
+void WriteWindowSize(QSettings& store, QSize size, QSize formSize, bool maximized) {
+  if (size == formSize || !size.isValid()) {
+    store.remove(kWindowSizeKey);
+  } else {
+    store.setValue(kWindowSizeKey, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+  }
+  if (maximized) {
+    store.setValue(kWindowMaximizedKey, "1");
+  } else {
+    store.remove(kWindowMaximizedKey);
+  }
+}
+
 }  // namespace orvelle::app

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
+#include <optional>
 
 #include "fit/CalcSettings.h"
 
@@ -17,6 +19,8 @@ inline constexpr const char* kFunctionKey = "Function";
 inline constexpr const char* kExectnessKey = "Exectness";
 inline constexpr const char* kMSumFlagKey = "MSumFlag";
 inline constexpr const char* kRefineKey = "Refine";
+inline constexpr const char* kWindowSizeKey = "WindowSize";
+inline constexpr const char* kWindowMaximizedKey = "WindowMaximized";
 
 inline constexpr const char* kDefaultFunction = "a*sqr(x)+b*x+c";
 inline constexpr const char* kDefaultExectness = "1e-12";
@@ -36,5 +40,14 @@ void ReadCalcSettings(const QSettings& store, fit::CalcSettings& settings);
 // the settings stay as they were before the flag existed (it reads back as the default 0).
 // Throws std::runtime_error when the settings cannot be written.
 void WriteSettings(QSettings& store, const QString& function, const fit::CalcSettings& settings);
+
+// The size of the window's client area as last kept ("1024x700"), none when it is the form's
+// size or unreadable; `maximized` is set when the window was left maximised.
+std::optional<QSize> ReadWindowSize(const QSettings& store, bool& maximized);
+
+// Keeps the client area's size and whether the window is maximised; at the form's own size and
+// not maximised both values are removed, so that the settings read as before. Flushed by
+// WriteSettings.
+void WriteWindowSize(QSettings& store, QSize size, QSize formSize, bool maximized);
 
 }  // namespace orvelle::app

@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -15,7 +17,9 @@
 #include "app/MainUnit204.h"
 #include "app/SaveName.h"
 #include "app/StringGridView.h"
+#include "app/TableHistory.h"
 #include "common/FileReplace.h"
+#include "common/FloatFault.h"
 #include "diagram/DataDiagram.h"
 #include "diagram/PicturePrinting.h"
 #include "dialogs/About.h"
@@ -41,6 +45,7 @@ constexpr PictureType kPictureTypes[] = {
 };
 constexpr const char* kReportFilter = "Text files|*.txt";
 constexpr const char* kPrintFileName = "TempBitmap for Printing.bmp";
+constexpr const char* kSaveChangesQuestion = "Save changes to the data?";
 
 // Shows `dialog` with `filters` ("Name|*.a;*.b" each), the one numbered `type` selected, and,
 // when the user chooses a file, returns its full path and sets `type` to the filter then
@@ -95,9 +100,48 @@ void WriteReport(const QString& fileName, const QStringList& lines) {
 }  // namespace
 
 void TForm1::NewProject1Click() {
+  history_->Record();
   Table.NewTable();
+  recipe_ = DiagramRecipe::Only(DiagramRecipe::Kind::Cleared);
   diagram_.ClearDiagram();
   Settings.StartValuesEntered = false;
+  // An empty table has nothing to lose; Undo brings the old one back, unsaved.
+  history_->MarkSaved();
+}
+
+bool TForm1::DataModified() const { return history_->Modified(); }
+
+bool TForm1::DataMayBeReplaced() {
+  if (!DataModified()) return true;
+  switch (dialogs::AskSaveDiscardCancel(this, kSaveChangesQuestion)) {
+    case dialogs::SaveAnswer::Discard:
+      return true;
+    case dialogs::SaveAnswer::Cancel:
+      return false;
+    case dialogs::SaveAnswer::Save:
+      break;
+  }
+  // Saved only when a file was written; a cancelled dialog or a failed write keeps the data.
+  RunCommand([this] { SaveTextDataFile1Click(); });
+  return !DataModified();
+}
+
+void TForm1::Undo1Click() {
+  if (StringGrid1->IsEditing()) StringGrid1->CloseCellEditor();
+  if (history_->Undo()) RefreshGrid();
+}
+
+void TForm1::Redo1Click() {
+  if (StringGrid1->IsEditing()) StringGrid1->CloseCellEditor();
+  if (history_->Redo()) RefreshGrid();
+}
+
+void TForm1::TableEdited() { history_->Record(); }
+
+void TForm1::RememberDataFolder(const QString& fileName) {
+  const QString folder = QFileInfo(fileName).absolutePath();
+  OpenDialog1->setDirectory(folder);
+  SaveDialog1->setDirectory(folder);
 }
 
 void TForm1::OpenTextDataFile1Click() {
@@ -111,6 +155,8 @@ void TForm1::OpenDataFile(const QString& fileName) {
   const data::FileResult read = Table.OpenTextDataFile(QFile::encodeName(fileName).toStdString());
   RefreshGrid();
   if (!read) throw std::runtime_error(read.message);
+  history_->MarkSaved();
+  RememberDataFolder(fileName);
   // That the table could not take every point of the file.
   if (!read.message.empty()) ShowMessage(read.message);
   const data::TableCheck check = Table.TestStringGrid();
@@ -152,9 +198,20 @@ void TForm1::SavePicture1Click() {
     filters << type.filter;
     extensions << type.extension;
   }
+  // The size fields start at the diagram's size and show for this command only.
+  pictureWidth_->setValue(canvas_.Width());
+  pictureHeight_->setValue(canvas_.Height());
+  pictureSizeRow_->setEnabled(kPictureTypes[pictureType_].format != diagram::PictureFormat::Svg);
+  pictureSizeRow_->setVisible(true);
+  pictureSizeLabel_->setVisible(true);
   // The type chosen last time comes selected again.
   const std::optional<QString> name = ChooseSaveName(filters, extensions, pictureType_);
-  if (name) WritePictureTo(*name, kPictureTypes[pictureType_].format);
+  pictureSizeRow_->setVisible(false);
+  pictureSizeLabel_->setVisible(false);
+  if (name) {
+    WritePictureTo(*name, kPictureTypes[pictureType_].format,
+                   QSize(pictureWidth_->value(), pictureHeight_->value()));
+  }
 }
 
 void TForm1::SaveReport1Click() {
@@ -164,11 +221,24 @@ void TForm1::SaveReport1Click() {
 void TForm1::WriteDataFileTo(const QString& fileName) {
   const data::FileResult written = Table.WriteDataFile(QFile::encodeName(fileName).toStdString());
   if (!written) throw std::runtime_error(written.message);
+  history_->MarkSaved();
+  RememberDataFolder(fileName);
 }
 
-void TForm1::WritePictureTo(const QString& fileName, diagram::PictureFormat format) {
+void TForm1::WritePictureTo(const QString& fileName, diagram::PictureFormat format, QSize size) {
+  const std::string path = QFile::encodeName(fileName).toStdString();
   // Before anything is drawn the image holds no picture, and nothing is written.
-  canvas_.SavePicture(QFile::encodeName(fileName).toStdString(), format);
+  if (format == diagram::PictureFormat::Svg || !size.isValid() ||
+      size == QSize(canvas_.Width(), canvas_.Height())) {
+    canvas_.SavePicture(path, format);
+    return;
+  }
+  // Another size: the same picture drawn anew on an image of that size.
+  diagram::RasterCanvas picture(size.width(), size.height());
+  diagram::TDiagramImage image(picture);
+  image.SetProperties(diagram_);
+  DrawRecipe(recipe_, image, session_);
+  picture.SavePicture(path, format);
 }
 
 void TForm1::WriteReportTo(const QString& fileName) { WriteReport(fileName, MemoLines()); }
@@ -198,15 +268,26 @@ void TForm1::Epsilonvalue1Click() {
 
 void TForm1::ShowSortResult(const data::SortResult& result) {
   RefreshGrid();
+  history_->Record();
   if (!result.message.empty()) ShowMessage(result.message);
   if (result.redrawPoints) PlotPoints();
 }
 
-void TForm1::ByX1Click() { ShowSortResult(Table.ByX1Click()); }
+// Edits before a sort are a step of their own, so that Undo takes back the sort alone.
+void TForm1::ByX1Click() {
+  history_->Record();
+  ShowSortResult(Table.ByX1Click());
+}
 
-void TForm1::ByY1Click() { ShowSortResult(Table.ByY1Click()); }
+void TForm1::ByY1Click() {
+  history_->Record();
+  ShowSortResult(Table.ByY1Click());
+}
 
-void TForm1::ByXY1Click() { ShowSortResult(Table.ByXY1Click()); }
+void TForm1::ByXY1Click() {
+  history_->Record();
+  ShowSortResult(Table.ByXY1Click());
+}
 
 void TForm1::About1Click() { OKRightDlg->RunModal(); }
 
@@ -221,14 +302,17 @@ void TForm1::StringGrid1Enter() {
 }
 
 void TForm1::StringGrid1Paste(int firstRow, const QString& text) {
+  history_->Record();
   const data::PasteResult pasted = Table.PasteRows(firstRow, text.toStdString());
   RefreshGrid();
+  history_->Record();
   if (!pasted.message.empty()) ShowMessage(pasted.message);
   if (pasted.ok) StringGrid1Enter();
 }
 
 void TForm1::PlotPoints() {
   diagram::TDiagramImage& image = diagram_;
+  recipe_ = PointsRecipe(Table);
   diagram::StartDataDiagram(image);
   diagram::SetDataExtents(image, Table.Extents());
   diagram::PlotDataPoints(image, Table.Points().First(Table.PointCount()));

@@ -37,12 +37,18 @@ void TForm1::RunApproximation() {
   fit::RunParts parts = session_.Parts(ui);
   parts.ProgressInterval = ProgressInterval;
   SetRunning(true);
+  fit::RunResult result;
   try {
-    fit::UpDateDiagram(Edit1->text().toStdString(), parts);
+    result = fit::UpDateDiagram(Edit1->text().toStdString(), parts);
   } catch (...) {
+    recipe_ = DiagramRecipe::Only(DiagramRecipe::Kind::Frame);
     SetRunning(false);
     throw;
   }
+  // A run draws its curve when its search ended, completed or stopped; otherwise only the frame
+  // it started with.
+  recipe_ = result.Reported() ? FitRecipe(Table, std::move(result))
+                              : DiagramRecipe::Only(DiagramRecipe::Kind::Frame);
   SetRunning(false);
 }
 
@@ -56,6 +62,8 @@ void TForm1::SetRunning(bool running) {
   Edit1->setReadOnly(running);
   StringGrid1->setEnabled(!running);
   RefreshDiagram();
+  // A window resized during the run gets its picture at the new size now.
+  if (!running) FitDiagramToView();
   if (!running && closePending_) {
     closePending_ = false;
     // Leave the command first; the window closes from the event loop.

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -14,15 +16,18 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/AppSettings.h"
 #include "app/DiagramView.h"
 #include "app/ProgramFolders.h"
 #include "app/SoundPlayer.h"
 #include "app/StringGridView.h"
+#include "app/TableHistory.h"
 #include "app/ToolIcons.h"
 #include "app/help/HelpLink.h"
 #include "common/FloatFault.h"
@@ -41,6 +46,9 @@ namespace {
 
 constexpr int kClientWidth = 794;
 constexpr int kClientHeight = 529;
+// The picture sizes Save Picture offers, in pixels a side.
+constexpr int kLeastPictureSide = 16;
+constexpr int kLargestPictureSide = 10000;
 
 struct ToolButtonPlace {
   int left;
@@ -87,7 +95,7 @@ std::optional<QString> DraggedFile(const QMimeData* mime) {
 TForm1::TForm1(fit::Session& session, diagram::RasterCanvas& canvas, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowCloseButtonHint),
+                              Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       session_(session),
       Table(session.Table()),
       Settings(session.Settings()),
@@ -95,6 +103,7 @@ TForm1::TForm1(fit::Session& session, diagram::RasterCanvas& canvas, QWidget* pa
       Formula(session.Engine()),
       diagram_(session.Diagram()),
       canvas_(canvas),
+      history_(std::make_unique<TableHistory>(session.Table())),
       sound_(std::make_unique<SoundPlayer>()) {
   setWindowTitle(dialogs::kProgramTitle);
   setWindowIcon(MakeProgramIcon());
@@ -105,8 +114,9 @@ TForm1::TForm1(fit::Session& session, diagram::RasterCanvas& canvas, QWidget* pa
   BuildMenu();
   BuildToolBar();
   ConnectCommands();
-  // The client area keeps its size; the menu bar comes on top of it.
-  setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  // The form's size is the default and the least; the menu bar comes on top of the client area.
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  setMinimumSize(size());
   setAcceptDrops(true);
   // The formula box takes dropped text; a dropped file goes to the window.
   Edit1->installEventFilter(this);
@@ -117,7 +127,8 @@ TForm1::~TForm1() = default;
 
 void TForm1::BuildControls() {
   Client = new QWidget(this);
-  Client->setFixedSize(kClientWidth, kClientHeight);
+  Client->setMinimumSize(kClientWidth, kClientHeight);
+  Client->resize(kClientWidth, kClientHeight);
   setCentralWidget(Client);
 
   DiagramImage1 = new DiagramView(canvas_, Client);
@@ -172,6 +183,44 @@ void TForm1::BuildControls() {
   SaveDialog1->setFileMode(QFileDialog::AnyFile);
   // The save commands ask their own "File exist!" question after their extension rule.
   SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+  BuildPictureSizeRow();
+  // The controls follow the client area's size from now on.
+  Client->installEventFilter(this);
+}
+
+// Save Picture's own row of the save dialog: the size of a PNG or bitmap picture, the
+// diagram's size at first. A vector picture has no pixels to count, and the row is disabled.
+void TForm1::BuildPictureSizeRow() {
+  SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+  auto* grid = qobject_cast<QGridLayout*>(SaveDialog1->layout());
+  pictureSizeRow_ = new QWidget(SaveDialog1);
+  auto* row = new QHBoxLayout(pictureSizeRow_);
+  row->setContentsMargins(0, 0, 0, 0);
+  pictureWidth_ = new QSpinBox(pictureSizeRow_);
+  pictureHeight_ = new QSpinBox(pictureSizeRow_);
+  for (QSpinBox* box : {pictureWidth_, pictureHeight_}) {
+    box->setRange(kLeastPictureSide, kLargestPictureSide);
+    box->setSuffix(" px");
+  }
+  pictureWidth_->setObjectName("pictureWidth");
+  pictureHeight_->setObjectName("pictureHeight");
+  row->addWidget(pictureWidth_);
+  row->addWidget(new QLabel(QString::fromUtf8("\u00d7"), pictureSizeRow_));
+  row->addWidget(pictureHeight_);
+  row->addStretch();
+  auto* label = new QLabel("Picture size:", SaveDialog1);
+  label->setBuddy(pictureWidth_);
+  if (grid) {
+    const int at = grid->rowCount();
+    grid->addWidget(label, at, 0);
+    grid->addWidget(pictureSizeRow_, at, 1, 1, grid->columnCount() - 1);
+  }
+  label->setVisible(false);
+  pictureSizeRow_->setVisible(false);
+  pictureSizeLabel_ = label;
+  connect(SaveDialog1, &QFileDialog::filterSelected, pictureSizeRow_, [this](const QString& filter) {
+    pictureSizeRow_->setEnabled(!filter.contains("*.svg"));
+  });
 }
 
 // The captions read as always; "&" marks the letter that Alt, then the letter, chooses.
@@ -186,6 +235,11 @@ void TForm1::BuildMenu() {
   Print1 = File1->addAction("&Print");
   File1->addSeparator();
   Exit1 = File1->addAction("E&xit");
+
+  // The table's undo and redo, where a user looks for them.
+  Edit1Menu = bar->addMenu("&Edit");
+  Undo1 = Edit1Menu->addAction("&Undo");
+  Redo1 = Edit1Menu->addAction("&Redo");
 
   Options1 = bar->addMenu("&Options");
   StartApproximation1 = Options1->addAction("&Start Approximation");
@@ -205,7 +259,18 @@ void TForm1::BuildMenu() {
   About1 = Help1->addAction("&About");
 
   // The drop-down menus are windows of their own and do not inherit the form's font.
-  for (QMenu* menu : {File1, Options1, Sort1, Help1}) menu->setFont(bar->font());
+  for (QMenu* menu : {File1, Edit1Menu, Options1, Sort1, Help1}) menu->setFont(bar->font());
+
+  // The usual keys, shown beside their items; the captions stay as they are.
+  NewProject1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  OpenTextDataFile1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  SaveTextDataFile1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  StartApproximation1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  Help2->setShortcut(QKeySequence(Qt::Key_F1));
+  Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 }
 
 void TForm1::BuildToolBar() {
@@ -224,12 +289,22 @@ void TForm1::BuildToolBar() {
 }
 
 void TForm1::ConnectCommands() {
+  // A run keeps the menu and the tool bar disabled; their keys wait for its end too.
   const auto command = [this](QAction* action, void (TForm1::*handler)()) {
-    connect(action, &QAction::triggered, this,
-            [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this, [this, handler] {
+      if (running_ && handler != &TForm1::Exit1Click) return;
+      RunCommand([this, handler] { (this->*handler)(); });
+    });
   };
-  command(NewProject1, &TForm1::NewProject1Click);
-  command(OpenTextDataFile1, &TForm1::OpenTextDataFile1Click);
+  // New and Open replace the table: unsaved edits are asked about first.
+  const auto replacing = [this](QAction* action, void (TForm1::*handler)()) {
+    connect(action, &QAction::triggered, this, [this, handler] {
+      if (running_ || !DataMayBeReplaced()) return;
+      RunCommand([this, handler] { (this->*handler)(); });
+    });
+  };
+  replacing(NewProject1, &TForm1::NewProject1Click);
+  replacing(OpenTextDataFile1, &TForm1::OpenTextDataFile1Click);
   command(SaveTextDataFile1, &TForm1::SaveTextDataFile1Click);
   command(SavePicture1, &TForm1::SavePicture1Click);
   command(SaveReport1, &TForm1::SaveReport1Click);
@@ -242,6 +317,8 @@ void TForm1::ConnectCommands() {
   command(ByY1, &TForm1::ByY1Click);
   command(ByXY1, &TForm1::ByXY1Click);
   command(About1, &TForm1::About1Click);
+  command(Undo1, &TForm1::Undo1Click);
+  command(Redo1, &TForm1::Redo1Click);
 
   // Each tool bar button calls the handler of its menu item.
   QAction* const buttonCommands[11] = {
@@ -257,7 +334,7 @@ void TForm1::ConnectCommands() {
   helpMenu_ = std::make_unique<helplink::HelpMenuActions>(Help2, Readme1, FunctionsforMinimization1,
                                                           Runtimeserrors1);
   connect(Help2, &QAction::triggered, this, [this] {
-    if (help_) help_->Help2Click();
+    if (help_ && !running_) help_->Help2Click();
   });
   connect(Readme1, &QAction::triggered, this, [this] {
     if (help_) help_->Readme1Click();
@@ -280,6 +357,15 @@ void TForm1::ConnectCommands() {
   StringGrid1->SetPasteAction([this](int firstRow, const QString& text) {
     RunCommand([&] { StringGrid1Paste(firstRow, text); });
   });
+  StringGrid1->SetEditedAction([this] { TableEdited(); });
+
+  // The formula box from anywhere, the table's Ctrl+Tab among other ways.
+  formulaShortcut_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+  connect(formulaShortcut_, &QShortcut::activated, this, [this] {
+    Edit1->setFocus(Qt::ShortcutFocusReason);
+    Edit1->selectAll();
+  });
+  QWidget::setTabOrder(StringGrid1, Edit1);
 
   stopShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   stopShortcut_->setContext(Qt::ApplicationShortcut);
@@ -300,6 +386,12 @@ void TForm1::FormCreate() {
   RunCommand([this] {
     QSettings store(kOrganisation, kApplication);
     Edit1->setText(ReadFunction(store));
+    bool maximized = false;
+    if (const std::optional<QSize> kept = ReadWindowSize(store, maximized)) {
+      const QSize client = kept->expandedTo(QSize(kClientWidth, kClientHeight));
+      resize(client.width(), client.height() + menuBar()->sizeHint().height());
+    }
+    if (maximized) setWindowState(windowState() | Qt::WindowMaximized);
     ReadCalcSettings(store, Settings);
   });
 }
@@ -307,9 +399,16 @@ void TForm1::FormCreate() {
 void TForm1::FormClose() {
   RunCommand([this] {
     QSettings store(kOrganisation, kApplication);
+    WriteWindowSize(store, NormalClientSize(), QSize(kClientWidth, kClientHeight),
+                    isMaximized());
     WriteSettings(store, Edit1->text(), Settings);
   });
   QFile::remove(PrintFilePath());
+}
+
+QSize TForm1::NormalClientSize() const {
+  if (!isMaximized() && !isFullScreen()) return Client->size();
+  return normalGeometry().size() - QSize(0, menuBar()->height());
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -320,8 +419,48 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (!DataMayBeReplaced()) {
+    event->ignore();
+    return;
+  }
   FormClose();
   event->accept();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // A window maximised or restored gets its new client size through the resize.
+  if (event->type() == QEvent::WindowStateChange) PlaceControls();
+}
+
+void TForm1::PlaceControls() {
+  const int dw = std::max(0, Client->width() - kClientWidth);
+  const int dh = std::max(0, Client->height() - kClientHeight);
+  const int diagramDh = dh * 2 / 3;
+  const int reportDh = dh - diagramDh;
+  DiagramImage1->setGeometry(8, 32, diagram::kDiagramImage1Width + dw,
+                             diagram::kDiagramImage1Height + diagramDh);
+  Label8->move(19, 354 + diagramDh);
+  Edit1->setGeometry(80, 352 + diagramDh, 375 + dw, 21);
+  Label1->move(8, 390 + diagramDh);
+  Memo1->setGeometry(80, 384 + diagramDh, 375 + dw, 116 + reportDh);
+  BitBtn1->move(11, 440 + diagramDh);
+  StringGrid1->setGeometry(464 + dw, 3, 323, 497 + dh);
+  StatusBar1->setGeometry(0, 510 + dh, kClientWidth + dw, 19);
+  StatusPanel->setFixedWidth(800 + dw);
+  FitDiagramToView();
+}
+
+void TForm1::FitDiagramToView() {
+  // The run draws on the image it started with; it gets the new size once it has ended.
+  if (running_ || DiagramImage1->size() == QSize(canvas_.Width(), canvas_.Height())) return;
+  canvas_.Resize(DiagramImage1->width(), DiagramImage1->height());
+  try {
+    DrawRecipe(recipe_, diagram_, session_);
+  } catch (const FloatFault&) {
+    // As when it was first drawn: what was drawn before the fault stays.
+  }
+  RefreshDiagram();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -332,10 +471,12 @@ void TForm1::dropEvent(QDropEvent* event) {
   const std::optional<QString> file = DraggedFile(event->mimeData());
   if (running_ || !file) return;
   event->acceptProposedAction();
+  if (!DataMayBeReplaced()) return;
   RunCommand([this, &file] { OpenDataFile(*file); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Client && event->type() == QEvent::Resize) PlaceControls();
   const bool drag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove;
   if (watched == Edit1 && (drag || event->type() == QEvent::Drop)) {
     auto* drop = static_cast<QDropEvent*>(event);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/DiagramRecipe.h"
 #include "data/DataTable.h"
 #include "diagram/RasterCanvas.h"
 #include "fit/Session.h"
@@ -19,6 +20,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QShortcut;
+class QSpinBox;
 class QStatusBar;
 class QToolButton;
 class QWidget;
@@ -38,6 +40,7 @@ namespace orvelle::app {
 class DiagramView;
 class StringGridView;
 class SoundPlayer;
+class TableHistory;
 class TForm1TestAccess;
 
 // The main window "Orvelle": the formula, the data table, the report, the diagram, the menu and
@@ -90,12 +93,24 @@ class TForm1 : public QMainWindow {
   // as it was, and a report or picture that cannot be written leaves the old file whole.
   void OpenDataFile(const QString& fileName);
   void WriteDataFileTo(const QString& fileName);
+  // A PNG or bitmap of another size than the diagram's draws its picture anew at that size.
   void WritePictureTo(const QString& fileName,
-                      diagram::PictureFormat format = diagram::PictureFormat::Bitmap);
+                      diagram::PictureFormat format = diagram::PictureFormat::Bitmap,
+                      QSize size = QSize());
   void WriteReportTo(const QString& fileName);
 
   // Clears the diagram and shows the current data points (after StringGridToVals).
   void PlotPoints();
+
+  // Undo and redo of the data table's edits (typing, paste, sort, New, a file read).
+  void Undo1Click();
+  void Redo1Click();
+  // Before New, Open or closing: when the table holds unsaved edits, asks "Save changes to the
+  // data?" (Save / Discard / Cancel). True when the command may go on: saved, discarded or
+  // nothing to save.
+  bool DataMayBeReplaced();
+  // True when the table holds edits not yet saved in a data file.
+  bool DataModified() const;
 
   // Runs one command: a floating-point fault or a file error that ends it goes to the error box.
   void RunCommand(const std::function<void()>& command);
@@ -107,6 +122,7 @@ class TForm1 : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   // A data file dropped onto the window opens as Open Text Data File opens it.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -119,6 +135,7 @@ class TForm1 : public QMainWindow {
   void BuildControls();
   void BuildMenu();
   void BuildToolBar();
+  void BuildPictureSizeRow();
   void ConnectCommands();
   void FormCreate();
   void FormClose();
@@ -138,6 +155,19 @@ class TForm1 : public QMainWindow {
   void ShowSortResult(const data::SortResult& result);
   void RefreshGrid();
   void RefreshDiagram();
+  // Places the controls for the client area's size: at the form's size as the form has them,
+  // larger with the extra width going to the diagram, the formula box and the report, and the
+  // extra height to the diagram and the report (two thirds and one third) and to the table.
+  void PlaceControls();
+  // Gives the diagram's image the view's size and draws its picture again at that size (after
+  // a run, not during one).
+  void FitDiagramToView();
+  // A recorded table edit: the next undo step, and "+" already filled in.
+  void TableEdited();
+  // A data file was read or written: its folder is where the file dialogs start.
+  void RememberDataFolder(const QString& fileName);
+  // The size of the window's normal state, as it is kept with the settings.
+  QSize NormalClientSize() const;
 
   // The approximation run with the window as its user interface.
   void RunApproximation();
@@ -175,11 +205,22 @@ class TForm1 : public QMainWindow {
   QFileDialog* SaveDialog1 = nullptr;
   // The picture type last chosen in Save Picture, offered first at its next use.
   int pictureType_ = 0;
+  // Save Picture's size fields in the save dialog (shown for Save Picture only).
+  QWidget* pictureSizeRow_ = nullptr;
+  QLabel* pictureSizeLabel_ = nullptr;
+  QSpinBox* pictureWidth_ = nullptr;
+  QSpinBox* pictureHeight_ = nullptr;
+  // What the diagram shows, to be drawn again at another size.
+  DiagramRecipe recipe_;
+  std::unique_ptr<TableHistory> history_;
 
   QMenu* File1 = nullptr;
   QMenu* Options1 = nullptr;
   QMenu* Sort1 = nullptr;
   QMenu* Help1 = nullptr;
+  QMenu* Edit1Menu = nullptr;
+  QAction* Undo1 = nullptr;
+  QAction* Redo1 = nullptr;
   QAction* NewProject1 = nullptr;
   QAction* OpenTextDataFile1 = nullptr;
   QAction* SaveTextDataFile1 = nullptr;
@@ -207,6 +248,7 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<helplink::HelpMenuActions> helpMenu_;
   std::unique_ptr<helplink::HelpLink> help_;
   QShortcut* stopShortcut_ = nullptr;
+  QShortcut* formulaShortcut_ = nullptr;
   bool running_ = false;
   bool stopRequested_ = false;
   bool closePending_ = false;

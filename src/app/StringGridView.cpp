@@ -69,6 +69,9 @@ class StringGridView::CellDelegate : public QStyledItemDelegate {
  public:
   CellDelegate(StringGridView& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
 
+  // The cell of the editor opened last.
+  QModelIndex EditedCell() const { return editedCell_; }
+
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -85,6 +88,15 @@ class StringGridView::CellDelegate : public QStyledItemDelegate {
 
  protected:
   bool eventFilter(QObject* editor, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (grid_.LeavesTable(*key)) {
+        // Out of the table, the cell's text kept.
+        grid_.CloseCellEditor();
+        grid_.LeaveByKey(*key);
+        return true;
+      }
+    }
     // Typing and pasting; other events (the editor's destruction with the grid's among them)
     // need nothing of the grid.
     switch (event->type()) {
@@ -118,7 +130,8 @@ class StringGridView::CellDelegate : public QStyledItemDelegate {
 StringGridView::StringGridView(data::DataTable& table, QWidget* parent)
     : QTableView(parent), table_(table), model_(table, this) {
   setModel(&model_);
-  setItemDelegate(new CellDelegate(*this));
+  delegate_ = new CellDelegate(*this);
+  setItemDelegate(delegate_);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -146,7 +159,11 @@ StringGridView::StringGridView(data::DataTable& table, QWidget* parent)
 }
 
 char StringGridView::StringGrid1KeyPress(char key) {
-  if (key == data::kEnterKey && enterAction_) enterAction_();
+  if (key == data::kEnterKey && enterAction_) {
+    // A row typed as x, Tab, y, Enter is used, as its "+" says.
+    if (currentIndex().isValid()) FillUses(currentIndex().row());
+    enterAction_();
+  }
   const QModelIndex cell = currentIndex();
   if (!cell.isValid()) return 0;
   const int row = cell.row() + 1;
@@ -215,7 +232,68 @@ void StringGridView::keyPressEvent(QKeyEvent* event) {
     CopySelection();
     return;
   }
+  if (LeaveByKey(*event)) return;
   QTableView::keyPressEvent(event);
+}
+
+bool StringGridView::LeavesTable(const QKeyEvent& event) const {
+  const bool backtab = event.key() == Qt::Key_Backtab ||
+                       (event.key() == Qt::Key_Tab && (event.modifiers() & Qt::ShiftModifier));
+  const bool tab = event.key() == Qt::Key_Tab && !backtab;
+  if (!tab && !backtab) return false;
+  if (event.modifiers() & Qt::ControlModifier) return true;
+  // Within the table Tab and Shift+Tab go from cell to cell; at its ends they leave it.
+  const QModelIndex cell = currentIndex();
+  if (!cell.isValid()) return true;
+  if (backtab) return cell.row() == 0 && cell.column() == 0;
+  return cell.row() == model_.rowCount() - 1 && cell.column() == model_.columnCount() - 1;
+}
+
+bool StringGridView::LeaveByKey(const QKeyEvent& event) {
+  if (!LeavesTable(event)) return false;
+  const bool forward = event.key() == Qt::Key_Tab && !(event.modifiers() & Qt::ShiftModifier);
+  // The window's order of controls, not the table's cell by cell.
+  QWidget::focusNextPrevChild(forward);
+  return true;
+}
+
+void StringGridView::CloseCellEditor() {
+  if (!IsEditing()) return;
+  if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(delegate_->EditedCell()))) {
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return;
+  }
+  if (auto* editor = qobject_cast<QLineEdit*>(focusWidget()); editor) {
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+}
+
+void StringGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  const QModelIndex edited = delegate_->EditedCell();
+  QTableView::closeEditor(editor, hint);
+  if (edited.isValid()) FillUses(edited.row());
+  if (editedAction_) editedAction_();
+}
+
+bool StringGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  if (!QTableView::edit(index, trigger, event)) return false;
+  // F2 opens the cell to add to its text, as in a spreadsheet; typed keys replace the text.
+  if (trigger == EditKeyPressed) {
+    if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(index))) {
+      editor->deselect();
+      editor->end(false);
+    }
+  }
+  return true;
+}
+
+void StringGridView::FillUses(int modelRow) {
+  const int row = modelRow + 1;
+  if (table_.Cell(data::kColumnX, row).empty() || table_.Cell(data::kColumnY, row).empty()) return;
+  if (!table_.Cell(data::kColumnUses, row).empty()) return;
+  model_.setData(model_.index(modelRow, data::kColumnUses), QString("+"), Qt::EditRole);
 }
 
 }  // namespace orvelle::app

@@ -51,7 +51,12 @@ class StringGridView : public QTableView {
     pasteAction_ = std::move(action);
   }
 
+  // Called once an edit of a cell has ended (its editor closed), after "+" is filled in.
+  void SetEditedAction(std::function<void()> action) { editedAction_ = std::move(action); }
+
   DataTableModel& Model() { return model_; }
+  // Closes an open cell editor, keeping its text.
+  void CloseCellEditor();
   // True while a cell editor is open.
   bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
   // The table's key-press handling for one typed character; returns the character that goes
@@ -67,14 +72,26 @@ class StringGridView : public QTableView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  using QTableView::edit;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
  private:
   class CellDelegate;
+
+  // A data row (model row) whose x and y are typed and whose use mark is empty gets "+".
+  void FillUses(int modelRow);
+  // Ctrl+Tab and Ctrl+Shift+Tab, Tab from the last cell and Shift+Tab from the first: the focus
+  // leaves the table for the next (or previous) control. True when the key was such a move.
+  bool LeaveByKey(const QKeyEvent& event);
+  bool LeavesTable(const QKeyEvent& event) const;
 
   data::DataTable& table_;
   DataTableModel model_;
   std::function<void()> enterAction_;
   std::function<void(int, const QString&)> pasteAction_;
+  std::function<void()> editedAction_;
+  CellDelegate* delegate_ = nullptr;
   dialogs::KeyFilter* keyFilter_ = nullptr;
 };
 

@@ -110,6 +110,12 @@ class Canvas {
   void TextOut(int x, int y, const std::string& text);
 
  protected:
+  // A fresh surface of another size: no picture yet, the settings and the position kept.
+  void ChangeSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    hasPicture_ = false;
+  }
   virtual void DoMoveTo(int x, int y);
   virtual void DoLineTo(int x1, int y1, int x2, int y2) = 0;
   virtual void DoRectangle(int x1, int y1, int x2, int y2) = 0;

@@ -66,6 +66,14 @@ RasterCanvas::RasterCanvas(int width, int height)
 
 RasterCanvas::~RasterCanvas() = default;
 
+void RasterCanvas::Resize(int width, int height) {
+  ChangeSize(width, height);
+  image_ = QImage(width, height, QImage::Format_RGB32);
+  image_.fill(Qt::white);
+  calls_.clear();
+  dash_.Restart();
+}
+
 bool RasterCanvas::SavePicture(const std::string& fileName, PictureFormat format) const {
   if (!HasPicture()) return false;
   const char* kind = format == PictureFormat::Png ? "PNG" : "BMP";

@@ -46,6 +46,10 @@ class RasterCanvas : public Canvas {
 
   const QImage& Image() const { return image_; }
 
+  // Starts again at another size: a white image of width by height with no picture and no
+  // drawing, the pen, brush and font kept. The caller draws the picture anew at that size.
+  void Resize(int width, int height);
+
   // The operations that made the picture, with the settings each used, as a recording canvas
   // keeps them: since the last operation that covered the whole canvas (clearing the diagram),
   // whose earlier ones can no longer show. Replayed onto a fresh canvas it paints the picture.

@@ -27,4 +27,19 @@ bool AskNoOk(QWidget* parent, const QString& text) {
   return box.exec() != QMessageBox::No;
 }
 
+SaveAnswer AskSaveDiscardCancel(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Question, kProgramTitle, text,
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      return SaveAnswer::Save;
+    case QMessageBox::Discard:
+      return SaveAnswer::Discard;
+    default:
+      return SaveAnswer::Cancel;
+  }
+}
+
 }  // namespace orvelle::dialogs

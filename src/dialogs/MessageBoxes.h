@@ -21,4 +21,11 @@ bool AskOkCancel(QWidget* parent, const QString& caption, const QString& text);
 // An error-type question with the buttons No and OK; true for any answer but No.
 bool AskNoOk(QWidget* parent, const QString& text);
 
+// The answers to the question about unsaved data.
+enum class SaveAnswer { Save, Discard, Cancel };
+
+// A question titled "Orvelle" with the buttons Save, Discard and Cancel (Save the default);
+// closing the box is Cancel.
+SaveAnswer AskSaveDiscardCancel(QWidget* parent, const QString& text);
+
 }  // namespace orvelle::dialogs

@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include "ModalAnswerer.h"
+
 namespace orvelle::testing {
 
 void AppFixture::SetUp() {
@@ -33,7 +35,11 @@ void AppFixture::StartWindow() {
 
 void AppFixture::CloseWindow() {
   if (!form_) return;
-  form_->close();
+  {
+    // A test that typed into the table leaves unsaved edits: the user lets them go.
+    ModalAnswerer discard({"Discard"});
+    form_->close();
+  }
   controls_.reset();
   form_.reset();
   session_.reset();

@@ -23,8 +23,9 @@ TEST_F(LayoutTest, WindowAndControlsSitWhereTheFormPutsThem) {
   EXPECT_EQ(f.windowTitle(), "Orvelle");
   EXPECT_EQ(f.pos(), QPoint(0, 0));
   EXPECT_EQ(c.Client->size(), QSize(794, 529));
-  EXPECT_EQ(f.minimumSize(), f.maximumSize());
-  EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
+  // The form's size is the least the window takes; it may grow and be maximised.
+  EXPECT_EQ(f.minimumSize(), f.size());
+  EXPECT_TRUE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
   struct Place {
     QWidget* control;
     QRect rect;
@@ -87,10 +88,11 @@ QStringList Captions(QMenu* menu) {
 
 TEST_F(LayoutTest, MenuHoldsEveryCommandInOrder) {
   const QList<QAction*> menus = form_->menuBar()->actions();
-  ASSERT_EQ(menus.size(), 3);
+  ASSERT_EQ(menus.size(), 4);
   EXPECT_EQ(QString(menus[0]->text()).remove('&'), "File");
-  EXPECT_EQ(QString(menus[1]->text()).remove('&'), "Options");
-  EXPECT_EQ(QString(menus[2]->text()).remove('&'), "Help");
+  EXPECT_EQ(QString(menus[1]->text()).remove('&'), "Edit");
+  EXPECT_EQ(QString(menus[2]->text()).remove('&'), "Options");
+  EXPECT_EQ(QString(menus[3]->text()).remove('&'), "Help");
   EXPECT_EQ(Captions(controls_->File1),
             (QStringList{"New", "Open Text Data File", "Save Text Data File", "Save Picture",
                          "Save Report", "Print", "-", "Exit"}));

@@ -38,7 +38,19 @@ class TForm1TestAccess {
         Help2(form.Help2),
         Readme1(form.Readme1),
         Runtimeserrors1(form.Runtimeserrors1),
+        OpenTextDataFile1(form.OpenTextDataFile1),
+        SaveTextDataFile1(form.SaveTextDataFile1),
+        Exit1(form.Exit1),
+        Edit1Menu(form.Edit1Menu),
+        Undo1(form.Undo1),
+        Redo1(form.Redo1),
+        OpenDialog1(form.OpenDialog1),
+        SaveDialog1(form.SaveDialog1),
         form_(form) {}
+
+  // Save Picture's size fields in the save dialog.
+  QSpinBox* PictureWidth() const { return form_.pictureWidth_; }
+  QSpinBox* PictureHeight() const { return form_.pictureHeight_; }
 
   // Whether CreateDialogs made each of the three dialogs.
   bool HasDialogs() const { return form_.OKRightDlg && form_.OKBottomDlg1 && form_.Param1C; }
@@ -69,6 +81,14 @@ class TForm1TestAccess {
   QAction* const Help2;
   QAction* const Readme1;
   QAction* const Runtimeserrors1;
+  QAction* const OpenTextDataFile1;
+  QAction* const SaveTextDataFile1;
+  QAction* const Exit1;
+  QMenu* const Edit1Menu;
+  QAction* const Undo1;
+  QAction* const Redo1;
+  QFileDialog* const OpenDialog1;
+  QFileDialog* const SaveDialog1;
 
  private:
   TForm1& form_;
