@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+class QListWidget;
 class QScreen;
 
 namespace orvelle::help {
@@ -15,7 +16,8 @@ namespace orvelle::help {
 QRect ViewerGeometry(const QRect& available);
 
 // The viewer window of the help library: a top-level, non-modal window titled title that shows
-// the document at path (see LoadHelpDocument). It deletes itself when closed, after calling
+// the document at path (see LoadHelpDocument), with a contents list of its headings (its bold
+// paragraphs of 13 points or more) beside it when it has any; choosing one shows its section. It deletes itself when closed, after calling
 // onClosed once. It does not keep the program alive: closing the main window still ends it.
 class HelpViewer : public QWidget {
  public:
@@ -27,6 +29,8 @@ class HelpViewer : public QWidget {
 
   // The document view, read-only.
   QTextEdit* View() const { return view_; }
+  // The contents list: one entry a heading, in the document's order.
+  QListWidget* Contents() const { return contents_; }
   // False when the document could not be read and the view shows why.
   bool DocumentLoaded() const { return loaded_; }
 
@@ -34,7 +38,11 @@ class HelpViewer : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void FillContents();
+  void ShowSection(int entry);
+
   QTextEdit* view_;
+  QListWidget* contents_;
   bool loaded_;
   std::function<void()> onClosed_;
 };

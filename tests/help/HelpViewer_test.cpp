@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -90,6 +92,30 @@ TEST_F(HelpDocumentTest, ViewerIsATitledWindowThatReportsItsClosingOnce) {
   viewer->close();  // deletes itself
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(closings, 1);
+}
+
+// The program's help document lists its sections beside the text, one for each part of the
+// program, and choosing one brings its heading into view.
+TEST_F(HelpDocumentTest, ContentsListTheHelpsSectionsAndShowEach) {
+  HelpViewer viewer(QStringLiteral(ORVELLE_SHARE_DIR "/help.rtf"), QStringLiteral("Help"), {});
+  viewer.show();
+  ASSERT_TRUE(viewer.DocumentLoaded());
+  QStringList headings;
+  for (int i = 0; i < viewer.Contents()->count(); ++i) headings << viewer.Contents()->item(i)->text();
+  for (const char* section :
+       {"The data table", "Refinement and confidence band", "Global starts", "Paste and drop",
+        "Editing the table and the keys", "Pictures", "CSV files", "Residuals"}) {
+    EXPECT_TRUE(headings.contains(QString::fromUtf8(section))) << section;
+  }
+  EXPECT_FALSE(headings.contains(QStringLiteral("Orvelle fits a formula to measured data.")));
+  const int pictures = static_cast<int>(headings.indexOf(QStringLiteral("Pictures")));
+  viewer.Contents()->setCurrentRow(pictures);
+  const QTextCursor shown = viewer.View()->cursorForPosition(QPoint(4, 4));
+  EXPECT_EQ(shown.block().text(), QStringLiteral("Pictures"));
+  // A plain text has no headings and no contents beside it.
+  HelpViewer plain(Write("readme.txt", "hello"), QStringLiteral("Readme Information"), {});
+  EXPECT_EQ(plain.Contents()->count(), 0);
+  EXPECT_TRUE(plain.Contents()->isHidden());
 }
 
 struct GeometryCase {
