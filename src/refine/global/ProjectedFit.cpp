@@ -95,24 +95,28 @@ LocalFitResult ProjectedFit::Fit(std::span<const double> start, const std::atomi
   fdf.n = m;
   fdf.p = q;
   fdf.params = this;
-  gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
-  parameters.scale = gsl_multifit_nlinear_scale_more;
-  const GslWorkspace work(
-      gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, m, q));
+  // One workspace for every fit of this instance: the init below starts it afresh.
+  if (!Work) {
+    gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
+    parameters.scale = gsl_multifit_nlinear_scale_more;
+    Work.reset(gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, m, q));
+    if (!Work) return result;
+  }
+  gsl_multifit_nlinear_workspace* work = Work.get();
   gsl_vector_const_view x0 = gsl_vector_const_view_array(theta.data(), q);
-  if (gsl_multifit_nlinear_init(&x0.vector, &fdf, work.get()) != GSL_SUCCESS) return result;
+  if (gsl_multifit_nlinear_init(&x0.vector, &fdf, work) != GSL_SUCCESS) return result;
   for (int iteration = 0; iteration < maxIterations && !stop.load(); ++iteration) {
-    const int status = gsl_multifit_nlinear_iterate(work.get());
+    const int status = gsl_multifit_nlinear_iterate(work);
     if (status == GSL_ENOPROG) result.Converged = true;  // no step lowers the RSS any more
     if (status != GSL_SUCCESS) break;
     int info = 0;
-    if (gsl_multifit_nlinear_test(kParameterTolerance, kGradientTolerance, 0, &info, work.get()) ==
+    if (gsl_multifit_nlinear_test(kParameterTolerance, kGradientTolerance, 0, &info, work) ==
         GSL_SUCCESS) {
       result.Converged = true;
       break;
     }
   }
-  const gsl_vector* end = gsl_multifit_nlinear_position(work.get());
+  const gsl_vector* end = gsl_multifit_nlinear_position(work);
   const double rss = ProjectedCallbacks::Solve(*this, end)
                          ? ModelRss(Model, Parameters)
                          : std::numeric_limits<double>::infinity();

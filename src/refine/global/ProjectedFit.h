@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "refine/global/LocalFit.h"
+#include "refine/local/GslMultifit.h"
 #include "refine/global/VariableProjection.h"
 
 namespace orvelle::refine {
@@ -43,6 +44,7 @@ class ProjectedFit {
   std::vector<double> Jacobian;    // the model's, at Parameters
   std::vector<double> Reduced;     // its nonlinear columns, projected
   bool Solved = false;             // Parameters hold a finite solve
+  GslWorkspace Work;               // GSL's solver, allocated at the first fit
 };
 
 }  // namespace orvelle::refine
