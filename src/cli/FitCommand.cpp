@@ -8,11 +8,13 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/Commands.h"
 #include "cli/FitArguments.h"
 #include "cli/FitJson.h"
+#include "cli/FormulaHint.h"
 #include "cli/PictureOutput.h"
 #include "cli/SignalAction.h"
 #include "cli/StandardStreams.h"
@@ -21,6 +23,7 @@
 #include "diagram/CanvasScript.h"
 #include "diagram/RecordingCanvas.h"
 #include "fit/ApproximationRun.h"
+#include "fit/RunMessages.h"
 #include "fit/RunUi.h"
 #include "fit/Session.h"
 #include "formula/FormulaCheck.h"
@@ -75,8 +78,9 @@ std::optional<std::string> EnterStartValues(const FitOptions& o, fit::Session& s
 // that standard output does not take stop the search.
 class CommandLineUi : public fit::RunUi {
  public:
-  CommandLineUi(bool verbose, bool report, std::optional<long double> maxSeconds)
-      : verbose_(verbose), report_(report) {
+  CommandLineUi(bool verbose, bool report, std::optional<long double> maxSeconds,
+                std::string formula)
+      : verbose_(verbose), report_(report), formula_(std::move(formula)) {
     // A longer limit is no limit; converting it to the clock's ticks could wrap around to a
     // deadline in the past and stop the run at once.
     constexpr long double kLongestLimitSeconds = 100.0L * 365 * 24 * 60 * 60;
@@ -87,7 +91,15 @@ class CommandLineUi : public fit::RunUi {
     }
   }
 
-  void ShowMessage(const std::string& text) override { std::cerr << text << '\n'; }
+  void ShowMessage(const std::string& text) override {
+    std::cerr << text << '\n';
+    // The window's message says no more; here the refused character can be named.
+    if (text == fit::kImpermissibleSymbol) {
+      if (const std::optional<std::string> hint = ImpermissibleSymbolHint(formula_)) {
+        std::cerr << *hint << '\n';
+      }
+    }
+  }
   bool AskNoOrOk(const std::string& question) override {
     std::cerr << question << " OK\n";
     return true;
@@ -136,6 +148,7 @@ class CommandLineUi : public fit::RunUi {
  private:
   bool verbose_;
   bool report_;
+  std::string formula_;
   int outputLost_ = 0;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
@@ -168,7 +181,7 @@ int RunFit(const std::vector<std::string>& args) {
   fit::Session session(canvas);
   session.Settings() = o.settings;
 
-  CommandLineUi ui(o.verbose, !o.json, o.maxSeconds);
+  CommandLineUi ui(o.verbose, !o.json, o.maxSeconds, *o.formula);
   int exitCode = kExitOk;
   try {
     const data::DatasetRead read = data::ReadDatasetFile(o.file);

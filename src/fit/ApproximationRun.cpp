@@ -32,11 +32,6 @@ constexpr int kMaxRunParameters = kMaxSearchDimension;
 // The criterion the refinement minimises: the sum of squares.
 constexpr std::uint8_t kLeastSquaresCriterion = 0;
 
-bool IsPermittedFormulaChar(char c) {
-  return c == '(' || c == ')' || c == '*' || c == '+' || c == '-' || c == '.' || c == '/' ||
-         (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // One run: the steps in order, each phase a method. Holds no state beyond the run.
 class ApproximationRun {
  public:
@@ -332,6 +327,11 @@ class ApproximationRun {
 };
 
 }  // namespace
+
+bool IsPermittedFormulaChar(char c) {
+  return c == '(' || c == ')' || c == '*' || c == '+' || c == '-' || c == '.' || c == '/' ||
+         (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 RunResult Approximate(const std::string& formulaEditText, RunParts& parts) {
   return ApproximationRun(formulaEditText, parts).Run();

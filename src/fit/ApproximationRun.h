@@ -59,6 +59,10 @@ struct RunParts {
 // and given the data's extents during the run, as the checks pass.
 RunResult UpDateDiagram(const std::string& formulaEditText, RunParts& parts);
 
+// The characters the run admits in a formula (after its blanks are removed); any other ends the
+// run with "Impermissible symbol in function".
+bool IsPermittedFormulaChar(char c);
+
 // The run without its drawing: the preparation of the diagram aside, what UpDateDiagram does.
 RunResult Approximate(const std::string& formulaEditText, RunParts& parts);
 

@@ -182,6 +182,28 @@ TEST_F(FitCommandTest, SettingsReachTheRun) {
   EXPECT_EQ(Lines(pairs.out).at(5), "b = 0.5");
 }
 
+// The window's message alone does not say what was refused; the command line names it.
+TEST_F(FitCommandTest, ARefusedCharacterIsNamedWithTheWayToWriteIt) {
+  const struct {
+    const char* formula;
+    const char* hint;
+  } cases[] = {
+      {"a*x^2", "\"^\" at position 4 is not taken: write x^2 as sqr(x), x^3 as kub(x) and a^b "
+                "as exp(b*ln(a))."},
+      {"a * x + 0,5", "\",\" at position 6 is not taken: numbers take a point as the decimal mark "
+                      "(0.5, not 0,5)."},
+      {"a*[x+b]", "\"[\" at position 3 is not taken: group with round brackets ( )."},
+      {"a*x%b", "\"%\" at position 4 is not taken: a formula holds letters, digits, the point, "
+                "+ - * / and round brackets."},
+  };
+  for (const auto& c : cases) {
+    const ToolResult r = RunTool({"fit", line_, "--formula", c.formula});
+    EXPECT_EQ(r.exitCode, 2) << c.formula;
+    EXPECT_EQ(r.err, std::string("Impermissible symbol in function\n") + c.hint + "\n")
+        << c.formula;
+  }
+}
+
 TEST_F(FitCommandTest, RefusalsAndTheirExitCodes) {
   const struct {
     std::vector<std::string> args;

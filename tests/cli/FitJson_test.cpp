@@ -203,7 +203,9 @@ TEST_F(FitJsonTest, MessagesAndFaultsKeepTheirStreamsAndCodes) {
   const ToolResult message = RunTool({"fit", data, "--formula", "a*x^2", "--refine", "--json"});
   EXPECT_EQ(message.exitCode, 2);
   EXPECT_EQ(message.out, "");
-  EXPECT_EQ(message.err, "Impermissible symbol in function\n");
+  EXPECT_EQ(message.err,
+            "Impermissible symbol in function\n\"^\" at position 4 is not taken: write x^2 as "
+            "sqr(x), x^3 as kub(x) and a^b as exp(b*ln(a)).\n");
   const ToolResult fault =
       RunTool({"fit", data, "--formula", "ln(x-a)", "--start", "a=5", "--refine", "--json"});
   EXPECT_EQ(fault.exitCode, 1);
