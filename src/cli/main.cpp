@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/SignalAction.h"
 #include "cli/StandardStreams.h"
 #include "orvelle/Version.h"
 
@@ -31,7 +32,7 @@ constexpr std::string_view kUsage =
     "      Shows the usage of one command.\n"
     "\n"
     "Exit codes: 0 success, 1 floating-point fault, 2 bad usage, refused input or output that\n"
-    "could not be written.\n";
+    "could not be written (quietly when the reader of a pipe has gone).\n";
 
 struct Command {
   std::string_view name;
@@ -47,6 +48,11 @@ constexpr Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that closes standard output early (orvelle-fit ... | head) ends the command with
+  // exit code 2 and no message, never by the signal. A handler, unlike an ignored signal, is not
+  // passed on to the programs this one starts.
+  const orvelle::cli::ScopedSignalAction brokenPipe(SIGPIPE, orvelle::cli::OnBrokenPipe,
+                                                    SA_RESTART);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     (args.empty() ? std::cerr : std::cout) << kUsage;

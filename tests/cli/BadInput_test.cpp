@@ -35,7 +35,8 @@ class BadInputTest : public orvelle::testing::TempDirTest {
 TEST_F(BadInputTest, EachCaseEndsWithItsExitCodeAndMessage) {
   const std::string equalsFile = WriteBytes("k=1.txt", ReadBytes(line_));
   // Data whose fit finishes but whose diagram faults: the pixel rows leave the 32-bit range.
-  const std::string narrow = WriteBytes("narrow.txt", "20000 1\r\n20000.0005 2\r\n20000.001 3.5\r\n");
+  const std::string narrow =
+      WriteBytes("narrow.txt", "20000 1\r\n20000.0005 2\r\n20000.001 3.5\r\n");
   const std::string full = "/dev/full";
   const struct Case {
     std::vector<std::string> args;
@@ -94,7 +95,11 @@ TEST_F(BadInputTest, EachCaseEndsWithItsExitCodeAndMessage) {
        "orvelle-fit: cannot write to standard output: No space left on device\n",
        "",
        {full, {}}},
-      {{"check", line_}, 2, "orvelle-fit: cannot write to standard output: No space", "", {full, {}}},
+      {{"check", line_},
+       2,
+       "orvelle-fit: cannot write to standard output: No space",
+       "",
+       {full, {}}},
       {{"eval", "1"}, 2, "orvelle-fit: cannot write to standard output: No space", "", {full, {}}},
       {{"fit", "--help"}, 2, "orvelle-fit: cannot write to standard output", "", {full, {}}},
   };
@@ -113,6 +118,27 @@ TEST_F(BadInputTest, EachCaseEndsWithItsExitCodeAndMessage) {
   EXPECT_FALSE(fs::exists(PathOf("narrow.png")));
   EXPECT_TRUE(fs::exists(PathOf("bogus.png")));
   EXPECT_TRUE(fs::exists(PathOf("xcb.bmp")));
+}
+
+// A reader that has closed its end of the pipe (as `head` does once it has its lines): every
+// command ends with exit code 2, not by SIGPIPE, and says nothing, whatever it was writing.
+TEST_F(BadInputTest, AReaderThatHasGoneEndsTheCommandQuietly) {
+  const std::vector<std::string> cases[] = {
+      {"fit", line_, "--formula", "a*x+b"},
+      {"fit", line_, "--formula", "a*x+b", "--json"},
+      {"check", line_},
+      {"eval", "1"},
+      {"--help"},
+      {"--version"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    ToolOptions options;
+    options.stdoutReaderGone = true;
+    const ToolResult r = RunTool(args, options);
+    EXPECT_EQ(r.signal, 0) << args[0] << " " << args.back();
+    EXPECT_EQ(r.exitCode, 2) << args[0] << " " << args.back();
+    EXPECT_EQ(r.err, "") << args[0] << " " << args.back();
+  }
 }
 
 // The file system stand-in for a full disk: nothing is written, the reason is named, and no
