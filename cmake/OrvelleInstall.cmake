@@ -16,3 +16,11 @@ install(FILES
   DESTINATION ${ORVELLE_DATA_INSTALL_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${ORVELLE_DATA_INSTALL_DIR}/examples
         FILES_MATCHING PATTERN "*.txt")
+
+# The package's copyright file and its changelog, compressed as Debian policy asks (gzip -n:
+# no name or time stamp, so that the package's bytes do not depend on the build's moment).
+set(ORVELLE_DOC_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/doc/orvelle)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+execute_process(COMMAND gzip -n -9 -f -k ${PROJECT_BINARY_DIR}/changelog COMMAND_ERROR_IS_FATAL ANY)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+        DESTINATION ${ORVELLE_DOC_INSTALL_DIR})

@@ -5,11 +5,13 @@ set(CPACK_PACKAGE_NAME orvelle)
 set(CPACK_PACKAGE_VENDOR "Tarnwick Programs")
 set(CPACK_PACKAGE_CONTACT "Orvelle developers <orvelle@tarnwick.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "fit a model formula to tabulated data")
+# Lines of fewer than 80 characters, as lintian wants them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Orvelle fits a model formula to tabulated (x, y) data. You keep the points in an editable
-table, write a formula with named parameters such as a*sqr(x)+b*x+c, and Orvelle finds the
-parameters with a derivative-free pattern search, writes a report and draws the curve over the
-points. The command orvelle-fit runs the same engine without the window.")
+    "Orvelle fits a model formula to tabulated (x, y) data. You keep the points
+in an editable table, write a formula with named parameters such as
+a*sqr(x)+b*x+c, and Orvelle finds the parameters with a derivative-free
+pattern search, writes a report and draws the curve over the points. The
+command orvelle-fit runs the same engine without the window.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 

@@ -15,8 +15,9 @@ packages=(
   cups-client
   pandoc  # the manual pages
 )
-# CPack's dpkg-shlibdeps and file, and the validators of the desktop entry and the metainfo.
-packaging=(dpkg-dev file desktop-file-utils appstream)
+# CPack's dpkg-shlibdeps and file, the validators of the desktop entry and the metainfo, and
+# lintian for the package itself.
+packaging=(dpkg-dev file desktop-file-utils appstream lintian)
 if [[ ${1:-} == --packaging ]]; then
   packages+=("${packaging[@]}")
 fi

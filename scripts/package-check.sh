@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it and runs what it installed from another folder:
-# orvelle-fit fits an installed example, the window starts offscreen with one, and the desktop
-# entry and the metainfo pass their validators. As root the package goes onto this machine with
-# dpkg -i (which also proves its dependencies are there) and is removed again at the end, unless
-# it was installed before; otherwise it is unpacked into a temporary root.
+# Builds the Debian package, checks it with lintian, installs it and runs what it installed from
+# another folder: orvelle-fit fits an installed example, the window starts offscreen with one,
+# and the desktop entry and the metainfo pass their validators. As root, on a machine without
+# orvelle, the package goes on with dpkg -i (which also proves its dependencies are there) and
+# is purged again at the end. Otherwise it is unpacked into a temporary root, and an orvelle
+# installed before stays as it was (dpkg only simulates the installation, for the dependencies).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --packaging
@@ -24,21 +25,23 @@ fail() {
 
 dpkg-deb --field "$deb" Depends | grep -q libqt6widgets6 ||
   fail "the dependencies from dpkg-shlibdeps are missing"
+lintian --fail-on error "$deb" || fail "lintian finds errors in the package"
 
 work=$(realpath "$(mktemp -d)")
-cleanup=(rm -rf "$work")
-if ((EUID == 0)); then
+trap 'rm -rf "$work"' EXIT
+installed_before=false
+dpkg-query -W -f='${Status}' orvelle 2>/dev/null | grep -q 'install ok installed' &&
+  installed_before=true
+if ((EUID == 0)) && ! $installed_before; then
   root=
-  if dpkg-query -W -f='${Status}' orvelle 2>/dev/null | grep -q 'install ok installed'; then
-    trap '"${cleanup[@]}"' EXIT
-  else
-    trap 'dpkg -r orvelle >/dev/null; "${cleanup[@]}"' EXIT
-  fi
+  trap 'dpkg --purge orvelle >/dev/null; rm -rf "$work"' EXIT
   dpkg -i "$deb"
 else
   root=$work/root
   dpkg-deb -x "$deb" "$root"
-  trap '"${cleanup[@]}"' EXIT
+  if ((EUID == 0)); then
+    dpkg --dry-run -i "$deb" >/dev/null || fail "the package's dependencies are not installed"
+  fi
 fi
 
 bin=$root/usr/bin
@@ -48,7 +51,8 @@ help_library=$(find "$root/usr/lib" -path '*/orvelle/help1.dll' -print -quit)
 for file in "$bin/orvelle" "$bin/orvelle-fit" "$bin/orvelle-fit-picture" "$data/ok.wav" "$data/help.rtf" "$data/readme.txt" \
   "$data/Standard Functions.rtf" "$data/Run Time Errors.rtf" \
   "$data/examples/parabola-with-noise.txt" \
-  "$root/usr/share/man/man1/orvelle.1.gz" "$root/usr/share/man/man1/orvelle-fit.1.gz"; do
+  "$root/usr/share/man/man1/orvelle.1.gz" "$root/usr/share/man/man1/orvelle-fit.1.gz" \
+  "$root/usr/share/doc/orvelle/copyright" "$root/usr/share/doc/orvelle/changelog.gz"; do
   [[ -f $file ]] || fail "$file is not installed"
 done
 for size in 16 22 24 32 48 64 128 256; do

@@ -26,7 +26,13 @@ QString ReadFunction(const QSettings& store) {
 void ReadCalcSettings(const QSettings& store, fit::CalcSettings& settings) {
   const NumberRead exactness =
       ReadNumberText(TextValue(store, kExectnessKey, kDefaultExectness).toStdString());
-  settings.Exectness = Real6(exactness.ok ? exactness.value : exactness.partial);
+  // What the Options dialog would refuse (it admits a number in its range only) gives way to the
+  // default, so that no run takes it; a number beyond the Real6 range faults as there.
+  settings.Exectness = fit::CalcSettings{}.Exectness;
+  if (exactness.ok) {
+    const Real6 stored(exactness.value);
+    if (fit::ExectnessInRange(stored)) settings.Exectness = stored;
+  }
   bool ok = false;
   const qlonglong flag = TextValue(store, kMSumFlagKey, kDefaultMSumFlag).toLongLong(&ok);
   settings.MSumFlag = ok ? static_cast<std::uint8_t>(flag & 0xFF) : 0;

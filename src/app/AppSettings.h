@@ -29,10 +29,10 @@ inline constexpr const char* kDefaultMSumFlag = "0";
 // The stored formula, or the default when there is none (an empty stored formula stays empty).
 QString ReadFunction(const QSettings& store);
 
-// Reads Exectness, MSumFlag and Refine, each with its default when missing. A malformed number
-// keeps what its conversion read; MSumFlag keeps the low 8 bits of its integer; Refine is on
-// for "1" only. Throws FloatFault when the exactness is beyond the Real6 range; MSumFlag and
-// Refine are then not read.
+// Reads Exectness, MSumFlag and Refine, each with its default when missing. An Exectness that is
+// not a number, or outside the range the Options dialog admits, takes the default; MSumFlag
+// keeps the low 8 bits of its integer; Refine is on for "1" only. Throws FloatFault when the
+// exactness is beyond the Real6 range; MSumFlag and Refine are then not read.
 void ReadCalcSettings(const QSettings& store, fit::CalcSettings& settings);
 
 // Writes the formula unchanged, Exectness as ' 1.0E-0012', MSumFlag in decimal digits and

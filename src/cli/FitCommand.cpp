@@ -210,7 +210,7 @@ int RunFit(const std::vector<std::string>& args) {
     exitCode = kExitError;
   }
   if (ui.OutputLost() != 0) {
-    std::cerr << OutputLostMessage(ui.OutputLost()) << '\n';
+    ReportOutputLost(ui.OutputLost());
     return kExitError;
   }
   // A run that ended with a message or a fault has no picture to show: an old file stays.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/SignalAction.h"
 #include "cli/StandardStreams.h"
 #include "orvelle/Version.h"
 
@@ -21,17 +22,19 @@ constexpr std::string_view kUsage =
     "      Reads the text data file FILE into the data table and checks it; prints its points,\n"
     "      one \"x y\" line each, or the table's message.\n"
     "  fit FILE --formula F [--criterion K] [--exactness E] [--msum] [--start NAME=VALUE ...]\n"
-    "      [--picture OUT.bmp|OUT.png] [--max-seconds S] [--verbose]\n"
+    "      [--picture OUT.bmp|OUT.png] [--max-seconds S] [--verbose] [--refine] [--json]\n"
     "      Reads the text data file FILE and fits F to its used points; prints the report.\n"
-    "      K is the error criterion 0 to 6, E the exactness (1e-13 to 0.1), --msum minimizes\n"
-    "      the sum as a percentage, --start gives starting values by parameter name. Ctrl-C or\n"
-    "      S seconds stop the search at its best point; --verbose shows the status on stderr.\n"
+    "      K is the error criterion 0 to 6; E the exactness, from 1e-13 to below 0.1 (0.1\n"
+    "      itself is refused); --msum minimizes the sum as a percentage; --start gives starting\n"
+    "      values by parameter name. Ctrl-C or S seconds stop the search at its best point;\n"
+    "      --verbose shows the status on stderr; --refine adds a least-squares refinement in\n"
+    "      double precision; --json prints the results as one JSON object, not the report.\n"
     "      \"--\" ends the options. A run that ends with a message or a fault writes no picture.\n"
     "  COMMAND --help\n"
     "      Shows the usage of one command.\n"
     "\n"
     "Exit codes: 0 success, 1 floating-point fault, 2 bad usage, refused input or output that\n"
-    "could not be written.\n";
+    "could not be written (quietly when the reader of a pipe has gone).\n";
 
 struct Command {
   std::string_view name;
@@ -47,6 +50,11 @@ constexpr Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that closes standard output early (orvelle-fit ... | head) ends the command with
+  // exit code 2 and no message, never by the signal. A handler, unlike an ignored signal, is not
+  // passed on to the programs this one starts.
+  const orvelle::cli::ScopedSignalAction brokenPipe(SIGPIPE, orvelle::cli::OnBrokenPipe,
+                                                    SA_RESTART);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     (args.empty() ? std::cerr : std::cout) << kUsage;

@@ -59,11 +59,14 @@ class Search {
       long double r = TrialValue(y.data());
       if (r < fb) {
         fb = r;
+        flat_[i] = false;
         continue;
       }
+      flat_[i] = r == fb;
       h_[i] = -h_[i];
       y[i] = y[i] + 2.0L * h_[i];
       r = TrialValue(y.data());
+      flat_[i] = flat_[i] && r == fb;
       if (r < fb) {
         fb = r;
       } else {
@@ -71,6 +74,10 @@ class Search {
       }
     }
   }
+
+  // Whether both steps of coordinate i in the last exploration gave the very value they started
+  // from: the step no longer changes the 6-byte value of f (or of the coordinate itself).
+  bool Flat(int i) const { return flat_[i]; }
 
   void CopyBestTo(std::span<Real6> x) const {
     for (int i = 0; i < n_; ++i) x[i] = bestPoint_[i];
@@ -93,6 +100,7 @@ class Search {
   std::span<Real6> h_;
   SearchMonitor* const monitor_;
   int callsSinceCheck_ = 0;
+  std::array<bool, kMaxSearchDimension> flat_{};
   long double best_ = kFaulted;
   Point bestPoint_{};
 };
@@ -137,10 +145,23 @@ SearchSummary DirectSearch(const SearchOptions& options, const SearchFunction& f
             break;
           }
           bool moved = false;
-          for (int i = 0; i < n && !moved; ++i) {
-            moved = std::fabs(search.y[i] - x[i]) > 0.5L * std::fabs(h[i]);
+          bool outran = false;
+          bool flat = true;
+          for (int i = 0; i < n; ++i) {
+            const long double move = std::fabs(search.y[i] - x[i]);
+            moved = moved || move > 0.5L * std::fabs(h[i]);
+            flat = flat && search.Flat(i);
+            outran = outran || move > kMaxPatternStride * std::fabs(h[i]);
           }
-          if (!moved) break;  // the small improvement is dropped; x stays the base point
+          if (outran) {
+            summary.End = SearchEnd::IterationLimit;
+            summary.Minimum = best;
+            return summary;
+          }
+          // Carried by its own length alone, a pattern move whose exploration found f flat in
+          // every coordinate can go on for millions of moves along a slope the steps no longer
+          // see; it is dropped as a small improvement is.
+          if (!moved || flat) break;  // the small improvement is dropped; x stays the base point
         }
       }
       if (!reduce) continue;

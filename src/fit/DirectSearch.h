@@ -19,6 +19,13 @@ using MessageFunction = std::function<void(const std::string& text)>;
 inline constexpr std::int32_t kMaxSearchDimension = 15;
 inline constexpr const char* kInvalidDimensionMessage = "DirectSearch: invalid dimension!";
 
+// The longest pattern move, in steps of its coordinate, that a search accepts. A pattern move
+// grows by about one step per move while every exploration succeeds, so on a slope that goes on
+// for ever (a minimum beyond the Real6 range, or an infimum at infinity) it would run on for a
+// million and a half moves, until the steps no longer change the 6-byte coordinates. The longest
+// moves of searches that end by themselves stay below 150,000 steps.
+inline constexpr long double kMaxPatternStride = 262144.0L;
+
 // How often, in calls of the function, a search consults its monitor.
 inline constexpr int kMonitorStride = 256;
 
@@ -34,7 +41,8 @@ class SearchMonitor {
 
 enum class SearchEnd {
   Converged,         // the relative step norm fell below Eps
-  IterationLimit,    // MaxIterations iterations reached at a step reduction
+  IterationLimit,    // MaxIterations iterations reached at a step reduction, or a pattern
+                     // move longer than kMaxPatternStride steps
   Stopped,           // the monitor ended the search
   InvalidDimension,  // n outside 1..15: the message was shown and nothing else done
 };
@@ -74,6 +82,12 @@ struct SearchSummary {
 // once with no summary (x and h as they were at that moment); a fault of f at a trial point
 // counts as worse than every finite value. When the monitor stops the search, x becomes the
 // best point evaluated and Minimum its value.
+//
+// Two endings keep the work bounded where the pattern moves alone would go on: a pattern point
+// whose exploration found f unchanged in every coordinate (the steps no longer change its 6-byte
+// value, nor that of f) counts as no progress, as one that moved less than half a step; and a
+// pattern move longer than kMaxPatternStride steps in some coordinate ends the search as the
+// iteration limit does, at the base point it would have left.
 SearchSummary DirectSearch(const SearchOptions& options, const SearchFunction& f, std::int32_t n,
                            std::span<Real6> x, std::span<Real6> h);
 

@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "ModalAnswerer.h"
 #include "app/AppSettings.h"
+#include "common/NumberText.h"
 
 namespace orvelle::testing {
 namespace {
@@ -73,12 +74,15 @@ struct StoredCase {
   int flag;
 };
 
-TEST_F(SettingsTest, MalformedStoredNumbersKeepWhatTheyRead) {
+// An exactness the Options dialog would refuse (not a number, or outside 1e-13 to 0.1, where
+// "0.1" stores a little above 0.1) gives way to the default 1e-12, which the next exit stores;
+// the flag is read as it was.
+TEST_F(SettingsTest, AStoredExactnessTheDialogWouldRefuseTakesTheDefault) {
   const StoredCase cases[] = {
-      {"1e-5", "1", 1e-5L, 1},
-      {"1.5e", "257", 15.0L, 1},
-      {"abc", "x", 0.0L, 0},
-      {" 2.0E-0004", " 0 ", 2e-4L, 0},
+      {"1e-5", "1", 1e-5L, 1},         {"1.5e", "257", 1e-12L, 1}, {"abc", "x", 1e-12L, 0},
+      {" 2.0E-0004", " 0 ", 2e-4L, 0}, {"-5", "1", 1e-12L, 1},     {"5", "1", 1e-12L, 1},
+      {"0", "1", 1e-12L, 1},           {"0.1", "1", 1e-12L, 1},    {"1e-14", "1", 1e-12L, 1},
+      {"0.05", "1", 0.05L, 1},
   };
   for (const StoredCase& c : cases) {
     CloseWindow();
@@ -90,6 +94,13 @@ TEST_F(SettingsTest, MalformedStoredNumbersKeepWhatTheyRead) {
     StartWindow();
     EXPECT_EQ(session_->Settings().Exectness, Real6(c.exactness)) << c.exectness;
     EXPECT_EQ(session_->Settings().MSumFlag, c.flag) << c.mSumFlag;
+    CloseWindow();
+    EXPECT_EQ(QSettings(app::kOrganisation, app::kApplication)
+                  .value("Exectness")
+                  .toString()
+                  .toStdString(),
+              FormatScientific(Real6(c.exactness), 6))
+        << c.exectness;
   }
 }
 

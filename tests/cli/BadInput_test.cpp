@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -35,7 +36,8 @@ class BadInputTest : public orvelle::testing::TempDirTest {
 TEST_F(BadInputTest, EachCaseEndsWithItsExitCodeAndMessage) {
   const std::string equalsFile = WriteBytes("k=1.txt", ReadBytes(line_));
   // Data whose fit finishes but whose diagram faults: the pixel rows leave the 32-bit range.
-  const std::string narrow = WriteBytes("narrow.txt", "20000 1\r\n20000.0005 2\r\n20000.001 3.5\r\n");
+  const std::string narrow =
+      WriteBytes("narrow.txt", "20000 1\r\n20000.0005 2\r\n20000.001 3.5\r\n");
   const std::string full = "/dev/full";
   const struct Case {
     std::vector<std::string> args;
@@ -94,7 +96,11 @@ TEST_F(BadInputTest, EachCaseEndsWithItsExitCodeAndMessage) {
        "orvelle-fit: cannot write to standard output: No space left on device\n",
        "",
        {full, {}}},
-      {{"check", line_}, 2, "orvelle-fit: cannot write to standard output: No space", "", {full, {}}},
+      {{"check", line_},
+       2,
+       "orvelle-fit: cannot write to standard output: No space",
+       "",
+       {full, {}}},
       {{"eval", "1"}, 2, "orvelle-fit: cannot write to standard output: No space", "", {full, {}}},
       {{"fit", "--help"}, 2, "orvelle-fit: cannot write to standard output", "", {full, {}}},
   };
@@ -113,6 +119,53 @@ TEST_F(BadInputTest, EachCaseEndsWithItsExitCodeAndMessage) {
   EXPECT_FALSE(fs::exists(PathOf("narrow.png")));
   EXPECT_TRUE(fs::exists(PathOf("bogus.png")));
   EXPECT_TRUE(fs::exists(PathOf("xcb.bmp")));
+}
+
+// The top-level help is one screen that names every option of every command's own usage, and
+// it gives the exactness's range as the refusal draws it: 1e-13 passes, 0.1 does not.
+TEST_F(BadInputTest, TheHelpNamesEveryOptionOnOneScreenAndTheRangeTheRefusalDraws) {
+  const ToolResult help = RunTool({"--help"});
+  ASSERT_EQ(help.exitCode, 0);
+  EXPECT_LE(std::count(help.out.begin(), help.out.end(), '\n'), 24);
+  for (const char* command : {"eval", "check", "fit"}) {
+    const std::string usage = RunTool({command, "--help"}).out;
+    for (std::size_t at = usage.find("--"); at != std::string::npos;
+         at = usage.find("--", at + 2)) {
+      std::size_t end = at + 2;
+      while (end < usage.size() && (std::isalnum(usage[end]) || usage[end] == '-')) ++end;
+      const std::string option = usage.substr(at, end - at);
+      if (option.size() > 2) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << command << " " << option;
+      }
+    }
+  }
+  EXPECT_NE(help.out.find("from 1e-13 to below 0.1 (0.1\n      itself is refused)"),
+            std::string::npos);
+  EXPECT_EQ(RunTool({"fit", line_, "--formula", "a*x+b", "--exactness", "1e-13"}).exitCode, 0);
+  const ToolResult refused = RunTool({"fit", line_, "--formula", "a*x+b", "--exactness", "0.1"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.err, "Exectness interval is 1e-13..0.1 !\n");
+}
+
+// A reader that has closed its end of the pipe (as `head` does once it has its lines): every
+// command ends with exit code 2, not by SIGPIPE, and says nothing, whatever it was writing.
+TEST_F(BadInputTest, AReaderThatHasGoneEndsTheCommandQuietly) {
+  const std::vector<std::string> cases[] = {
+      {"fit", line_, "--formula", "a*x+b"},
+      {"fit", line_, "--formula", "a*x+b", "--json"},
+      {"check", line_},
+      {"eval", "1"},
+      {"--help"},
+      {"--version"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    ToolOptions options;
+    options.stdoutReaderGone = true;
+    const ToolResult r = RunTool(args, options);
+    EXPECT_EQ(r.signal, 0) << args[0] << " " << args.back();
+    EXPECT_EQ(r.exitCode, 2) << args[0] << " " << args.back();
+    EXPECT_EQ(r.err, "") << args[0] << " " << args.back();
+  }
 }
 
 // The file system stand-in for a full disk: nothing is written, the reason is named, and no

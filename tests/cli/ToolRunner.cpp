@@ -48,7 +48,13 @@ ToolResult RunTool(const std::vector<std::string>& args, const ToolOptions& opti
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_TRUNC, 0);
+  int pipeEnds[2] = {-1, -1};
+  if (options.stdoutReaderGone && pipe(pipeEnds) == 0) {
+    close(pipeEnds[0]);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_TRUNC, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_TRUNC, 0);
   ToolResult result;
   pid_t pid;
@@ -56,7 +62,9 @@ ToolResult RunTool(const std::vector<std::string>& args, const ToolOptions& opti
     int status = 0;
     waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
   posix_spawn_file_actions_destroy(&actions);
   result.err = ReadAll(errPath);
   if (options.stdoutPath.empty()) {

@@ -6,7 +6,8 @@
 namespace orvelle::cli::testing {
 
 struct ToolResult {
-  int exitCode = -1;
+  int exitCode = -1;  // -1 when a signal ended it
+  int signal = 0;     // the signal that ended it, if one did
   std::string out;
   std::string err;
 };
@@ -14,6 +15,7 @@ struct ToolResult {
 struct ToolOptions {
   std::string stdoutPath;                     // empty: stdout is collected
   std::vector<std::string> extraEnvironment;  // NAME=VALUE, in front of this process's own
+  bool stdoutReaderGone = false;  // stdout a pipe whose reading end is closed before the start
 };
 
 // Runs the built orvelle-fit with args (passed as they are, no shell) and collects its exit code,

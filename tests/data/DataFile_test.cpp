@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -444,16 +443,14 @@ TEST_F(DataFileTest, TheExamplesReadAsBefore) {
   EXPECT_GE(files, 4);
 }
 
-// A device or file that gives no data lines is refused after 64 MiB, quickly, and the table
-// keeps what it held; both the window's open and the command line's read go this way.
+// A device or file that gives no data lines is refused after 64 MiB, and the table keeps what
+// it held; both the window's open and the command line's read go this way. The bound, not the
+// machine's speed, is what ends the read of an endless device: the message names it.
 TEST_F(DataFileTest, AFileWithoutDataLinesIsRefusedAndTheTableKept) {
   FillRows(table_, {{"1", "2", "+"}, {"3", "4", "+"}});
-  const auto start = std::chrono::steady_clock::now();
   const FileResult read = table_.OpenTextDataFile("/dev/zero");
-  const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_FALSE(read.ok);
   EXPECT_EQ(read.message, "File \"/dev/zero\" is not a data file: 64 MiB read without 299 lines");
-  EXPECT_LT(took, std::chrono::milliseconds(800));
   EXPECT_EQ(RowsOf(table_, 1, 3), (std::vector<Row>{{"1", "2", "+"}, {"3", "4", "+"}, {}}));
   EXPECT_FALSE(table_.ReadDataFile("/dev/zero").ok);
   EXPECT_EQ(table_.Cell(kColumnX, 1), "1");

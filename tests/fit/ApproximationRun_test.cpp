@@ -13,9 +13,9 @@ namespace orvelle::fit {
 namespace {
 
 using testing::FillTable;
-using testing::RunBench;
 using testing::kLine;
 using testing::Lines;
+using testing::RunBench;
 
 bool Contains(const Lines& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -337,6 +337,42 @@ TEST(ApproximationRunTest, ProgressCountsTheCallsOfTheSearch) {
   ASSERT_FALSE(b.ui.progress.empty());
   // The fit's own checks: after its first call and after 257 calls of Sum.
   EXPECT_EQ(b.ui.progress.back().first, 1.0);
+}
+
+// Data at the ends of the Real6 range, where a parameter's best value lies beyond the range or
+// at infinity: each run ends with the usual report, well inside a budget of calls that would
+// stop a search that runs on.
+TEST(ApproximationRunTest, MinimaBeyondTheReal6RangeEndWithTheReport) {
+  struct Case {
+    testing::Rows rows;
+    const char* formula;
+  };
+  const testing::Rows tiny = {{0, 1e-39}, {1, 1e-38}};
+  const testing::Rows tinyX = {{1e-38, 1}, {2e-38, 2}};
+  const testing::Rows hugeX = {{1e37, 1}, {1e38, 2}};
+  const Case cases[] = {
+      {tiny, "x/w"},
+      {tiny, "x/w+c"},
+      {tiny, "a*x/w"},
+      {tiny, "th(x/a)"},
+      {tiny, "arsh(x/a)+b"},
+      {tiny, "sqrt(x/a)"},
+      {{{1, 1e-38}, {2, 3e-38}, {3, 2e-38}}, "arsh(x/a)+b"},
+      {tinyX, "ln(a*x)"},
+      {hugeX, "arsh(x/a)+b"},
+      {hugeX, "sqrt(x/a)"},
+  };
+  for (const Case& c : cases) {
+    RunBench b;
+    FillTable(b.table, c.rows);
+    b.ui.stopAfterReports = 8000;  // about two million calls of Sum in all
+    RunParts parts = b.session.Parts(b.ui);
+    parts.DrawsDiagram = false;  // the report is the point here, as on the command line
+    EXPECT_EQ(UpDateDiagram(c.formula, parts), RunOutcome::Completed) << c.formula;
+    EXPECT_TRUE(Contains(b.ui.memo, "Calculation Accomplished")) << c.formula;
+    EXPECT_TRUE(Contains(b.ui.memo, "Parameters:")) << c.formula;
+    EXPECT_LT(b.ui.progress.size(), 4000u) << c.formula;
+  }
 }
 
 }  // namespace

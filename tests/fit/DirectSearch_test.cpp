@@ -243,5 +243,72 @@ TEST(DirectSearchTest, StopAtTheFirstCheckKeepsTheStartingPoint) {
   EXPECT_EQ(summary.Minimum, 4.0L);
 }
 
+// Ends a search after a budget of calls, so that a search that would run on fails at once.
+class CallBudget : public SearchMonitor {
+ public:
+  explicit CallBudget(long calls) : checks_(calls / kMonitorStride) {}
+  bool ShouldStop(long double) override { return --checks_ < 0; }
+
+ private:
+  long checks_;
+};
+
+// f rounded to `bits` significant bits: coarser than a Real6, as a function's own rounding or
+// noise is.
+long double Coarse(long double f, int bits) {
+  int e;
+  const long double m = std::frexp(f, &e);
+  return std::ldexp(std::round(std::ldexp(m, bits)), e - bits);
+}
+
+// Slopes on which the pattern moves alone would carry the search for millions of moves: an
+// infimum at infinity, where the pattern move grows by a step at every move, and a slope that
+// the steps no longer see (f coarser than its steps from w = 2^20 on) while the pattern move
+// still does. Each ends by itself, well inside the budget, with the usual summary.
+TEST(DirectSearchTest, SlopesWithoutEndEndInBoundedWork) {
+  struct Case {
+    const char* name;
+    long double (*f)(long double w);
+    SearchEnd end;
+    long double beyond;  // the search gets at least this far
+  };
+  const Case cases[] = {
+      {"1/w^2", [](long double w) { return 1.0L / (w * w); }, SearchEnd::IterationLimit, 1e9L},
+      {"coarse 1/w", [](long double w) { return Coarse(1.0L / w, 20); }, SearchEnd::Converged,
+       1e6L},
+      {"1/w^2 + 1e-30", [](long double w) { return 1.0L / (w * w) + 1e-30L; },
+       SearchEnd::IterationLimit, 1e9L},
+  };
+  for (const Case& c : cases) {
+    CallBudget budget(2'000'000);
+    long calls = 0;
+    std::array<Real6, 1> x{1.0L}, h{1.0L};
+    const SearchFunction f = [&](const Real6* p) {
+      ++calls;
+      return c.f(p[0]);
+    };
+    const SearchSummary summary = DirectSearch(Recorder().Options(&budget), f, 1, x, h);
+    EXPECT_EQ(summary.End, c.end) << c.name << " after " << calls << " calls";
+    EXPECT_LT(calls, 1'000'000) << c.name;
+    EXPECT_GT(x[0], c.beyond) << c.name;
+    EXPECT_EQ(summary.Minimum, Real6(c.f(x[0]))) << c.name;
+  }
+}
+
+// A pattern move up to the longest one accepted changes nothing: f = (w - 1e10)^2 from w = 1 is
+// reached along one growing pattern move that never gets that long, as before.
+TEST(DirectSearchTest, FarMinimumIsReachedAlongOnePatternMove) {
+  long calls = 0;
+  std::array<Real6, 1> x{1.0L}, h{1.0L};
+  const SearchFunction f = [&](const Real6* p) {
+    ++calls;
+    const long double d = p[0] - 1e10L;
+    return d * d;
+  };
+  const SearchSummary summary = DirectSearch(Recorder().Options(), f, 1, x, h);
+  EXPECT_EQ(summary.End, SearchEnd::Converged);
+  EXPECT_NEAR(static_cast<long double>(x[0]), 1e10L, 1.0L);
+}
+
 }  // namespace
 }  // namespace orvelle::fit

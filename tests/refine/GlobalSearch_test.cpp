@@ -6,7 +6,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "ModelConveniences.h"
 #include "ReferenceProblems.h"
@@ -95,19 +99,84 @@ TEST(GlobalSearch, ResultDoesNotDependOnTheNumberOfThreads) {
   EXPECT_EQ(GlobalSummaryLine(a.Summary), GlobalSummaryLine(b.Summary));
 }
 
+// Holds the worker threads' evaluations, once armed, until it is opened: the test, not the
+// machine's speed, decides what is done when a stop is seen. The calling thread always passes.
+class StopGate {
+ public:
+  void Arm() {
+    const std::lock_guard lock(mutex_);
+    armed_ = true;
+  }
+  void Open() {
+    const std::lock_guard lock(mutex_);
+    open_ = true;
+    opened_.notify_all();
+  }
+  void Pass() {
+    if (std::this_thread::get_id() == caller_) return;
+    std::unique_lock lock(mutex_);
+    opened_.wait(lock, [this] { return !armed_ || open_; });
+  }
+
+ private:
+  const std::thread::id caller_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool armed_ = false;
+  bool open_ = false;
+};
+
+class GatedModel : public LeastSquaresModel {
+ public:
+  GatedModel(std::unique_ptr<LeastSquaresModel> model, StopGate& gate)
+      : model_(std::move(model)), gate_(gate) {}
+  int ParameterCount() const override { return model_->ParameterCount(); }
+  int PointCount() const override { return model_->PointCount(); }
+  bool Residuals(std::span<const double> p, std::span<double> r,
+                 std::span<double> jacobian) override {
+    gate_.Pass();
+    return model_->Residuals(p, r, jacobian);
+  }
+  LeastSquaresModel& Inner() { return *model_; }
+
+ private:
+  std::unique_ptr<LeastSquaresModel> model_;
+  StopGate& gate_;
+};
+
+// A stop seen at the first progress report of a phase, while the workers wait at the gate for
+// it: the phase has done next to nothing, however fast or slow the machine.
 TEST(GlobalSearch, StopKeepsTheBestSoFar) {
   FitCase fit(testing::GaussPeaksOnDecay());
   const std::vector<double> start = Ones(fit);
   const double startRss = ModelRss(fit.Model, start);
   for (GlobalPhase phase : {GlobalPhase::Sampling, GlobalPhase::LocalFits}) {
+    StopGate gate;
+    if (phase == GlobalPhase::Sampling) gate.Arm();
+    const ModelFactory inner = fit.Models();
+    const ModelFactory gated = [&](int stride) -> std::unique_ptr<LeastSquaresModel> {
+      return std::make_unique<GatedModel>(inner(stride), gate);
+    };
     bool stopNow = false;
     GlobalOptions options;
     options.Threads = 2;
     options.Progress = [&](const GlobalProgress& progress) {
-      if (progress.Phase == phase && progress.Done > 0) stopNow = true;
+      // The sampling's last report comes once every sample is in: the local fits wait from then.
+      if (progress.Phase == GlobalPhase::Sampling && progress.Done == progress.Total) gate.Arm();
+      if (progress.Phase == phase) stopNow = true;
     };
-    options.StopRequested = [&] { return stopNow; };
-    const GlobalResult found = fit.Search(start, options);
+    options.StopRequested = [&] {
+      if (stopNow) gate.Open();
+      return stopNow;
+    };
+    // The local fit works on the refinement's own model, behind the same gate.
+    const LocalFit local = RefinementLocalFit();
+    const LocalFit gatedFit = [&](LeastSquaresModel& model, std::span<const double> from,
+                                  const std::atomic<bool>& stop) {
+      gate.Pass();
+      return local(static_cast<GatedModel&>(model).Inner(), from, stop);
+    };
+    const GlobalResult found = GlobalSearch(fit.Problem, start, gated, gatedFit, options);
     EXPECT_TRUE(found.Summary.Stopped);
     EXPECT_LE(found.Rss, startRss);
     EXPECT_EQ(found.Rss, ModelRss(fit.Model, found.Parameters));
