@@ -10,6 +10,7 @@
 
 #include "ModelConveniences.h"
 #include "ReferenceProblems.h"
+#include "refine/Executor.h"
 #include "refine/PreciseLeastSquares.h"
 #include "refine/VariableProjection.h"
 
@@ -80,18 +81,24 @@ TEST(GlobalSearch, FindsASumOfThreeExponentials) {
 }
 
 TEST(GlobalSearch, ResultDoesNotDependOnTheNumberOfThreads) {
+  // 4 threads fit one batch at a time; 7 and 16 fit ahead of the batches as well.
   FitCase fit(testing::GaussPeaksOnDecay());
   const std::vector<double> start = Ones(fit);
-  GlobalOptions one, four;
-  one.Threads = 1;
-  four.Threads = 4;
+  Executor single(1);
+  GlobalOptions one;
+  one.Pool = &single;
   const GlobalResult a = fit.Search(start, one);
-  const GlobalResult b = fit.Search(start, four);
-  EXPECT_EQ(a.Parameters, b.Parameters);  // bit for bit
-  EXPECT_EQ(a.Rss, b.Rss);
-  EXPECT_EQ(a.Summary.LocalFits, b.Summary.LocalFits);
-  EXPECT_EQ(a.Summary.Best, b.Summary.Best);
-  EXPECT_EQ(GlobalSummaryLine(a.Summary), GlobalSummaryLine(b.Summary));
+  for (int threads : {4, 7, 16}) {
+    Executor pool(threads);
+    GlobalOptions many;
+    many.Pool = &pool;
+    const GlobalResult b = fit.Search(start, many);
+    EXPECT_EQ(a.Parameters, b.Parameters) << threads;  // bit for bit
+    EXPECT_EQ(a.Rss, b.Rss) << threads;
+    EXPECT_EQ(a.Summary.LocalFits, b.Summary.LocalFits) << threads;
+    EXPECT_EQ(a.Summary.Best, b.Summary.Best) << threads;
+    EXPECT_EQ(GlobalSummaryLine(a.Summary), GlobalSummaryLine(b.Summary)) << threads;
+  }
 }
 
 TEST(GlobalSearch, StopKeepsTheBestSoFar) {
