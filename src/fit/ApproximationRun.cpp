@@ -302,8 +302,8 @@ class ApproximationRun {
   void StartGlobally(const refine::PreciseModel& model, refine::Observations data,
                      const refine::RefineOptions& local, double& rss, std::vector<double>& start) {
     ui_.SetStatusText(kStatusGlobalSearch);
-    const std::optional<refine::GlobalResult> found =
-        SearchGlobalStart(model, state_.FormulaText, data, start, local, rss, progress_);
+    const std::optional<refine::GlobalResult> found = SearchGlobalStart(
+        model, state_.FormulaText, data, start, local, rss, p_.Settings.Threads, progress_);
     if (!found) return;
     start = found->Parameters;
     if (std::isfinite(found->Rss)) rss = found->Rss;

@@ -7,15 +7,14 @@
 
 namespace orvelle::fit {
 
-std::optional<refine::GlobalResult> SearchGlobalStart(const refine::PreciseModel& model,
-                                                      const std::string& formula,
-                                                      refine::Observations data,
-                                                      std::span<const double> start,
-                                                      const refine::RefineOptions& local,
-                                                      double searchRss, RunProgress& progress) {
+std::optional<refine::GlobalResult> SearchGlobalStart(
+    const refine::PreciseModel& model, const std::string& formula, refine::Observations data,
+    std::span<const double> start, const refine::RefineOptions& local, double searchRss,
+    int threads, RunProgress& progress) {
   double done = 0;
   double best = searchRss;
   refine::GlobalOptions options;
+  options.Threads = threads;
   // Both are called on this thread, the progress first.
   options.Progress = [&](const refine::GlobalProgress& now) {
     done = now.Done;
@@ -24,7 +23,7 @@ std::optional<refine::GlobalResult> SearchGlobalStart(const refine::PreciseModel
   options.StopRequested = [&] { return progress.ShouldStopAt(done, best); };
   try {
     return refine::GlobalStart(model, formula, data, start, options, local);
-  } catch (const std::exception&) {  // parameters not the run's; no thread to be had
+  } catch (const std::exception&) {  // parameters not the run's
     return std::nullopt;
   }
 }

@@ -13,18 +13,16 @@ namespace orvelle::fit {
 
 // The run's global search for the refinement's start: refine::GlobalStart with model, the
 // formula's compiled PreciseModel, over the used points
-// from start (the search's parameters, always one of the candidates), with every core, the
-// refinement's options for its local fits, and the run's progress: progress.ShouldStopAt sees
-// the samples or local fits done in the current phase and the lowest RSS so far (the search's
-// RSS searchRss until a lower one is found), and a stop ends the stage with the best values so
-// far. Nothing when the stage cannot run: the refinement's model does not have the run's
-// parameters, or no worker thread can be started. Never throws.
-std::optional<refine::GlobalResult> SearchGlobalStart(const refine::PreciseModel& model,
-                                                      const std::string& formula,
-                                                      refine::Observations data,
-                                                      std::span<const double> start,
-                                                      const refine::RefineOptions& local,
-                                                      double searchRss, RunProgress& progress);
+// from start (the search's parameters, always one of the candidates), on at most threads threads
+// (0: the CPUs the process may use), the refinement's options for its local fits, and the run's
+// progress: progress.ShouldStopAt sees the samples or local fits done in the current phase and the
+// lowest RSS so far (the search's RSS searchRss until a lower one is found), and a stop ends the
+// stage with the best values so far. Nothing when the stage cannot run: the refinement's model does
+// not have the run's parameters. Never throws.
+std::optional<refine::GlobalResult> SearchGlobalStart(
+    const refine::PreciseModel& model, const std::string& formula, refine::Observations data,
+    std::span<const double> start, const refine::RefineOptions& local, double searchRss,
+    int threads, RunProgress& progress);
 
 // Makes refinement, which started from a global start that bettered the search's values, speak
 // of those: its parameters replace the search's (Improved), and a refinement that could not lower
