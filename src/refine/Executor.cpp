@@ -135,12 +135,14 @@ bool Executor::ParallelFor(int count, int workers, const std::function<void(int,
   loop.Stop = &stop;
   const bool shared = loop.Workers > 1;
   if (shared) {
+    int waking = 0;
     {
       const std::lock_guard lock(mutex_);
       loops_.push_back(&loop);
+      waking = std::min(idle_, loop.Workers - 1);  // the threads started now look by themselves
       StartThreads(loop.Workers - 1);
     }
-    wake_.notify_all();
+    for (; waking > 0; --waking) wake_.notify_one();
   }
 
   bool stopped = false;

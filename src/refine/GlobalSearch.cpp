@@ -33,6 +33,11 @@ constexpr int kSamplingPoints = 500;
 constexpr int kProjectedIterations = 60;
 // The local fit finishes from this many of the lowest distinct valleys.
 constexpr int kFinishedValleys = 4;
+// A thread joins a loop only for at least about this much work, in evaluations of one point's
+// residual and one parameter's derivative (some 20 ns each): on less it costs more than it saves.
+constexpr double kWorkPerThread = 50000;
+// The work of a projected or local fit, in units of a sample's.
+constexpr double kFitWork = 100;
 // Two valleys whose RSS agree to rounding are one.
 constexpr double kSameMinimum = kRoundingRss;
 
@@ -161,7 +166,19 @@ class GlobalRun {
 
   GlobalSummary& Summary() { return Result.Summary; }
   int Dimension() const { return static_cast<int>(Nonlinear.size()); }
-  int Workers(int tasks) const { return std::max(1, std::min(Threads, tasks)); }
+  // The threads worth giving tasks tasks of work each (see kWorkPerThread).
+  int Workers(int tasks, double work) const {
+    const double worth = std::floor(tasks * work / kWorkPerThread);
+    return std::max(1, static_cast<int>(std::min<double>({worth, double(Threads), double(tasks)})));
+  }
+  // A sample's work: every parameter's column at the points it is ranked on.
+  double SampleWork() const {
+    const int points = (Models.front()->PointCount() + SamplingStride - 1) / SamplingStride;
+    return double(points) * Models.front()->ParameterCount();
+  }
+  double FitWork() const {
+    return kFitWork * Models.front()->PointCount() * Models.front()->ParameterCount();
+  }
 
   // Models for workers workers, made here on the calling thread, as the factory need not be
   // safe to call from several threads.
@@ -198,7 +215,7 @@ class GlobalRun {
     SampleCount =
         dimension == 0 ? 1 : (Options.Samples > 0 ? Options.Samples : DefaultSamples(dimension));
     if (dimension > 0) Points = SobolPoints(dimension, SampleCount);
-    const int workers = dimension == 0 ? 1 : Workers(SampleCount);
+    const int workers = dimension == 0 ? 1 : Workers(SampleCount, SampleWork());
     ProvideModels(workers);
     std::vector<std::unique_ptr<VariableProjection>> solvers;
     for (auto& model : SamplingModels.empty() ? Models : SamplingModels) {
@@ -243,13 +260,14 @@ class GlobalRun {
   // fit is kept by its candidate, so the batches replayed over them take what they would take
   // fitted one at a time.
   void FitCandidates() {
+    if (Summary().Stopped) return;
     MaxFits = Options.MaxLocalFits > 0 ? Options.MaxLocalFits : DefaultLocalFits(Dimension());
     SampleFits.resize(SampleCount);
     std::vector<std::unique_ptr<ProjectedFit>> projected;
     FitPlan plan = PlanFits();
     while (!plan.Missing.empty()) {
       const int tasks = static_cast<int>(plan.Missing.size());
-      const int workers = Workers(tasks);
+      const int workers = Workers(tasks, FitWork());
       ProvideModels(workers);
       for (int w = static_cast<int>(projected.size()); w < workers; ++w) {
         projected.push_back(std::make_unique<ProjectedFit>(*Models[w], Linear, Nonlinear));
@@ -319,12 +337,13 @@ class GlobalRun {
     return plan;
   }
 
-  // Adds to plan.Missing, up to one candidate per thread, those not fitted yet of the next room
-  // candidates the batches would take if the missing fits met no new minimum; the minima of
-  // those fitted ahead already count, as they will once their batch is done.
+  // Adds to plan.Missing, up to one candidate per thread worth a fit, those not fitted yet of the
+  // next room candidates the batches would take if the missing fits met no new minimum; the minima
+  // of those fitted ahead already count, as they will once their batch is done.
   void GuessAhead(Picker& picker, FitPlan& plan, int room) const {
     std::vector<int> ahead;
-    while (static_cast<int>(plan.Missing.size()) < Threads &&
+    const int threads = Workers(Threads, FitWork());
+    while (static_cast<int>(plan.Missing.size()) < threads &&
            static_cast<int>(ahead.size()) < room) {
       const int taken = static_cast<int>(ahead.size());
       Pick(picker, ahead, taken + 1);
@@ -368,7 +387,7 @@ class GlobalRun {
     }
     if (Summary().Stopped || chosen.empty()) return;
     const int tasks = static_cast<int>(chosen.size());
-    const int workers = Workers(tasks);
+    const int workers = Workers(tasks, FitWork());
     ProvideModels(workers);
     std::vector<FitRecord> finished(chosen.size());
     const auto task = [&](int i, int worker) {
