@@ -1,6 +1,6 @@
 // The global search for starting values on the refinement's evaluator and local fit, from every
 // parameter at 1: time per run and local fits per second, on the 9-parameter peaks problem (299
-// points) by thread count, and on the NIST problems of the refine tests.
+// points) and on the NIST problems of the refine tests, by thread count.
 
 #include <benchmark/benchmark.h>
 
@@ -33,15 +33,25 @@ void RunGlobal(benchmark::State& state, const testing::ReferenceProblem& problem
 void BM_GlobalPeaks9(benchmark::State& state) {
   RunGlobal(state, testing::GaussPeaksOnDecay(299, true), static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_GlobalPeaks9)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlobalPeaks9)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_GlobalNist(benchmark::State& state) {
   const std::vector<testing::ReferenceProblem> problems = testing::NistProblems();
   const testing::ReferenceProblem& problem = problems[state.range(0)];
   state.SetLabel(problem.Name);
-  RunGlobal(state, problem, 2);
+  RunGlobal(state, problem, static_cast<int>(state.range(1)));
 }
-BENCHMARK(BM_GlobalNist)->DenseRange(0, 15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlobalNist)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 14, 1), {1, 2, 15}})  // the 15 problems
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace orvelle::refine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 #include "cli/Commands.h"
 #include "common/NumberText.h"
@@ -21,6 +22,20 @@ bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+constexpr int kMaxThreads = 1024;
+
+// A thread count written in decimal digits, 1 to kMaxThreads.
+std::optional<int> ThreadCount(const std::string& text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  int count = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    count = 10 * count + (c - '0');
+  }
+  if (count < 1 || count > kMaxThreads) return std::nullopt;
+  return count;
+}
 
 // Walks the words once; each method takes one option and returns its problem, if any.
 class FitArgsParser {
@@ -80,7 +95,7 @@ class FitArgsParser {
     }
     if (a == "--start") return TakeStartValues();
     const bool known = a == "--formula" || a == "--criterion" || a == "--exactness" ||
-                       a == "--picture" || a == "--max-seconds";
+                       a == "--picture" || a == "--max-seconds" || a == "--threads";
     if (!known) return "unexpected argument " + Quoted(a);
     if (std::find(given_.begin(), given_.end(), a) != given_.end()) return a + " is given twice";
     given_.push_back(a);
@@ -108,6 +123,11 @@ class FitArgsParser {
         return "--picture needs a file name ending in .bmp or .png";
       }
       o_.picture = *value;
+    } else if (a == "--threads") {
+      const std::optional<int> threads = value ? ThreadCount(*value) : std::nullopt;
+      if (!threads)
+        return "--threads takes a whole number from 1 to " + std::to_string(kMaxThreads);
+      o_.settings.Threads = *threads;
     } else {
       const NumberRead read = value ? ReadNumberText(*value) : NumberRead{};
       if (!value || !read.ok || read.value < 0.0L) return "--max-seconds needs a number of seconds";

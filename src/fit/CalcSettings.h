@@ -23,7 +23,8 @@ struct CalcSettings {
   // "Refine by least squares": after the search, a least-squares refinement in double precision
   // from its parameters, reported after the search's lines and drawn with its confidence band.
   bool Refine = false;
-  // Threads for the refinement's global search; 0: as many as the CPUs the process may use.
+  // The most threads the refinement's global search runs on at once, the run's own included;
+  // 0: as many as the CPUs the process may use. The results do not depend on it.
   int Threads = 0;
 };
 

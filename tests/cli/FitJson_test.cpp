@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -263,6 +264,37 @@ TEST_F(FitJsonTest, GlobalSearchFindsTheFitTheSearchMisses) {
   EXPECT_NEAR(j["refined"]["parameters"]["b"]["value"].get<double>(), 0.31318758250109443983,
               1e-12);
   EXPECT_LT(j["search"]["parameters"]["b"].get<double>(), -10);  // the search alone missed
+}
+
+// The global search's threads are a matter of speed alone: the report and the JSON of a fit with
+// four nonlinear parameters are the same on one thread as on many.
+TEST_F(FitJsonTest, TheThreadsLeaveTheResultsAsTheyAre) {
+  std::string rows;
+  for (int i = 0; i < 60; ++i) {
+    const double x = 0.25 * i;
+    const double wobble = ((i * 7919 + 17) % 1000) / 1000.0 - 0.5;
+    rows += std::to_string(x) + " " +
+            std::to_string(3 * std::exp(-0.7 * x) + 1.5 * std::exp(-0.1 * x) + 0.01 * wobble) +
+            " Ok\n";
+  }
+  const std::string data = WriteBytes("decays.txt", rows);
+  for (const char* form : {"--verbose", "--json"}) {
+    const std::vector<std::string> fit = {
+        "fit", data, "--formula", "a*exp(0-b*x)+c*exp(0-d*x)", "--refine", form};
+    const ToolResult one = RunTool([&] {
+      std::vector<std::string> args = fit;
+      args.insert(args.end(), {"--threads", "1"});
+      return args;
+    }());
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_NE(one.out.find("global"), std::string::npos) << one.out;
+    for (const char* threads : {"3", "16"}) {
+      std::vector<std::string> args = fit;
+      args.insert(args.end(), {"--threads", threads});
+      EXPECT_EQ(RunTool(args).out, one.out) << form << " " << threads;
+    }
+    EXPECT_EQ(RunTool(fit).out, one.out) << form;
+  }
 }
 
 }  // namespace

@@ -368,7 +368,7 @@ TEST(ApproximationRunTest, MinimaBeyondTheReal6RangeEndWithTheReport) {
     b.ui.stopAfterReports = 8000;  // about two million calls of Sum in all
     RunParts parts = b.session.Parts(b.ui);
     parts.DrawsDiagram = false;  // the report is the point here, as on the command line
-    EXPECT_EQ(UpDateDiagram(c.formula, parts), RunOutcome::Completed) << c.formula;
+    EXPECT_EQ(UpDateDiagram(c.formula, parts).Outcome, RunOutcome::Completed) << c.formula;
     EXPECT_TRUE(Contains(b.ui.memo, "Calculation Accomplished")) << c.formula;
     EXPECT_TRUE(Contains(b.ui.memo, "Parameters:")) << c.formula;
     EXPECT_LT(b.ui.progress.size(), 4000u) << c.formula;

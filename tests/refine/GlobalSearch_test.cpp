@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -14,9 +15,10 @@
 
 #include "ModelConveniences.h"
 #include "ReferenceProblems.h"
+#include "refine/exec/Executor.h"
 #include "refine/global/LocalFit.h"
-#include "refine/model/ResidualModel.h"
 #include "refine/global/VariableProjection.h"
+#include "refine/model/ResidualModel.h"
 
 namespace orvelle::refine {
 namespace {
@@ -85,22 +87,29 @@ TEST(GlobalSearch, FindsASumOfThreeExponentials) {
 }
 
 TEST(GlobalSearch, ResultDoesNotDependOnTheNumberOfThreads) {
+  // 4 threads fit one batch at a time; 7 and 16 fit ahead of the batches as well.
   FitCase fit(testing::GaussPeaksOnDecay());
   const std::vector<double> start = Ones(fit);
-  GlobalOptions one, four;
-  one.Threads = 1;
-  four.Threads = 4;
+  Executor single(1);
+  GlobalOptions one;
+  one.Pool = &single;
   const GlobalResult a = fit.Search(start, one);
-  const GlobalResult b = fit.Search(start, four);
-  EXPECT_EQ(a.Parameters, b.Parameters);  // bit for bit
-  EXPECT_EQ(a.Rss, b.Rss);
-  EXPECT_EQ(a.Summary.LocalFits, b.Summary.LocalFits);
-  EXPECT_EQ(a.Summary.Best, b.Summary.Best);
-  EXPECT_EQ(GlobalSummaryLine(a.Summary), GlobalSummaryLine(b.Summary));
+  for (int threads : {4, 7, 16}) {
+    Executor pool(threads);
+    GlobalOptions many;
+    many.Pool = &pool;
+    const GlobalResult b = fit.Search(start, many);
+    EXPECT_EQ(a.Parameters, b.Parameters) << threads;  // bit for bit
+    EXPECT_EQ(a.Rss, b.Rss) << threads;
+    EXPECT_EQ(a.Summary.LocalFits, b.Summary.LocalFits) << threads;
+    EXPECT_EQ(a.Summary.Best, b.Summary.Best) << threads;
+    EXPECT_EQ(GlobalSummaryLine(a.Summary), GlobalSummaryLine(b.Summary)) << threads;
+  }
 }
 
-// Holds the worker threads' evaluations, once armed, until it is opened: the test, not the
-// machine's speed, decides what is done when a stop is seen. The calling thread always passes.
+// Holds the worker threads' tasks, once armed, until it is opened, and makes the calling thread,
+// which works too, pause long enough for its next poll: the test, not the machine's speed,
+// decides what is done when a stop is seen.
 class StopGate {
  public:
   void Arm() {
@@ -113,8 +122,15 @@ class StopGate {
     opened_.notify_all();
   }
   void Pass() {
-    if (std::this_thread::get_id() == caller_) return;
     std::unique_lock lock(mutex_);
+    if (std::this_thread::get_id() == caller_) {
+      // The caller polls once 10 ms have passed since its last poll.
+      if (armed_ && !open_) {
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(12));
+      }
+      return;
+    }
     opened_.wait(lock, [this] { return !armed_ || open_; });
   }
 
@@ -126,24 +142,6 @@ class StopGate {
   bool open_ = false;
 };
 
-class GatedModel : public LeastSquaresModel {
- public:
-  GatedModel(std::unique_ptr<LeastSquaresModel> model, StopGate& gate)
-      : model_(std::move(model)), gate_(gate) {}
-  int ParameterCount() const override { return model_->ParameterCount(); }
-  int PointCount() const override { return model_->PointCount(); }
-  bool Residuals(std::span<const double> p, std::span<double> r,
-                 std::span<double> jacobian) override {
-    gate_.Pass();
-    return model_->Residuals(p, r, jacobian);
-  }
-  LeastSquaresModel& Inner() { return *model_; }
-
- private:
-  std::unique_ptr<LeastSquaresModel> model_;
-  StopGate& gate_;
-};
-
 // A stop seen at the first progress report of a phase, while the workers wait at the gate for
 // it: the phase has done next to nothing, however fast or slow the machine.
 TEST(GlobalSearch, StopKeepsTheBestSoFar) {
@@ -153,10 +151,6 @@ TEST(GlobalSearch, StopKeepsTheBestSoFar) {
   for (GlobalPhase phase : {GlobalPhase::Sampling, GlobalPhase::LocalFits}) {
     StopGate gate;
     if (phase == GlobalPhase::Sampling) gate.Arm();
-    const ModelFactory inner = fit.Models();
-    const ModelFactory gated = [&](int stride) -> std::unique_ptr<LeastSquaresModel> {
-      return std::make_unique<GatedModel>(inner(stride), gate);
-    };
     bool stopNow = false;
     GlobalOptions options;
     options.Threads = 2;
@@ -169,14 +163,8 @@ TEST(GlobalSearch, StopKeepsTheBestSoFar) {
       if (stopNow) gate.Open();
       return stopNow;
     };
-    // The local fit works on the refinement's own model, behind the same gate.
-    const LocalFit local = RefinementLocalFit();
-    const LocalFit gatedFit = [&](LeastSquaresModel& model, std::span<const double> from,
-                                  const std::atomic<bool>& stop) {
-      gate.Pass();
-      return local(static_cast<GatedModel&>(model).Inner(), from, stop);
-    };
-    const GlobalResult found = GlobalSearch(fit.Problem, start, gated, gatedFit, options);
+    options.BeforeTask = [&] { gate.Pass(); };
+    const GlobalResult found = fit.Search(start, options);
     EXPECT_TRUE(found.Summary.Stopped);
     EXPECT_LE(found.Rss, startRss);
     EXPECT_EQ(found.Rss, ModelRss(fit.Model, found.Parameters));

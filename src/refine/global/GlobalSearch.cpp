@@ -8,21 +8,23 @@
 #include <memory>
 #include <numeric>
 
-#include "refine/local/GslHandles.h"
-#include "refine/local/LeastSquares.h"
+#include "refine/exec/Executor.h"
 #include "refine/global/ProjectedFit.h"
 #include "refine/global/SeparableParameters.h"
 #include "refine/global/SobolSequence.h"
 #include "refine/global/VariableProjection.h"
-#include "refine/global/WorkerPool.h"
+#include "refine/local/GslHandles.h"
+#include "refine/local/LeastSquares.h"
 
 namespace orvelle::refine {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// Local fits run in batches of this size whatever the number of threads, so that which samples
-// are skipped depends on the earlier batches alone.
+// Local fits are chosen in batches of this size whatever the number of threads, so that which
+// samples are skipped depends on the earlier batches alone.
 constexpr int kFitBatch = 4;
+// The candidate of the local fit from the start; the others are the samples by index.
+constexpr int kFromStart = -1;
 // Two samples closer than this in every sample coordinate lie in one basin.
 constexpr double kBasinRadius = 0.05;
 // The samples are ranked on at most about this many points.
@@ -31,6 +33,11 @@ constexpr int kSamplingPoints = 500;
 constexpr int kProjectedIterations = 60;
 // The local fit finishes from this many of the lowest distinct valleys.
 constexpr int kFinishedValleys = 4;
+// A thread joins a loop only for at least about this much work, in evaluations of one point's
+// residual and one parameter's derivative (some 20 ns each): on less it costs more than it saves.
+constexpr double kWorkPerThread = 20000;
+// The work of a projected or local fit, in units of a sample's.
+constexpr double kFitWork = 100;
 // Two valleys whose RSS agree to rounding are one.
 constexpr double kSameMinimum = kRoundingRss;
 
@@ -99,17 +106,19 @@ class GlobalRun {
         Start(start),
         Local(localFit),
         Options(options),
+        MakeModel(makeModel),
+        Pool(options.Pool ? *options.Pool : Executor::Shared()),
         // A formula linear in every parameter has one candidate to sample: its workers' models
         // would cost more than the whole search.
-        Threads(problem.Nonlinear.empty()
-                    ? 1
-                    : (options.Threads > 0 ? options.Threads : HardwareThreads())),
+        Threads(
+            problem.Nonlinear.empty()
+                ? 1
+                : std::min(options.Threads > 0 ? options.Threads : Pool.Threads(), Pool.Threads())),
         Linear(problem.Linear),
         Nonlinear(problem.Nonlinear) {
-    for (int w = 0; w < Threads; ++w) Models.push_back(makeModel(1));
+    Models.push_back(makeModel(1));
     // Ranking the samples needs no more points than this; the fits use them all.
-    const int stride = (Models.front()->PointCount() + kSamplingPoints - 1) / kSamplingPoints;
-    for (int w = 0; w < Threads && stride > 1; ++w) SamplingModels.push_back(makeModel(stride));
+    SamplingStride = (Models.front()->PointCount() + kSamplingPoints - 1) / kSamplingPoints;
   }
 
   GlobalResult Run() {
@@ -140,8 +149,45 @@ class GlobalRun {
     bool Finished = false;
   };
 
+  // The fits the batches take, as far as the fits done so far decide them.
+  struct FitPlan {
+    std::vector<int> Candidates;  // in fit order: kFromStart, then samples
+    int Fitted = 0;               // of Candidates
+    // The first batch's candidates not fitted yet, then those the next batches will likely take.
+    std::vector<int> Missing;
+    int Needed = 0;  // of Missing, those of the first batch
+  };
+
+  // The samples in rank order that lie near no known point, for the fits.
+  struct Picker {
+    std::vector<std::vector<double>> Known;
+    std::size_t Cursor = 0;
+  };
+
   GlobalSummary& Summary() { return Result.Summary; }
   int Dimension() const { return static_cast<int>(Nonlinear.size()); }
+  // The threads worth giving tasks tasks of work each (see kWorkPerThread).
+  int Workers(int tasks, double work) const {
+    const double worth = std::floor(tasks * work / kWorkPerThread);
+    return std::max(1, static_cast<int>(std::min<double>({worth, double(Threads), double(tasks)})));
+  }
+  // A sample's work: every parameter's column at the points it is ranked on.
+  double SampleWork() const {
+    const int points = (Models.front()->PointCount() + SamplingStride - 1) / SamplingStride;
+    return double(points) * Models.front()->ParameterCount();
+  }
+  double FitWork() const {
+    return kFitWork * Models.front()->PointCount() * Models.front()->ParameterCount();
+  }
+
+  // Models for workers workers, made here on the calling thread, as the factory need not be
+  // safe to call from several threads.
+  void ProvideModels(int workers) {
+    while (static_cast<int>(Models.size()) < workers) Models.push_back(MakeModel(1));
+    while (SamplingStride > 1 && static_cast<int>(SamplingModels.size()) < workers) {
+      SamplingModels.push_back(MakeModel(SamplingStride));
+    }
+  }
 
   // Without confirmation every parameter is sampled.
   void ConfirmLinear() {
@@ -154,7 +200,7 @@ class GlobalRun {
     std::iota(Nonlinear.begin(), Nonlinear.end(), 0);
   }
 
-  // Polls the caller's stop and reports progress for RunParallel.
+  // Polls the caller's stop and reports progress for ParallelFor.
   std::function<bool(int)> Poll(GlobalPhase phase, int offset, int total) {
     return [this, phase, offset, total](int done) {
       if (Options.Progress) Options.Progress({phase, offset + done, total, BestRss.load()});
@@ -169,6 +215,8 @@ class GlobalRun {
     SampleCount =
         dimension == 0 ? 1 : (Options.Samples > 0 ? Options.Samples : DefaultSamples(dimension));
     if (dimension > 0) Points = SobolPoints(dimension, SampleCount);
+    const int workers = dimension == 0 ? 1 : Workers(SampleCount, SampleWork());
+    ProvideModels(workers);
     std::vector<std::unique_ptr<VariableProjection>> solvers;
     for (auto& model : SamplingModels.empty() ? Models : SamplingModels) {
       solvers.push_back(std::make_unique<VariableProjection>(*model, Linear));
@@ -177,6 +225,7 @@ class GlobalRun {
     SampleRss.assign(SampleCount, kInfinity);
     std::vector<char> sampled(SampleCount, 0);
     const auto task = [&](int i, int worker) {
+      if (Options.BeforeTask) Options.BeforeTask();
       std::vector<double> p(Start.begin(), Start.end());
       for (int j = 0; j < dimension; ++j) {
         p[Nonlinear[j]] = Problem.Ranges[Nonlinear[j]].ValueAt(Coordinates(i)[j]);
@@ -192,7 +241,7 @@ class GlobalRun {
       if (!Stop.load()) task(0, 0);
       Summary().Stopped = poll(sampled[0]) || !sampled[0];
     } else {
-      Summary().Stopped = !RunParallel(SampleCount, Threads, task, poll, Stop);
+      Summary().Stopped = !Pool.ParallelFor(SampleCount, workers, task, poll, Stop);
     }
     Summary().Samples = static_cast<int>(std::count(sampled.begin(), sampled.end(), 1));
     for (int i = 0; i < SampleCount; ++i) {
@@ -207,51 +256,116 @@ class GlobalRun {
   }
 
   // The local fit from the start, and projected fits from the best samples, in batches; a
-  // sample near a start or a minimum already met is skipped.
+  // sample near a start or a minimum already met is skipped. Each round fits what the next batch
+  // lacks and, with threads to spare, the samples the batches after it will likely take; every
+  // fit is kept by its candidate, so the batches replayed over them take what they would take
+  // fitted one at a time.
   void FitCandidates() {
+    if (Summary().Stopped) return;
     MaxFits = Options.MaxLocalFits > 0 ? Options.MaxLocalFits : DefaultLocalFits(Dimension());
+    SampleFits.resize(SampleCount);
     std::vector<std::unique_ptr<ProjectedFit>> projected;
-    for (auto& model : Models) {
-      projected.push_back(std::make_unique<ProjectedFit>(*model, Linear, Nonlinear));
-    }
-    std::vector<std::vector<double>> known;
-    std::size_t cursor = 0;
-    while (!Summary().Stopped && Summary().LocalFits < MaxFits) {
-      const bool fromStart = Fits.empty();
-      std::vector<std::vector<double>> starts;
-      if (fromStart) {
-        starts.emplace_back(Start.begin(), Start.end());
-        known.push_back(CoordinatesOf(Problem, Nonlinear, Start));
+    FitPlan plan = PlanFits();
+    while (!plan.Missing.empty()) {
+      const int tasks = static_cast<int>(plan.Missing.size());
+      const int workers = Workers(tasks, FitWork());
+      ProvideModels(workers);
+      for (int w = static_cast<int>(projected.size()); w < workers; ++w) {
+        projected.push_back(std::make_unique<ProjectedFit>(*Models[w], Linear, Nonlinear));
       }
-      while (int(starts.size()) < kFitBatch && Summary().LocalFits + int(starts.size()) < MaxFits &&
-             cursor < Order.size()) {
-        const int i = Order[cursor++];
-        if (Dimension() > 0 && NearAny(known, Coordinates(i))) continue;
-        known.emplace_back(Coordinates(i).begin(), Coordinates(i).end());
-        starts.push_back(SampleParameters[i]);
-      }
-      if (starts.empty()) break;
-      const std::size_t first = Fits.size();
-      Fits.resize(first + starts.size());
       const auto task = [&](int i, int worker) {
+        if (Options.BeforeTask) Options.BeforeTask();
         // The start goes to the local fit as it is; a sample is carried into its valley.
-        LocalFitResult& fit = Fits[first + i].Fit;
-        fit = fromStart && i == 0 ? Local(*Models[worker], starts[i], Stop)
-                                  : projected[worker]->Fit(starts[i], Stop, kProjectedIterations);
-        fit.Rss = Finite(fit.Rss);
-        Fits[first + i].Finished = true;
-        LowerTo(BestRss, fit.Rss);
+        const int candidate = plan.Missing[i];
+        FitRecord& record = FitOf(candidate);
+        record.Fit = candidate == kFromStart ? Local(*Models[worker], Start, Stop)
+                                             : projected[worker]->Fit(SampleParameters[candidate],
+                                                                      Stop, kProjectedIterations);
+        record.Fit.Rss = Finite(record.Fit.Rss);
+        record.Finished = true;
+        if (i < plan.Needed) LowerTo(BestRss, record.Fit.Rss);  // one run ahead may be dropped
       };
-      Summary().Stopped =
-          !RunParallel(static_cast<int>(starts.size()), Threads, task,
-                       Poll(GlobalPhase::LocalFits, Summary().LocalFits, Total()), Stop);
-      for (std::size_t i = first; i < Fits.size(); ++i) {
-        if (!Fits[i].Finished) continue;
-        ++Summary().LocalFits;
-        if (std::isfinite(Fits[i].Fit.Rss)) {
-          known.push_back(CoordinatesOf(Problem, Nonlinear, Fits[i].Fit.Parameters));
+      const bool completed = Pool.ParallelFor(
+          tasks, workers, task, Poll(GlobalPhase::LocalFits, plan.Fitted, Total()), Stop);
+      plan = PlanFits();
+      if (!completed) {
+        Summary().Stopped = true;
+        break;
+      }
+    }
+    for (int candidate : plan.Candidates) Fits.push_back(std::move(FitOf(candidate)));
+    Summary().LocalFits = plan.Fitted;
+  }
+
+  FitRecord& FitOf(int candidate) {
+    return candidate == kFromStart ? StartFit : SampleFits[candidate];
+  }
+
+  // Replays the batches over the fits done so far, up to the first batch with a candidate not
+  // fitted yet; then guesses, up to one per thread, the candidates after it as if its missing
+  // fits met no new minimum.
+  FitPlan PlanFits() {
+    FitPlan plan;
+    Picker picker;
+    int counted = 0;  // the fits of the batches before
+    while (counted < MaxFits) {
+      std::vector<int> batch;
+      if (plan.Candidates.empty()) {
+        batch.push_back(kFromStart);
+        picker.Known.push_back(CoordinatesOf(Problem, Nonlinear, Start));
+      }
+      Pick(picker, batch, std::min(kFitBatch, MaxFits - counted));
+      if (batch.empty()) break;
+      plan.Candidates.insert(plan.Candidates.end(), batch.begin(), batch.end());
+      for (int candidate : batch) {
+        const FitRecord& record = FitOf(candidate);
+        if (!record.Finished) {
+          plan.Missing.push_back(candidate);
+          continue;
+        }
+        ++plan.Fitted;
+        LowerTo(BestRss, record.Fit.Rss);
+        if (std::isfinite(record.Fit.Rss)) {
+          picker.Known.push_back(CoordinatesOf(Problem, Nonlinear, record.Fit.Parameters));
         }
       }
+      if (!plan.Missing.empty()) {
+        plan.Needed = static_cast<int>(plan.Missing.size());
+        GuessAhead(picker, plan, MaxFits - counted - static_cast<int>(batch.size()));
+        break;
+      }
+      counted += static_cast<int>(batch.size());
+    }
+    return plan;
+  }
+
+  // Adds to plan.Missing, up to one candidate per thread worth a fit, those not fitted yet of the
+  // next room candidates the batches would take if the missing fits met no new minimum; the minima
+  // of those fitted ahead already count, as they will once their batch is done.
+  void GuessAhead(Picker& picker, FitPlan& plan, int room) const {
+    std::vector<int> ahead;
+    const int threads = Workers(Threads, FitWork());
+    while (static_cast<int>(plan.Missing.size()) < threads &&
+           static_cast<int>(ahead.size()) < room) {
+      const int taken = static_cast<int>(ahead.size());
+      Pick(picker, ahead, taken + 1);
+      if (static_cast<int>(ahead.size()) == taken) break;  // no sample left
+      const FitRecord& record = SampleFits[ahead.back()];
+      if (!record.Finished) {
+        plan.Missing.push_back(ahead.back());
+      } else if (std::isfinite(record.Fit.Rss)) {
+        picker.Known.push_back(CoordinatesOf(Problem, Nonlinear, record.Fit.Parameters));
+      }
+    }
+  }
+
+  // Appends to picks, up to limit, the next samples by rank that lie near no known point.
+  void Pick(Picker& picker, std::vector<int>& picks, int limit) const {
+    while (static_cast<int>(picks.size()) < limit && picker.Cursor < Order.size()) {
+      const int i = Order[picker.Cursor++];
+      if (NearAny(picker.Known, Coordinates(i))) continue;
+      picker.Known.emplace_back(Coordinates(i).begin(), Coordinates(i).end());
+      picks.push_back(i);
     }
   }
 
@@ -274,16 +388,19 @@ class GlobalRun {
       if (!seen) chosen.push_back(i);
     }
     if (Summary().Stopped || chosen.empty()) return;
+    const int tasks = static_cast<int>(chosen.size());
+    const int workers = Workers(tasks, FitWork());
+    ProvideModels(workers);
     std::vector<FitRecord> finished(chosen.size());
     const auto task = [&](int i, int worker) {
+      if (Options.BeforeTask) Options.BeforeTask();
       finished[i].Fit = Local(*Models[worker], Fits[chosen[i]].Fit.Parameters, Stop);
       finished[i].Fit.Rss = Finite(finished[i].Fit.Rss);
       finished[i].Finished = true;
       LowerTo(BestRss, finished[i].Fit.Rss);
     };
-    Summary().Stopped =
-        !RunParallel(static_cast<int>(chosen.size()), Threads, task,
-                     Poll(GlobalPhase::LocalFits, Summary().LocalFits, Total()), Stop);
+    Summary().Stopped = !Pool.ParallelFor(
+        tasks, workers, task, Poll(GlobalPhase::LocalFits, Summary().LocalFits, Total()), Stop);
     for (std::size_t i = 0; i < chosen.size(); ++i) {
       // The local fit's end is the more precise one where the two agree to rounding.
       if (finished[i].Finished && !Lower(Fits[chosen[i]].Fit.Rss, finished[i].Fit.Rss)) {
@@ -317,9 +434,12 @@ class GlobalRun {
   std::span<const double> Start;
   const LocalFit& Local;
   const GlobalOptions& Options;
+  const ModelFactory& MakeModel;
+  Executor& Pool;
   const int Threads;
   std::vector<std::unique_ptr<ResidualModel>> Models;          // one per worker
   std::vector<std::unique_ptr<ResidualModel>> SamplingModels;  // thinned, for large data
+  int SamplingStride = 1;
   std::vector<int> Linear;
   std::vector<int> Nonlinear;
   std::atomic<bool> Stop{false};
@@ -332,7 +452,9 @@ class GlobalRun {
   std::vector<double> SampleRss;
   std::vector<int> Order;  // the finite samples by RSS, the earlier on a tie
   int MaxFits = 0;
-  std::vector<FitRecord> Fits;  // by fit: the start's first, then by sample rank
+  FitRecord StartFit;
+  std::vector<FitRecord> SampleFits;  // by sample, those fitted
+  std::vector<FitRecord> Fits;        // by fit: the start's first, then by sample rank
 };
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 namespace orvelle::refine {
 
+class Executor;
+
 // What the global search works over: which parameters are solved linearly and how the others
 // are sampled. Built from the formula by PlanGlobalSearch, or by hand.
 struct GlobalProblem {
@@ -40,8 +42,11 @@ struct GlobalOptions {
   int Samples = 0;
   // Local fits, the one from the start included; 0: 8 plus 4 per nonlinear parameter.
   int MaxLocalFits = 0;
-  // Worker threads; 0: every core. The result does not depend on it.
+  // The most threads at once, the calling one included; 0: as many as the executor has. The
+  // result does not depend on it.
   int Threads = 0;
+  // The threads the search runs on; null: Executor::Shared().
+  Executor* Pool = nullptr;
   // Confirm the separable parameters numerically before relying on them; when the check fails
   // every parameter is sampled.
   bool ConfirmLinear = true;
@@ -50,6 +55,9 @@ struct GlobalOptions {
   std::function<bool()> StopRequested;
   // Called from the calling thread about every 10 ms and at the end of each phase.
   std::function<void(const GlobalProgress&)> Progress;
+  // Called on the thread of each sample and each local fit before it starts: a test's hold on
+  // the workers, so that what is done when a stop is seen does not depend on the machine.
+  std::function<void()> BeforeTask;
 };
 
 struct GlobalResult {
@@ -68,11 +76,13 @@ struct GlobalResult {
 // Keeps the lowest RSS of the start and all the fits; one lower by no more than a relative 1e-9 is
 // a tie, which goes to the earlier (so the same minimum met again, or its mirror image, leaves
 // the start or the earlier fit standing). The samples and the
-// fits run on worker threads, each with its own model from makeModel; the fits run in batches of a
-// fixed size in a fixed order, so the result does not depend on the number of threads or on timing
-// (a stop aside). start holds every parameter (the model's ParameterCount values); problem must
-// describe the same parameters. Turns GSL's error handler off for good, as the refinement does.
-// Rethrows what makeModel or localFit throw.
+// fits run on the executor's threads, each with its own model from makeModel (made on the calling
+// thread). The fits are chosen in batches of a fixed size in a fixed order and each depends on its
+// start alone, so the result does not depend on the number of threads or on timing (a stop aside);
+// with more threads than a batch, fits from the samples the next batches will likely take run
+// ahead, and those the batches skip are dropped. start holds every parameter (the model's
+// ParameterCount values); problem must describe the same parameters. Turns GSL's error handler off
+// for good, as the refinement does. Rethrows what makeModel or localFit throw.
 GlobalResult GlobalSearch(const GlobalProblem& problem, std::span<const double> start,
                           const ModelFactory& makeModel, const LocalFit& localFit,
                           const GlobalOptions& options);
