@@ -104,7 +104,7 @@ FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
     std::optional<ResidualModel> constrained;
     const std::optional<ParameterMap> map =
         static_cast<int>(start.size()) == model->ParameterCount() ? MapOf(problem.Parameters)
-                                                                   : std::nullopt;
+                                                                  : std::nullopt;
     const std::vector<double> fullStart = start;
     if (map) {
       constrained.emplace(residuals).Constrain(*map);

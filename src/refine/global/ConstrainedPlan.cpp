@@ -22,8 +22,9 @@ SampleRange BoundedRange(const SampleRange& planned, const BoundTransform& bound
     to = std::exp(planned.High);
     from = planned.BothSigns ? -to : std::exp(planned.Low);
   }
-  if (logScale && !planned.BothSigns && low && bounds.Lower >= 0 && bounds.Lower < to) {
-    range.Low = std::log(std::max(from, bounds.Lower));
+  if (logScale && low && bounds.Lower >= 0 && bounds.Lower < to) {
+    range.BothSigns = false;
+    if (bounds.Lower > 0) range.Low = std::max(planned.Low, std::log(bounds.Lower));
     return range;
   }
   const double width = to > from ? to - from : 1;

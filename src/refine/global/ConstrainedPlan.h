@@ -8,9 +8,9 @@ namespace orvelle::refine {
 
 // The sample range of a bounded parameter, in its solver coordinate (SampleRange::Bounds). Two
 // finite bounds are the range itself, sampled evenly. One bound cuts the planned range of values
-// there: a log range of positive values keeps its log scale above a lower bound of 0 or more,
-// any other range is sampled evenly over what is left; where nothing is left, over one planned
-// width from the bound into the allowed side.
+// there: a log range keeps its log scale, over positive values only, above a lower bound of 0 or
+// more; any other range is sampled evenly over what is left; where nothing is left, over one
+// planned width from the bound into the allowed side.
 SampleRange BoundedRange(const SampleRange& planned, const BoundTransform& bounds);
 
 // The search's plan for the free parameters of map, in map's coordinates, from the plan of the

@@ -6,8 +6,11 @@
 namespace orvelle::refine {
 namespace {
 
-// sqrt(u^2 + 1) - 1 without the cancellation for small u.
-double RiseOf(double u) { return u * u / (std::sqrt(u * u + 1) + 1); }
+// sqrt(u^2 + 1) - 1 without the cancellation for small u or an overflow for large.
+double RiseOf(double u) {
+  const double a = std::fabs(u);
+  return a * (a / (std::hypot(u, 1.0) + 1));
+}
 
 // The inverse of RiseOf for t >= 0.
 double RunOf(double t) { return std::sqrt(t * (t + 2)); }
@@ -39,8 +42,8 @@ double BoundTransform::ToCoordinate(double v) const {
 double BoundTransform::Slope(double u) const {
   const bool low = Lower > -kInfinity, high = Upper < kInfinity;
   if (low && high) return (Upper - Lower) / 2 * std::cos(u);
-  if (low) return u / std::sqrt(u * u + 1);
-  if (high) return -u / std::sqrt(u * u + 1);
+  if (low) return u / std::hypot(u, 1.0);
+  if (high) return -u / std::hypot(u, 1.0);
   return 1;
 }
 

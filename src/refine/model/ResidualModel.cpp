@@ -67,8 +67,8 @@ bool ResidualModel::MappedResiduals(std::span<const double> u, std::span<double>
   // The full model's own evaluation, weights and all, then its free columns by the chain rule.
   std::optional<ParameterMap> map;
   map.swap(Map);  // moves the vectors, allocates nothing
-  const bool evaluated = Residuals(
-      Full, r, jacobian.empty() ? std::span<double>{} : std::span<double>(FullJacobian));
+  const bool evaluated =
+      Residuals(Full, r, jacobian.empty() ? std::span<double>{} : std::span<double>(FullJacobian));
   map.swap(Map);
   if (jacobian.empty()) return evaluated;
   Map->Slopes(u, Slopes);

@@ -63,8 +63,8 @@ void AppendLimitLines(const Refinement& refinement, std::vector<std::string>& li
   for (std::size_t k = 0; k < refinement.Limits.size() && k < refinement.Names.size(); ++k) {
     const BoundSide moved = refinement.Limits[k].StartMoved;
     if (moved == BoundSide::None) continue;
-    lines.push_back("    The start of " + refinement.Names[k] + " lay outside its bounds: moved onto the " +
-                    SideText(moved) + " bound");
+    lines.push_back("    The start of " + refinement.Names[k] +
+                    " lay outside its bounds: moved onto the " + SideText(moved) + " bound");
   }
 }
 
