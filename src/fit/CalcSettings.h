@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/Real6.h"
+#include "fit/ParameterConstraint.h"
 
 namespace orvelle::fit {
 
@@ -25,6 +27,9 @@ struct CalcSettings {
   bool Refine = false;
   // Threads for the refinement's global search; 0: as many as the CPUs the process may use.
   int Threads = 0;
+  // With Refine: the parameters held fixed (in the search too) or bounded (in the refinement
+  // alone). Without Refine they change nothing.
+  std::vector<ParameterConstraint> Constraints;
 };
 
 // The range the calculation parameters dialog admits for Exectness, and its message.
