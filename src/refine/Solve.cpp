@@ -81,6 +81,14 @@ void Finish(FitSummary& summary) {
 
 FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
   FitSummary summary;
+  if (const std::optional<std::string> refusal = BoundsProblem(problem.Parameters)) {
+    std::vector<double> given;
+    for (const ParameterSpec& parameter : problem.Parameters) given.push_back(parameter.Start);
+    summary.Refined = FailedRefinement(given, *refusal);
+    summary.Refined.Limits = LimitsOf(problem.Parameters);
+    Finish(summary);
+    return summary;
+  }
   std::vector<double> start = Starts(problem);
   try {
     const data::Dataset used = problem.Data.UsedPoints();

@@ -202,7 +202,7 @@ TEST(Constraints, AStartOutsideItsBoundsIsMovedOntoTheNearerAndReported) {
   };
   EXPECT_TRUE(has("    The start of a lay outside its bounds: moved onto the upper bound"));
   EXPECT_TRUE(has("    The start of k lay outside its bounds: moved onto the lower bound"));
-  EXPECT_TRUE(has("    Bounds apply to the refinement only, not to the search"));
+  EXPECT_TRUE(has("    Bounds hold in the refinement only; the search before it ignores them"));
 }
 
 TEST(Constraints, TheReportMarksFixedAndAtBoundParameters) {
@@ -220,6 +220,23 @@ TEST(Constraints, TheReportMarksFixedAndAtBoundParameters) {
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       lines[1].substr(0, lines[1].find("N = ")) + "N = 25   N - p = 22"),
             lines.end());
+}
+
+TEST(Constraints, BoundsThatLeaveNoRoomFailTheRefinement) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const ParameterSpec& k : {Bounded("k", 1, 2, 1), Bounded("k", 1, 1, 1),
+                                 Bounded("k", 1, kInf, {}), Bounded("k", 1, nan, {})}) {
+    const FitSummary s = Solve({"a*exp(-k*x)+c", DecayData(), {{"a", 1}, k, {"c", 1}}}, {});
+    EXPECT_EQ(s.Refined.Result.Status, RefineStatus::Failed);
+    EXPECT_EQ(s.Refined.Result.Reason, "the lower bound of k is not below its upper bound");
+    EXPECT_EQ(s.Refined.Result.Parameters, (std::vector<double>{1, 1, 1}));
+  }
+  // Held fixed, a parameter's bounds do not count.
+  ParameterSpec c = Bounded("c", 0.1, 1, 0);
+  c.Fixed = true;
+  EXPECT_EQ(Solve({"a*exp(-k*x)+c", DecayData(), {{"a", 1}, {"k", 1}, c}}, Options(false))
+                .Refined.Result.Status,
+            RefineStatus::Converged);
 }
 
 TEST(Constraints, AnUnconstrainedProblemHasNoLimits) {

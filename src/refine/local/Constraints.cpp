@@ -55,6 +55,18 @@ FitStatistics Spread(const FitStatistics& free, const std::vector<int>& indices,
 
 }  // namespace
 
+std::optional<std::string> BoundsProblem(std::span<const ParameterSpec> parameters) {
+  for (const ParameterSpec& p : parameters) {
+    if (p.Fixed) continue;
+    const double low = p.Lower.value_or(-BoundTransform::kInfinity);
+    const double high = p.Upper.value_or(BoundTransform::kInfinity);
+    if (!(low < high) || low == BoundTransform::kInfinity || high == -BoundTransform::kInfinity) {
+      return "the lower bound of " + p.Name + " is not below its upper bound";
+    }
+  }
+  return std::nullopt;
+}
+
 std::vector<double> StartsInside(std::span<const ParameterSpec> parameters) {
   std::vector<double> start;
   for (const ParameterSpec& p : parameters) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "refine/Solve.h"
@@ -17,6 +18,10 @@ namespace orvelle::refine {
 // the parameters' own terms, from the Jacobian of the free parameters at the end point: that is
 // the covariance of the coordinates mapped back through the transformation's Jacobian,
 // D C_u D with D = dv/du, which stays finite where D vanishes on a bound.
+
+// Why the bounds of parameters cannot be kept, or nothing: "the lower bound of c is not below
+// its upper bound" (a missing or infinite side is no bound; a NaN refuses).
+std::optional<std::string> BoundsProblem(std::span<const ParameterSpec> parameters);
 
 // The starts of parameters, one moved onto the nearer bound where it lies outside them.
 std::vector<double> StartsInside(std::span<const ParameterSpec> parameters);

@@ -17,7 +17,8 @@ double RunOf(double t) { return std::sqrt(t * (t + 2)); }
 
 }  // namespace
 
-double BoundTransform::Clamp(double v) const { return std::clamp(v, Lower, Upper); }
+// Not std::clamp: bounds that leave no room must not be undefined behaviour.
+double BoundTransform::Clamp(double v) const { return std::max(Lower, std::min(v, Upper)); }
 
 double BoundTransform::ToValue(double u) const {
   const bool low = Lower > -kInfinity, high = Upper < kInfinity;
