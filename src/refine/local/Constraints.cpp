@@ -157,6 +157,14 @@ void FinishConstrained(Refinement& refinement, const ParameterMap& map,
     result.Parameters = std::move(full);
     result.Rss = rss;
   }
+  // A value on its bound is at it, however it got there (a start that stood, say).
+  for (std::size_t j = 0; j < map.FreeIndices().size(); ++j) {
+    const int k = map.FreeIndices()[j];
+    const BoundTransform& bounds = map.BoundsOf(static_cast<int>(j));
+    ParameterLimit& limit = refinement.Limits[k];
+    if (result.Parameters[k] == bounds.Lower) limit.AtBound = BoundSide::Lower;
+    if (result.Parameters[k] == bounds.Upper) limit.AtBound = BoundSide::Upper;
+  }
   if (!statistics) return;
   // At the full parameters, over every free one in its own terms (none transformed).
   ResidualModel free = plain;
