@@ -59,7 +59,9 @@ void AppendLimitLines(const Refinement& refinement, std::vector<std::string>& li
   for (const ParameterLimit& limit : refinement.Limits) {
     bounded = bounded || (!limit.Fixed && (limit.Lower || limit.Upper));
   }
-  if (bounded) lines.push_back("    Bounds hold in the refinement only; the search before it ignores them");
+  if (bounded) {
+    lines.push_back("    Bounds hold in the refinement only; the search before it ignores them");
+  }
   for (std::size_t k = 0; k < refinement.Limits.size() && k < refinement.Names.size(); ++k) {
     const BoundSide moved = refinement.Limits[k].StartMoved;
     if (moved == BoundSide::None) continue;
