@@ -13,6 +13,7 @@
 #include "app/StringGridView.h"
 #include "app/WindowRunUi.h"
 #include "dialogs/DialogParameters.h"
+#include "dialogs/ParameterLimitsPanel.h"
 #include "fit/ApproximationRun.h"
 #include "formula/FormulaCheck.h"
 #include "formula/ParamNumbering.h"
@@ -88,8 +89,12 @@ void TForm1::SetParameters1Click() {
     names[k] = QString::fromStdString(params.Names[k]);
   }
   Param1C->LoadValues(count, Fit.CustomStartValues, names);
+  // Fixed parameters and bounds are the refinement's: the dialog shows them with it on.
+  Param1C->ShowLimits(Settings.Refine);
+  if (Settings.Refine) Param1C->Limits->Load(count, names, Settings.Constraints);
   if (!Param1C->RunModal()) return;
   Param1C->StoreValues(count, Fit.CustomStartValues);
+  if (Settings.Refine) Settings.Constraints = Param1C->Limits->Store(Fit.CustomStartValues);
   Settings.StartValuesEntered = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "cli/Commands.h"
@@ -94,6 +95,7 @@ class FitArgsParser {
       return std::nullopt;
     }
     if (a == "--start") return TakeStartValues();
+    if (a == "--fix" || a == "--bound") return TakeConstraints(a);
     const bool known = a == "--formula" || a == "--criterion" || a == "--exactness" ||
                        a == "--picture" || a == "--max-seconds" || a == "--threads";
     if (!known) return "unexpected argument " + Quoted(a);
@@ -162,6 +164,60 @@ class FitArgsParser {
     }
     if (!any) return "--start needs NAME=VALUE";
     return std::nullopt;
+  }
+
+  // The NAME=VALUE words of --fix, or the NAME=LOW:HIGH words of --bound.
+  std::optional<std::string> TakeConstraints(const std::string& option) {
+    const bool fix = option == "--fix";
+    const std::string form = fix ? "NAME=VALUE" : "NAME=LOW:HIGH";
+    bool any = false;
+    while (i_ + 1 < args_.size() && !IsOption(args_[i_ + 1]) &&
+           args_[i_ + 1].find('=') != std::string::npos) {
+      const std::string& pair = args_[++i_];
+      const std::size_t eq = pair.find('=');
+      const std::string name = pair.substr(0, eq);
+      const std::string value = pair.substr(eq + 1);
+      const std::string refusal = option + " takes " + form + ", not " + Quoted(pair);
+      if (name.empty()) return refusal;
+      fit::ParameterConstraint* c = ConstraintFor(name);
+      if ((fix && c->Fixed) || (!fix && (c->Lower || c->Upper))) {
+        return option + " gives " + Quoted(name) + " twice";
+      }
+      if (fix) {
+        c->Fixed = FiniteNumber(value);
+        if (!c->Fixed) return refusal;
+      } else {
+        const std::size_t colon = value.find(':');
+        if (colon == std::string::npos) return refusal;
+        const std::string low = value.substr(0, colon), high = value.substr(colon + 1);
+        if (low.empty() && high.empty()) return refusal;
+        c->Lower = FiniteNumber(low);
+        c->Upper = FiniteNumber(high);
+        if ((!low.empty() && !c->Lower) || (!high.empty() && !c->Upper)) return refusal;
+      }
+      if (const std::optional<std::string> problem = fit::ConstraintProblem(*c)) return problem;
+      any = true;
+    }
+    if (!any) return option + " needs " + form;
+    return std::nullopt;
+  }
+
+  // The constraint on name, a new one where there is none yet.
+  fit::ParameterConstraint* ConstraintFor(const std::string& name) {
+    std::vector<fit::ParameterConstraint>& all = o_.settings.Constraints;
+    for (fit::ParameterConstraint& c : all) {
+      if (formula::UpperCaseText(c.Name) == formula::UpperCaseText(name)) return &c;
+    }
+    all.push_back({name, std::nullopt});
+    return &all.back();
+  }
+
+  // The number of text as a double, nothing where it is not one or not finite.
+  static std::optional<double> FiniteNumber(const std::string& text) {
+    const NumberRead read = ReadNumberText(text);
+    const double value = static_cast<double>(read.value);
+    if (!read.ok || !std::isfinite(value)) return std::nullopt;
+    return value;
   }
 
   const std::vector<std::string>& args_;

@@ -12,6 +12,9 @@ inline constexpr const char* kFitUsage =
     "Usage: orvelle-fit fit FILE --formula F [--criterion K] [--exactness E] [--msum]\n"
     "                       [--start NAME=VALUE ...] [--picture OUT.bmp|OUT.png]\n"
     "                       [--max-seconds S] [--verbose] [--refine] [--json] [--threads N]\n"
+    "                       [--fix NAME=VALUE ...] [--bound NAME=LOW:HIGH ...]\n"
+    "       --fix holds a parameter at VALUE, --bound keeps it between LOW and HIGH (either\n"
+    "       may be left out: a=0: or c=:10); both take effect only with --refine.\n"
     "       \"--\" ends the options: FILE may come after it (a name that begins with \"-\", or\n"
     "       holds \"=\" and would follow --start).\n";
 
@@ -38,9 +41,11 @@ struct FitArgumentsParse {
   std::optional<std::string> error;
 };
 
-// Parses the words after "fit". "--" ends the options; "--start" takes the NAME=VALUE words that
-// follow it up to the next option, "--" or a word without "="; every option with a value, and
-// every starting-value name (compared without letter case), may be given once. The exactness
+// Parses the words after "fit". "--" ends the options; "--start", "--fix" and "--bound" take
+// the NAME=... words that follow them up to the next option, "--" or a word without "="; every
+// option with a value, and every name (compared without letter case) within each of those
+// three, may be given once. A bound pair must have its lower side below its upper one, and a
+// fixed value must lie inside the bounds given for it. The exactness
 // error is the calculation parameters dialog's own message (fit::kExectnessRangeMessage); the
 // other errors are usage errors.
 FitArgumentsParse ParseFitArgs(const std::vector<std::string>& args);

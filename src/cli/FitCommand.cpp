@@ -73,6 +73,33 @@ std::optional<std::string> EnterStartValues(const FitOptions& o, fit::Session& s
   return std::nullopt;
 }
 
+// Refuses a fixed or bounded name that is not one of the formula's parameters (a formula the
+// run will refuse is left to the run's own message), and says on stderr that they do nothing
+// without --refine.
+std::optional<std::string> CheckConstraints(const FitOptions& o, fit::Session& session) {
+  const std::vector<fit::ParameterConstraint>& constraints = o.settings.Constraints;
+  if (constraints.empty()) return std::nullopt;
+  if (!o.settings.Refine) {
+    std::cerr << "orvelle-fit: --fix and --bound take effect only with --refine\n";
+  }
+  const std::string text = formula::RemoveSpaces(*o.formula);
+  if (text.empty() || formula::CheckFormula(text)) return std::nullopt;
+  std::vector<std::string> params;
+  try {
+    params = formula::CompileParameters(session.Engine(), text).Names;
+  } catch (const FloatFault&) {
+    return std::nullopt;
+  }
+  for (const fit::ParameterConstraint& c : constraints) {
+    bool found = false;
+    for (const std::string& name : params) {
+      found = found || formula::UpperCaseText(name) == formula::UpperCaseText(c.Name);
+    }
+    if (!found) return "\"" + c.Name + "\" is not a parameter of the formula";
+  }
+  return std::nullopt;
+}
+
 // The run's interface on the command line: the report to stdout (none with --json), messages to
 // stderr, status texts to stderr with --verbose, no sound; Ctrl-C, the time limit or a report
 // that standard output does not take stop the search.
@@ -187,6 +214,10 @@ int RunFit(const std::vector<std::string>& args) {
     const data::DatasetRead read = data::ReadDatasetFile(o.file);
     if (!read.ok) {
       std::cerr << read.message << '\n';
+      return kExitError;
+    }
+    if (const std::optional<std::string> error = CheckConstraints(o, session)) {
+      std::cerr << "orvelle-fit: " << *error << '\n';
       return kExitError;
     }
     if (const std::optional<std::string> error = EnterStartValues(o, session)) {

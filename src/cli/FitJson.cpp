@@ -32,6 +32,16 @@ Json SearchObject(const fit::RunResult& result) {
               {"parameters", std::move(parameters)}};
 }
 
+// The fields of a parameter of a refinement that fixes or bounds any: "fixed", "at_bound"
+// (null, "lower" or "upper") and "bounds" ([low, high], null for a side without one).
+void AddLimit(Json& entry, const refine::ParameterLimit& limit) {
+  entry["fixed"] = limit.Fixed;
+  entry["at_bound"] = limit.AtBound == refine::BoundSide::None    ? Json(nullptr)
+                      : limit.AtBound == refine::BoundSide::Lower ? Json("lower")
+                                                                  : Json("upper");
+  entry["bounds"] = Json::array({Number(limit.Lower), Number(limit.Upper)});
+}
+
 Json RefinedObject(const refine::Refinement& refinement, const std::vector<std::string>& names) {
   const refine::RefineResult& result = refinement.Result;
   const std::optional<refine::FitStatistics>& statistics = refinement.Statistics;
@@ -44,6 +54,7 @@ Json RefinedObject(const refine::Refinement& refinement, const std::vector<std::
       entry["std_error"] = Number(error.StdError);
       entry["ci95"] = Json::array({Number(error.Low), Number(error.High)});
     }
+    if (i < refinement.Limits.size()) AddLimit(entry, refinement.Limits[i]);
     parameters[names[i]] = std::move(entry);
   }
   Json correlation = nullptr;

@@ -5,11 +5,14 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "common/FloatFault.h"
 #include "common/NumberText.h"
 #include "dialogs/DialogEps.h"
 #include "dialogs/DialogFont.h"
 #include "dialogs/KeyFilter.h"
 #include "dialogs/LabelSize.h"
+#include "dialogs/MessageBoxes.h"
+#include "dialogs/ParameterLimitsPanel.h"
 #include "dialogs/ScreenPlace.h"
 
 namespace orvelle::dialogs {
@@ -18,6 +21,8 @@ namespace {
 
 constexpr const char* kRowCaption = "Enter parameter: ";
 constexpr int kLabelWidth = 78;
+constexpr int kWidth = 379;
+constexpr int kHeight = 327;
 
 }  // namespace
 
@@ -28,7 +33,7 @@ TParam1C::TParam1C(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setWindowTitle("Parameters");
   setFont(SansFont(11));
-  setFixedSize(379, 327);
+  setFixedSize(kWidth, kHeight);
   for (int i = 0; i < kRows; ++i) {
     const int left = i < 5 ? 16 : 200;
     const int top = 16 + 48 * (i % 5);
@@ -46,11 +51,15 @@ TParam1C::TParam1C(QWidget* parent)
   CancelBtn->setGeometry(232, 276, 66, 25);
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &TParam1C::reject);
+  Limits = new ParameterLimitsPanel(this);
+  Limits->setGeometry(kWidth, 0, ParameterLimitsPanel::kWidth, kHeight);
+  Limits->hide();
 }
 
 void TParam1C::LoadValues(int count, std::span<const Real6> values,
                           std::span<const QString> names) {
   count = std::clamp(count, 0, kRows);
+  LoadedCount = count;
   for (int i = 0; i < kRows; ++i) {
     SavedValueTexts[i].clear();
     Edits[i]->setEnabled(false);
@@ -88,6 +97,30 @@ void TParam1C::reject() {
 
 void TParam1C::CancelBtnClick() {
   for (int i = 0; i < kRows; ++i) Edits[i]->setText(SavedValueTexts[i]);
+  Limits->Restore();
+}
+
+void TParam1C::ShowLimits(bool shown) {
+  LimitsShown = shown;
+  Limits->setVisible(shown);
+  setFixedSize(kWidth + (shown ? ParameterLimitsPanel::kWidth : 0), kHeight);
+}
+
+void TParam1C::accept() {
+  if (LimitsShown) {
+    std::array<Real6, kRows> values{};
+    try {
+      StoreValues(LoadedCount, values);
+    } catch (const FloatFault&) {
+      QDialog::accept();  // the store after OK faults as it always did
+      return;
+    }
+    if (const std::optional<QString> problem = Limits->Problem(values)) {
+      ShowMessage(this, *problem);
+      return;
+    }
+  }
+  QDialog::accept();
 }
 
 }  // namespace orvelle::dialogs

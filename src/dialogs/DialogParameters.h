@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace orvelle::dialogs {
 
+class ParameterLimitsPanel;
+
 // The typing filter of the value fields: backspace, "-", ".", digits, "E" and "e" pass; any
 // other character becomes 0 (dropped).
 char NumberKeyFilter(char key);
@@ -42,15 +44,25 @@ class TParam1C : public QDialog {
   // Cancel and Esc: puts back the texts shown at the last filling, then closes with Cancel.
   void reject() override;
 
+  // With the refinement on, the panel of fixed parameters and bounds beside the rows (the dialog
+  // grows to the right by its width); off, the dialog as it always was.
+  void ShowLimits(bool shown);
+  // OK: with the panel shown, a problem with its rows is shown in a message and the dialog stays
+  // open; else it closes with OK.
+  void accept() override;
+
   std::array<QLabel*, kRows> Labels{};    // Label1 to Label10
   std::array<QLineEdit*, kRows> Edits{};  // Edit1 to Edit10
   QPushButton* OKBtn;
   QPushButton* CancelBtn;
+  ParameterLimitsPanel* Limits;
 
  private:
   void CancelBtnClick();
 
   std::array<QString, kRows> SavedValueTexts;
+  int LoadedCount = 0;
+  bool LimitsShown = false;
 };
 
 }  // namespace orvelle::dialogs

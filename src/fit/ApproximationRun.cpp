@@ -215,7 +215,12 @@ class ApproximationRun {
     state_.SumCallCount = 0.0;
     CompileFormulaNames();
     const int n = state_.FitParamCount;
+    if (p_.Settings.Refine) HoldFixedValues();
     for (int i = 0; i < n; ++i) state_.FitSteps[i] = 10.0L * StepScale(state_.FitParams[i]);
+    // A step of 0 holds a parameter where it is: the search leaves a fixed one alone.
+    for (int i = 0; i < n && p_.Settings.Refine; ++i) {
+      if (Constraint(i) && Constraint(i)->Fixed) state_.FitSteps[i] = 0.0L;
+    }
     Append(kReportStartValues);
     for (int i = 0; i < n; ++i) {
       Append(ParamName(i) + kReportNameSeparator + General(state_.FitParams[i]));
@@ -265,6 +270,14 @@ class ApproximationRun {
     refine::FitProblem problem{state_.FormulaText, std::move(precise_), {}};
     for (int i = 0; i < state_.FitParamCount; ++i) {
       problem.Parameters.push_back({ParamName(i), ToDouble(state_.FitParams[i])});
+      if (const ParameterConstraint* c = Constraint(i)) {
+        refine::ParameterSpec& spec = problem.Parameters.back();
+        // The value as given, not as the search's Real6 holds it.
+        if (c->Fixed) spec.Start = *c->Fixed;
+        spec.Fixed = c->Fixed.has_value();
+        spec.Lower = c->Lower;
+        spec.Upper = c->Upper;
+      }
     }
     if (p_.Settings.CriterionIndex != kLeastSquaresCriterion) {
       result_.Refined = refine::SkipSolve(problem, refine::kLeastSquaresOnly);
@@ -293,6 +306,21 @@ class ApproximationRun {
       ui_.SetStatusText(kStatusEntering);
     }
     for (const std::string& line : result_.Refined->ReportLines) Append(line);
+  }
+
+  // The user's constraint on parameter i, or null.
+  const ParameterConstraint* Constraint(int i) const {
+    return ConstraintOf(p_.Settings.Constraints, ParamName(i));
+  }
+
+  // The fixed parameters start from their values, whatever the starting values say (after the
+  // compile of the formula's own names, which ParamName reads).
+  void HoldFixedValues() {
+    for (int i = 0; i < state_.FitParamCount; ++i) {
+      if (const ParameterConstraint* c = Constraint(i); c && c->Fixed) {
+        state_.FitParams[i] = Real6(static_cast<long double>(*c->Fixed));
+      }
+    }
   }
 
   // Appends a line to the report and keeps it in the result.

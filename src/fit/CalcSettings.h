@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/Real6.h"
+#include "fit/ParameterConstraint.h"
 
 namespace orvelle::fit {
 
@@ -26,6 +28,9 @@ struct CalcSettings {
   // The most threads the refinement's global search runs on at once, the run's own included;
   // 0: as many as the CPUs the process may use. The results do not depend on it.
   int Threads = 0;
+  // With Refine: the parameters held fixed (in the search too) or bounded (in the refinement
+  // alone). Without Refine they change nothing.
+  std::vector<ParameterConstraint> Constraints;
 };
 
 // The range the calculation parameters dialog admits for Exectness, and its message.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "refine/global/GlobalStart.h"
+#include "refine/local/Constraints.h"
 #include "refine/local/LeastSquares.h"
 #include "refine/local/Refinement.h"
 #include "refine/stats/FitStatistics.h"
@@ -17,11 +18,8 @@
 namespace orvelle::refine {
 namespace {
 
-std::vector<double> Starts(const FitProblem& problem) {
-  std::vector<double> start;
-  for (const ParameterSpec& parameter : problem.Parameters) start.push_back(parameter.Start);
-  return start;
-}
+// Moved inside their bounds, where the problem gives any.
+std::vector<double> Starts(const FitProblem& problem) { return StartsInside(problem.Parameters); }
 
 RefineOptions LocalOptions(const FitOptions& options) {
   RefineOptions local;
@@ -83,6 +81,14 @@ void Finish(FitSummary& summary) {
 
 FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
   FitSummary summary;
+  if (const std::optional<std::string> refusal = BoundsProblem(problem.Parameters)) {
+    std::vector<double> given;
+    for (const ParameterSpec& parameter : problem.Parameters) given.push_back(parameter.Start);
+    summary.Refined = FailedRefinement(given, *refusal);
+    summary.Refined.Limits = LimitsOf(problem.Parameters);
+    Finish(summary);
+    return summary;
+  }
   std::vector<double> start = Starts(problem);
   try {
     const data::Dataset used = problem.Data.UsedPoints();
@@ -94,18 +100,31 @@ FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
     } catch (const std::exception& e) {  // the formula's own refusal or fault
       Report(options, SolveStage::LocalFit, 0, NAN);
       summary.Refined = FailedRefinement(start, e.what());
+      summary.Refined.Limits = LimitsOf(problem.Parameters);
       summary.X.clear();
       summary.Y.clear();
       Finish(summary);
       return summary;
     }
     ResidualModel residuals(*model, {summary.X, summary.Y});
+    // With parameters fixed or bounded, the search and the fit work in the free parameters'
+    // coordinates, and the end is taken back to the parameters before the fit is kept.
+    std::optional<ResidualModel> constrained;
+    const std::optional<ParameterMap> map =
+        static_cast<int>(start.size()) == model->ParameterCount() ? MapOf(problem.Parameters)
+                                                                  : std::nullopt;
+    const std::vector<double> fullStart = start;
+    if (map) {
+      constrained.emplace(residuals).Constrain(*map);
+      start = map->ToStart(fullStart);
+    }
+    ResidualModel& fitted = constrained ? *constrained : residuals;
     RefineOptions local = LocalOptions(options);
     double startRss = NAN;
     if (options.SearchGlobally) Report(options, SolveStage::GlobalSampling, 0, NAN);
-    if (options.SearchGlobally && static_cast<int>(start.size()) == model->ParameterCount()) {
+    if (options.SearchGlobally && static_cast<int>(start.size()) == fitted.ParameterCount()) {
       if (std::optional<GlobalResult> found =
-              SearchGlobally(residuals, problem, start, options, local)) {
+              SearchGlobally(fitted, problem, start, options, local)) {
         start = found->Parameters;
         if (std::isfinite(found->Rss)) startRss = found->Rss;
         summary.Global = found->Summary;
@@ -122,12 +141,17 @@ FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
       Report(options, SolveStage::LocalFit, now.Iteration, now.Rss);
     };
     Report(options, SolveStage::LocalFit, 0, startRss);
-    summary.Refined = Refine(model, residuals, start, local);
+    summary.Refined = Refine(model, fitted, start, local);
+    if (map) {
+      FinishConstrained(summary.Refined, *map, LimitsOf(problem.Parameters), fullStart, residuals,
+                        local);
+    }
     KeepFit(residuals, summary);
   } catch (const std::exception& e) {  // memory
     summary = FitSummary{};
-    summary.Refined = FailedRefinement(start, e.what());
+    summary.Refined = FailedRefinement(Starts(problem), e.what());
   }
+  if (summary.Refined.Limits.empty()) summary.Refined.Limits = LimitsOf(problem.Parameters);
   Finish(summary);
   return summary;
 }
@@ -135,6 +159,7 @@ FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
 FitSummary SkipSolve(const FitProblem& problem, std::string reason) {
   FitSummary summary;
   summary.Refined = SkipRefinement(Starts(problem), std::move(reason));
+  summary.Refined.Limits = LimitsOf(problem.Parameters);
   Finish(summary);
   return summary;
 }

@@ -57,6 +57,7 @@ struct ParameterError {
   std::optional<double> StdError;  // nothing when not determined or there are no errors
   double Low = 0, High = 0;        // the 95% confidence interval, when StdError is given
   std::string NotDetermined;       // why the data do not fix the parameter, when they do not
+  bool Fixed = false;              // held at its value: no error, and no share in the band
 };
 
 // Goodness of fit and parameter uncertainties of a least-squares fit over the used points, all
@@ -96,6 +97,16 @@ struct GlobalSummary {
   bool Stopped = false;
 };
 
+enum class BoundSide { None, Lower, Upper };
+
+// How the refinement held one parameter of a problem that fixes or bounds any.
+struct ParameterLimit {
+  bool Fixed = false;
+  std::optional<double> Lower = std::nullopt, Upper = std::nullopt;
+  BoundSide AtBound = BoundSide::None;     // the bound the refined value ended on
+  BoundSide StartMoved = BoundSide::None;  // the bound a start outside them was moved onto
+};
+
 // The whole refinement stage of a run: the local fit and its statistics.
 struct Refinement {
   RefineResult Result;
@@ -104,13 +115,20 @@ struct Refinement {
   // The model it evaluated, for drawing the curve; none where the formula was refused or the
   // refinement skipped.
   std::shared_ptr<const PreciseModel> Model;
+  // By parameter, where the problem fixes or bounds any; else empty. The statistics then cover
+  // the free parameters (a fixed one has Fixed errors, rows of 0 covariance and NaN correlation).
+  std::vector<ParameterLimit> Limits;
 };
 
-// One parameter of a problem: its name as the formula writes it and its starting value. (Holding
-// it fixed and bounding it are to come here.)
+// One parameter of a problem: its name as the formula writes it and its starting value, and
+// what the refinement and its global search keep it to: held at Start, or inside its bounds
+// (either may be missing; a start outside them is moved onto the nearer one). A fixed
+// parameter's bounds do not apply.
 struct ParameterSpec {
   std::string Name;
   double Start = 1;
+  bool Fixed = false;
+  std::optional<double> Lower = std::nullopt, Upper = std::nullopt;
 };
 
 // What Solve fits: the formula (without blanks, as the run checked it) to the used points of

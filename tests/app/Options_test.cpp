@@ -3,12 +3,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 #include "AppFixture.h"
 #include "ModalAnswerer.h"
 #include "dialogs/DialogEps.h"
 #include "dialogs/DialogParameters.h"
+#include "dialogs/ParameterLimitsPanel.h"
 
 namespace orvelle::testing {
 namespace {
@@ -132,6 +134,46 @@ TEST_F(StartValuesTest, AFormulaWithoutNamesGetsNoRows) {
     d.OKBtn->click();
   });
   EXPECT_FALSE(anyEnabled);
+}
+
+// With the refinement on, the dialog shows the fixed and bounds panel; what OK takes reaches
+// the run: a fixed parameter keeps its starting value in the search and the refinement.
+TEST_F(StartValuesTest, WithTheRefinementOnFixedAndBoundsReachTheRun) {
+  int row = 1;
+  for (int i = -4; i <= 4; ++i) {
+    session_->Table().SetCell(0, row, std::to_string(i));
+    session_->Table().SetCell(1, row, std::to_string(0.5 * i * i - 2 * i + 1 + (i % 2) * 0.25));
+    session_->Table().SetCell(2, row, "+");
+    ++row;
+  }
+  session_->Settings().Refine = true;
+  session_->Settings().CustomParams = true;
+  controls_->Edit1->setText("a*sqr(x)+b*x+c");
+  bool shown = false;
+  RunSetParameters([&](dialogs::TParam1C& d) {
+    shown = !d.Limits->isHidden();
+    d.Edits[2]->setText("0.75");
+    d.Limits->FixedBoxes[2]->setChecked(true);
+    d.Limits->LowerEdits[0]->setText("0.6");
+    d.OKBtn->click();
+  });
+  EXPECT_TRUE(shown);
+  const std::vector<fit::ParameterConstraint>& constraints = session_->Settings().Constraints;
+  ASSERT_EQ(constraints.size(), 2u);
+  EXPECT_EQ(constraints[0].Name, "a");
+  EXPECT_EQ(constraints[0].Lower, 0.6);
+  EXPECT_EQ(constraints[1].Fixed, 0.75);
+  session_->Table().TestStringGrid();
+  ModalAnswerer answerer;
+  controls_->BitBtn1->click();
+  const QStringList lines = form_->MemoLines();
+  EXPECT_TRUE(lines.contains("c =  7.50000000000000E-0001")) << lines.join("\n").toStdString();
+  EXPECT_TRUE(lines.contains("c =  7.50000000000000E-0001  fixed"))
+      << lines.join("\n").toStdString();
+  const int a = lines.lastIndexOf(QRegularExpression("^a = .*"));
+  ASSERT_GE(a, 0);
+  EXPECT_TRUE(lines[a].startsWith("a =  6.00000000000000E-0001")) << lines[a].toStdString();
+  EXPECT_TRUE(lines[a].endsWith("  at lower bound")) << lines[a].toStdString();
 }
 
 }  // namespace

@@ -139,8 +139,11 @@ TEST_F(BadInputTest, TheHelpNamesEveryOptionOnOneScreenAndTheRangeTheRefusalDraw
       }
     }
   }
-  EXPECT_NE(help.out.find("from 1e-13 to below 0.1 (0.1\n      itself is refused)"),
-            std::string::npos);
+  std::string prose = help.out;  // the lines joined where they wrap
+  for (std::size_t at; (at = prose.find("\n      ")) != std::string::npos;) {
+    prose.replace(at, 7, " ");
+  }
+  EXPECT_NE(prose.find("from 1e-13 to below 0.1 (0.1 itself is refused)"), std::string::npos);
   EXPECT_EQ(RunTool({"fit", line_, "--formula", "a*x+b", "--exactness", "1e-13"}).exitCode, 0);
   const ToolResult refused = RunTool({"fit", line_, "--formula", "a*x+b", "--exactness", "0.1"});
   EXPECT_EQ(refused.exitCode, 2);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "refine/global/ConstrainedPlan.h"
 #include "refine/global/LocalFit.h"
 #include "refine/model/FormulaGraph.h"
 
@@ -13,7 +14,8 @@ GlobalResult GlobalStart(const ResidualModel& model, std::string_view formula,
   if (static_cast<int>(start.size()) != model.ParameterCount()) {
     throw std::invalid_argument("the starting values do not match the parameters");
   }
-  const GlobalProblem problem = PlanGlobalSearch(FormulaGraph::FromText(formula), model.Data().X);
+  GlobalProblem problem = PlanGlobalSearch(FormulaGraph::FromText(formula), model.Data().X);
+  if (model.Constraints()) problem = ConstrainPlan(problem, *model.Constraints());
   return GlobalSearch(problem, start, CopiesOf(model), RefinementLocalFit(local), options);
 }
 

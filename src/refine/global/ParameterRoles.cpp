@@ -172,6 +172,7 @@ SampleRange RangeOf(const FormulaGraph& graph, const std::vector<std::uint32_t>&
 }  // namespace
 
 double SampleRange::ValueAt(double u) const {
+  if (Bounds.Bounded()) return Bounds.ToCoordinate(Unbounded().ValueAt(u));
   if (Role == ParameterRole::Shift) return Low + u * (High - Low);
   if (!BothSigns) return std::exp(Low + u * (High - Low));
   const double t = std::fabs(2 * u - 1);
@@ -180,6 +181,7 @@ double SampleRange::ValueAt(double u) const {
 }
 
 double SampleRange::CoordinateOf(double value) const {
+  if (Bounds.Bounded()) return Unbounded().CoordinateOf(Bounds.ToValue(value));
   if (Role == ParameterRole::Shift) {
     return High == Low ? 0.5 : std::clamp((value - Low) / (High - Low), 0.0, 1.0);
   }
@@ -189,6 +191,12 @@ double SampleRange::CoordinateOf(double value) const {
                        : 0.0;
   if (!BothSigns) return t;
   return value < 0 ? (1 - t) / 2 : (1 + t) / 2;
+}
+
+SampleRange SampleRange::Unbounded() const {
+  SampleRange plain = *this;
+  plain.Bounds = {};
+  return plain;
 }
 
 DataLengths MeasureData(std::span<const double> x) {

@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "refine/model/BoundTransform.h"
 #include "refine/model/FormulaGraph.h"
 
 namespace orvelle::refine {
@@ -26,12 +27,17 @@ struct SampleRange {
   // Scale and Other: negative values are sampled too (false where only an even power of the
   // parameter meets x).
   bool BothSigns = true;
+  // A bounded parameter's transform, when the search works in its solver coordinate: ValueAt
+  // then gives the coordinate of the value, and CoordinateOf takes one.
+  BoundTransform Bounds = {};
 
   // The value at the unit coordinate u in [0, 1). Scale and Other with BothSigns: u below 0.5
   // gives negative values, the magnitude growing towards both ends.
   double ValueAt(double u) const;
   // The coordinate of value, clamped to [0, 1]: the inverse of ValueAt inside the interval.
   double CoordinateOf(double value) const;
+  // The same range over the values themselves.
+  SampleRange Unbounded() const;
 };
 
 // The lengths of the data that set the scales: the x range and the smallest spacing of distinct

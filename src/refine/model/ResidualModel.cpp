@@ -13,11 +13,16 @@ ResidualModel::ResidualModel(const PreciseModel& model, Observations data)
       Columns(Model, X) {}
 
 bool ResidualModel::Values(std::span<const double> p, std::span<double> values) {
+  if (Map) {
+    Map->ToFull(p, Full);
+    return Columns.Values(Full, values);
+  }
   return Columns.Values(p, values);
 }
 
 bool ResidualModel::Residuals(std::span<const double> p, std::span<double> r,
                               std::span<double> jacobian) {
+  if (Map) return MappedResiduals(p, r, jacobian);
   const bool evaluated =
       jacobian.empty() ? Columns.Values(p, r) : Columns.ValuesAndJacobian(p, r, jacobian);
   for (std::size_t i = 0; i < X.size(); ++i) r[i] -= Y[i];
@@ -44,7 +49,37 @@ ResidualModel ResidualModel::Thinned(int stride) const {
     x.push_back(X[i]);
     y.push_back(Y[i]);
   }
-  return ResidualModel(Model, {x, y});
+  ResidualModel thinned(Model, {x, y});
+  if (Map) thinned.Constrain(*Map);
+  return thinned;
+}
+
+void ResidualModel::Constrain(ParameterMap map) {
+  Full.assign(map.FullCount(), 0);
+  FullJacobian.assign(X.size() * map.FullCount(), 0);
+  Slopes.assign(map.FreeCount(), 0);
+  Map = std::move(map);
+}
+
+bool ResidualModel::MappedResiduals(std::span<const double> u, std::span<double> r,
+                                    std::span<double> jacobian) {
+  Map->ToFull(u, Full);
+  // The full model's own evaluation, weights and all, then its free columns by the chain rule.
+  std::optional<ParameterMap> map;
+  map.swap(Map);  // moves the vectors, allocates nothing
+  const bool evaluated =
+      Residuals(Full, r, jacobian.empty() ? std::span<double>{} : std::span<double>(FullJacobian));
+  map.swap(Map);
+  if (jacobian.empty()) return evaluated;
+  Map->Slopes(u, Slopes);
+  const std::vector<int>& free = Map->FreeIndices();
+  const std::size_t n = Full.size(), f = free.size();
+  for (std::size_t i = 0; i < X.size(); ++i) {
+    for (std::size_t j = 0; j < f; ++j) {
+      jacobian[i * f + j] = FullJacobian[i * n + free[j]] * Slopes[j];
+    }
+  }
+  return evaluated;
 }
 
 double ModelRss(ResidualModel& model, std::span<const double> p) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "refine/model/ModelColumns.h"
+#include "refine/model/ParameterMap.h"
 #include "refine/model/PreciseModel.h"
 
 namespace orvelle::refine {
@@ -35,7 +37,7 @@ class ResidualModel {
   // model over the points of data, copied.
   ResidualModel(const PreciseModel& model, Observations data);
 
-  int ParameterCount() const { return Model.ParameterCount(); }
+  int ParameterCount() const { return Map ? Map->FreeCount() : Model.ParameterCount(); }
   int PointCount() const { return static_cast<int>(X.size()); }
   Observations Data() const { return {X, Y}; }
 
@@ -59,10 +61,21 @@ class ResidualModel {
   // The same problem over every stride-th point (the points 0, stride, 2 stride, ...).
   ResidualModel Thinned(int stride) const;
 
+  // From here on the parameters p of every evaluation are map's coordinates of its free
+  // parameters (FreeCount values), and the Jacobian holds their columns, each times dv/du: so
+  // the solvers, the statistics and the search fit the free parameters alone, inside their
+  // bounds, and need to know nothing of either.
+  void Constrain(ParameterMap map);
+  const std::optional<ParameterMap>& Constraints() const { return Map; }
+
  private:
+  bool MappedResiduals(std::span<const double> u, std::span<double> r, std::span<double> jacobian);
+
   PreciseModel Model;
   std::vector<double> X, Y;
   ModelColumns Columns;  // Model over X
+  std::optional<ParameterMap> Map;
+  std::vector<double> Full, FullJacobian, Slopes;  // the mapped evaluations' work space
 };
 
 // The residual sum of squares of model at p, infinite when the model faults there.

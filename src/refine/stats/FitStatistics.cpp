@@ -155,14 +155,15 @@ FitStatistics ComputeStatistics(ResidualModel& model, const std::vector<std::str
 
 std::optional<double> ConfidenceHalfWidth(const FitStatistics& statistics,
                                           std::span<const double> g) {
-  const int m = statistics.Parameters;
+  // The matrices span every parameter, a fixed one too, which the band leaves out.
+  const int m = static_cast<int>(statistics.Covariance.size());
   if (!statistics.NoErrors.empty() || static_cast<int>(statistics.Errors.size()) != m) {
     return std::nullopt;
   }
   // g^T C g over the triangle of the symmetric C, for the curve at every pixel column.
   double sum = 0;
   for (int i = 0; i < m; ++i) {
-    if (g[i] == 0) continue;
+    if (g[i] == 0 || statistics.Errors[i].Fixed) continue;
     if (!statistics.Errors[i].StdError) return std::nullopt;
     const std::vector<double>& row = statistics.Covariance[i];
     double off = 0;

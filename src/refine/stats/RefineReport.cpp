@@ -18,6 +18,11 @@
 // Names are padded to the longest. Without standard errors the parameter lines hold the value
 // alone, after a line "    No standard errors: <reason>". A skipped or failed refinement is the
 // heading line alone, with its reason.
+//
+// With parameters fixed or bounded, a line says that the bounds are the refinement's alone and
+// one names each start moved onto a bound, before the parameters; a fixed parameter's line reads
+// "b  =  2.00000000000000E+0000  fixed", one that ended on a bound has " at lower bound" (or
+// upper) after its interval, and a last line says what its standard error assumes.
 namespace orvelle::refine {
 namespace {
 
@@ -46,6 +51,25 @@ std::string Heading(const RefineResult& r) {
   return start;
 }
 
+const char* SideText(BoundSide side) { return side == BoundSide::Lower ? "lower" : "upper"; }
+
+// The lines before the parameters of a refinement that holds or bounds any.
+void AppendLimitLines(const Refinement& refinement, std::vector<std::string>& lines) {
+  bool bounded = false;
+  for (const ParameterLimit& limit : refinement.Limits) {
+    bounded = bounded || (!limit.Fixed && (limit.Lower || limit.Upper));
+  }
+  if (bounded) {
+    lines.push_back("    Bounds hold in the refinement only; the search before it ignores them");
+  }
+  for (std::size_t k = 0; k < refinement.Limits.size() && k < refinement.Names.size(); ++k) {
+    const BoundSide moved = refinement.Limits[k].StartMoved;
+    if (moved == BoundSide::None) continue;
+    lines.push_back("    The start of " + refinement.Names[k] +
+                    " lay outside its bounds: moved onto the " + SideText(moved) + " bound");
+  }
+}
+
 std::string Fraction(const std::optional<double>& value) {
   return value ? FormatFixed(*value, 0, 6) : std::string("undefined");
 }
@@ -66,16 +90,23 @@ std::vector<std::string> RefinementReportLines(const Refinement& refinement) {
   if (s.Sigma) determination += "   Adjusted R-squared = " + Fraction(s.AdjustedRSquared);
   lines.push_back(determination);
   if (!s.NoErrors.empty()) lines.push_back("    No standard errors: " + s.NoErrors);
+  AppendLimitLines(refinement, lines);
 
   lines.push_back(
       std::string(r.Improved ? "Refined parameters" : "Parameters") +
       (s.NoErrors.empty() ? " (value, standard error, 95% confidence interval):" : ":"));
+  bool atBound = false;
   std::size_t width = 0;
   for (const std::string& name : refinement.Names) width = std::max(width, name.size());
   for (std::size_t k = 0; k < r.Parameters.size() && k < refinement.Names.size(); ++k) {
     std::string line = refinement.Names[k];
     line.resize(width, ' ');
     line += " = " + FormatScientific(r.Parameters[k]);
+    const ParameterLimit* limit = k < refinement.Limits.size() ? &refinement.Limits[k] : nullptr;
+    if (limit && limit->Fixed) {
+      lines.push_back(line + "  fixed");
+      continue;
+    }
     if (k < s.Errors.size()) {
       const ParameterError& e = s.Errors[k];
       if (e.StdError) {
@@ -85,7 +116,14 @@ std::vector<std::string> RefinementReportLines(const Refinement& refinement) {
         line += "  not determined: " + e.NotDetermined;
       }
     }
+    if (limit && limit->AtBound != BoundSide::None) {
+      line += std::string("  at ") + SideText(limit->AtBound) + " bound";
+      atBound = true;
+    }
     lines.push_back(line);
+  }
+  if (atBound && s.NoErrors.empty()) {
+    lines.push_back("    A standard error at a bound assumes that the bound is not active");
   }
   return lines;
 }
