@@ -103,6 +103,11 @@ class DataTable {
   // changes nothing else.
   TableCheck TestStringGrid();
 
+  // Checks the sigma of the used rows of the data block, which weigh a least-squares
+  // refinement: when any of them has one, each must have one, a number above 0 ("Row 4 has no
+  // sigma where other used rows have one", "Row 4: its sigma is not a number"). Changes nothing.
+  TableCheck TestSigma() const;
+
   // Converts the used ("+") rows of the data block (rows 1 up to the first row from 2 on whose
   // x cell is empty) into Points() 1..PointCount(), and when at least one results, runs
   // MinMaxSearch. Does not check the rows; empty texts read as 0.

@@ -25,6 +25,9 @@ struct CalcSettings {
   bool Refine = false;
   // Threads for the refinement's global search; 0: as many as the CPUs the process may use.
   int Threads = 0;
+  // "sigma are known standard deviations": a weighted refinement's errors from the sigma alone,
+  // not scaled by the reduced chi-square.
+  bool AbsoluteSigma = false;
 };
 
 // The range the calculation parameters dialog admits for Exectness, and its message.

@@ -8,10 +8,12 @@
 
 namespace orvelle::refine {
 
-// The used data points, as two spans of equal length.
+// The used data points, as spans of equal length; Sigma, the standard deviation of each y, is
+// empty for an unweighted fit.
 struct Observations {
   std::span<const double> X;
   std::span<const double> Y;
+  std::span<const double> Sigma = {};
 };
 
 // The sum of the squares of values, added left to right in double: every sum of squares of the
@@ -24,7 +26,9 @@ inline double SumOfSquares(std::span<const double> values) {
 }
 
 // The least-squares problem of the precise path: the residuals r_i(p) = model(x_i; p) - y_i of
-// the double-precision formula over the used points, with the model's exact Jacobian. The local
+// the double-precision formula over the used points, with the model's exact Jacobian; with a
+// sigma per point, r_i = (model(x_i; p) - y_i) / sigma_i and the Jacobian's rows divided alike,
+// so that the sum of squares is chi-square. The local
 // fit, the projected fits, the statistics and the global search all evaluate through it, so that
 // what changes a residual (a weight, a parameter held fixed) changes it for all of them.
 //
@@ -32,12 +36,14 @@ inline double SumOfSquares(std::span<const double> values) {
 // evaluations allocate nothing and never throw.
 class ResidualModel {
  public:
-  // model over the points of data, copied.
+  // model over the points of data, copied (Sigma empty or one positive value per point).
   ResidualModel(const PreciseModel& model, Observations data);
 
   int ParameterCount() const { return Model.ParameterCount(); }
   int PointCount() const { return static_cast<int>(X.size()); }
-  Observations Data() const { return {X, Y}; }
+  Observations Data() const { return {X, Y, Sigma}; }
+  // Whether the residuals are weighted by a sigma per point.
+  bool Weighted() const { return !Sigma.empty(); }
 
   // The model's values at the points into values (PointCount values), NaN where it faults there.
   // True when no point faults.
@@ -53,15 +59,19 @@ class ResidualModel {
   // where the model faults at a point.
   double Rss(std::span<const double> p, std::span<double> values);
 
-  // The total sum of squares: of the y about their mean.
+  // The total sum of squares: of the y about their mean; weighted, of (y - mean) / sigma about
+  // the mean weighted by 1 / sigma^2.
   double TotalSumOfSquares() const;
 
   // The same problem over every stride-th point (the points 0, stride, 2 stride, ...).
   ResidualModel Thinned(int stride) const;
 
  private:
+  // Divides the residuals and the Jacobian's rows (when given) by the points' sigma.
+  void Weigh(std::span<double> r, std::span<double> jacobian) const;
+
   PreciseModel Model;
-  std::vector<double> X, Y;
+  std::vector<double> X, Y, Sigma;
   ModelColumns Columns;  // Model over X
 };
 
