@@ -11,7 +11,8 @@ namespace orvelle::cli {
 inline constexpr const char* kFitUsage =
     "Usage: orvelle-fit fit FILE --formula F [--criterion K] [--exactness E] [--msum]\n"
     "                       [--start NAME=VALUE ...] [--picture OUT.bmp|OUT.png]\n"
-    "                       [--max-seconds S] [--verbose] [--refine] [--json]\n"
+    "                       [--max-seconds S] [--verbose] [--refine] [--absolute-sigma]\n"
+    "                       [--json]\n"
     "       \"--\" ends the options: FILE may come after it (a name that begins with \"-\", or\n"
     "       holds \"=\" and would follow --start).\n";
 

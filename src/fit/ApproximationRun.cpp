@@ -114,6 +114,7 @@ class ApproximationRun {
     const std::span<const DataPoint> points = table.Points().First(table.PointCount());
     result_.Points.assign(points.begin(), points.end());
     precise_ = table.ToDataset();
+    if (precise_.HasUsedSigma()) result_.Sigma = precise_.UsedPoints().Sigma;
     return std::nullopt;
   }
 
@@ -126,6 +127,7 @@ class ApproximationRun {
       return check.message;
     }
     precise_ = p_.Data->UsedPoints();
+    if (precise_.HasUsedSigma()) result_.Sigma = precise_.Sigma;
     for (std::size_t i = 0; i < precise_.Size(); ++i) {
       result_.Points.push_back({Real6(precise_.X[i]), Real6(precise_.Y[i])});
     }
