@@ -114,7 +114,9 @@ TableCheck DataTable::TestSigma() const {
     if (sigma_[row].empty()) return Refuse(name + std::string(kNoSigmaSuffix));
     const NumberRead read = ReadNumberText(sigma_[row]);
     if (!read.ok) return Refuse(name + std::string(kSigmaNotNumberSuffix));
-    if (!(read.value > 0) || !std::isfinite(static_cast<double>(read.value))) {
+    // As the refinement takes it, in double.
+    const double sigma = static_cast<double>(read.value);
+    if (!(sigma > 0) || !std::isfinite(sigma)) {
       return Refuse(name + std::string(kSigmaNotPositiveSuffix));
     }
   }
