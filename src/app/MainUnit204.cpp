@@ -218,9 +218,9 @@ void TForm1::BuildPictureSizeRow() {
   label->setVisible(false);
   pictureSizeRow_->setVisible(false);
   pictureSizeLabel_ = label;
-  connect(SaveDialog1, &QFileDialog::filterSelected, pictureSizeRow_, [this](const QString& filter) {
-    pictureSizeRow_->setEnabled(!filter.contains("*.svg"));
-  });
+  connect(
+      SaveDialog1, &QFileDialog::filterSelected, pictureSizeRow_,
+      [this](const QString& filter) { pictureSizeRow_->setEnabled(!filter.contains("*.svg")); });
 }
 
 // The captions read as always; "&" marks the letter that Alt, then the letter, chooses.
@@ -240,6 +240,8 @@ void TForm1::BuildMenu() {
   Edit1Menu = bar->addMenu("&Edit");
   Undo1 = Edit1Menu->addAction("&Undo");
   Redo1 = Edit1Menu->addAction("&Redo");
+  Edit1Menu->addSeparator();
+  AddSigmaColumn1 = Edit1Menu->addAction(QString::fromUtf8("&Add \u03c3 Column"));
 
   Options1 = bar->addMenu("&Options");
   StartApproximation1 = Options1->addAction("&Start Approximation");
@@ -269,8 +271,8 @@ void TForm1::BuildMenu() {
   StartApproximation1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
   Help2->setShortcut(QKeySequence(Qt::Key_F1));
   Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
-                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  Redo1->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 }
 
 void TForm1::BuildToolBar() {
@@ -319,6 +321,14 @@ void TForm1::ConnectCommands() {
   command(About1, &TForm1::About1Click);
   command(Undo1, &TForm1::Undo1Click);
   command(Redo1, &TForm1::Redo1Click);
+  command(AddSigmaColumn1, &TForm1::AddSigmaColumn1Click);
+  // Offered while the column is not shown.
+  const auto sigmaShown = [this] {
+    AddSigmaColumn1->setEnabled(!StringGrid1->Model().ShowsSigma());
+  };
+  connect(&StringGrid1->Model(), &QAbstractItemModel::columnsInserted, this, sigmaShown);
+  connect(&StringGrid1->Model(), &QAbstractItemModel::columnsRemoved, this, sigmaShown);
+  sigmaShown();
 
   // Each tool bar button calls the handler of its menu item.
   QAction* const buttonCommands[11] = {
@@ -399,8 +409,7 @@ void TForm1::FormCreate() {
 void TForm1::FormClose() {
   RunCommand([this] {
     QSettings store(kOrganisation, kApplication);
-    WriteWindowSize(store, NormalClientSize(), QSize(kClientWidth, kClientHeight),
-                    isMaximized());
+    WriteWindowSize(store, NormalClientSize(), QSize(kClientWidth, kClientHeight), isMaximized());
     WriteSettings(store, Edit1->text(), Settings);
   });
   QFile::remove(PrintFilePath());
