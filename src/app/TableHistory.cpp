@@ -2,7 +2,9 @@
 
 namespace orvelle::app {
 
-TableHistory::TableHistory(data::DataTable& table) : table_(table) { steps_.push_back(Snapshot()); }
+TableHistory::TableHistory(data::DataTable& table) : table_(table) {
+  steps_.push_back(Snapshot());
+}
 
 TableHistory::Rows TableHistory::Snapshot() const {
   Rows rows;

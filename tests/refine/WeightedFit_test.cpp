@@ -108,7 +108,9 @@ TEST(WeightedFit, StraightLineMatchesClosedFormInBothKindsOfErrors) {
       const double quantile = absolute ? 1.959963984540054 : 2.446911851144969;
       EXPECT_NEAR(st.Errors[0].High - p[0], quantile * *st.Errors[0].StdError, 1e-12);
       EXPECT_EQ(st.ChiSquareQ.has_value(), absolute);
-      if (absolute) EXPECT_NEAR(*st.ChiSquareQ, ChiSquareQ6(expected.chiSquare), 1e-12);
+      if (absolute) {
+        EXPECT_NEAR(*st.ChiSquareQ, ChiSquareQ6(expected.chiSquare), 1e-12);
+      }
       EXPECT_EQ(s.Sigma, RootCounts());
     }
   }

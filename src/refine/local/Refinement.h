@@ -39,4 +39,5 @@ Refinement FailedRefinement(std::span<const double> start, std::string reason);
 // The refinement that was not attempted, for the given reason; the start stands.
 Refinement SkipRefinement(std::span<const double> start, std::string reason);
 
+
 }  // namespace orvelle::refine

@@ -11,6 +11,7 @@
 
 namespace orvelle::refine {
 
+
 // The statistics at parameters p (model.ParameterCount() values) of model, whose parameters are
 // called names, from the exact Jacobian: from the residuals and the Jacobian at p where at holds
 // them (as a refinement leaves them), else from the model. A
