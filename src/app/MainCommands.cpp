@@ -320,6 +320,7 @@ void TForm1::PlotPoints() {
   recipe_ = PointsRecipe(Table);
   diagram::StartDataDiagram(image);
   diagram::SetDataExtents(image, Table.Extents());
+  if (!recipe_.Sigma.empty()) diagram::PlotErrorBars(image, recipe_.Points, recipe_.Sigma);
   diagram::PlotDataPoints(image, Table.Points().First(Table.PointCount()));
   RefreshDiagram();
 }

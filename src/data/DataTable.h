@@ -113,6 +113,11 @@ class DataTable {
   // MinMaxSearch. Does not check the rows; empty texts read as 0.
   void StringGridToVals();
 
+  // The sigma of Points() 1..PointCount() as the point display draws them, from the rows
+  // StringGridToVals converted: NaN where a row has none or its text is no number above 0; empty
+  // when none of those rows has a sigma. Never throws but std::bad_alloc.
+  std::vector<double> PointSigma() const;
+
   // Recomputes the four extents from Points() 1..PointCount(); with no point they stay.
   void MinMaxSearch();
 

@@ -90,6 +90,28 @@ TEST_F(SigmaColumnTest, AFileWithSigmaShowsItsColumnEditedSavedAndReadBack) {
   EXPECT_EQ(Shown(3, 2), "2.5");
 }
 
+// The point display draws each point's error bar in the points' red; without sigma the picture
+// is the dots alone, as always.
+TEST_F(SigmaColumnTest, ThePointsGetTheirErrorBars) {
+  const auto red = [&] {
+    const QImage& image = canvas_->Image();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == QColor(Qt::red);
+    }
+    return count;
+  };
+  Open("plain.txt", "1 1 Ok\r\n2 4 Ok\r\n3 9 Ok\r\n");
+  const QImage plain = canvas_->Image().copy();
+  const int dots = red();
+  Open("sigma.txt", "1 1 0.5 Ok\r\n2 4 1 Ok\r\n3 9 1.5 Ok\r\n");
+  EXPECT_GT(red(), dots + 100);  // bars of 1/8 to 3/8 of the plot's height
+  // The same picture once the sigma are gone.
+  form_->NewProject1Click();
+  Open("plain.txt", "1 1 Ok\r\n2 4 Ok\r\n3 9 Ok\r\n");
+  EXPECT_EQ(canvas_->Image(), plain);
+}
+
 TEST_F(SigmaColumnTest, TheMenuAddsAnEmptyColumnUntilNew) {
   FillTable({{"1", "2", "+"}, {"2", "3", "+"}});
   controls_->AddSigmaColumn1->trigger();

@@ -59,6 +59,27 @@ TEST(SigmaCheck, TheTableRefusesABadOrMissingSigmaOfAUsedRowByItsRow) {
   }
 }
 
+// The point display's error bars: one sigma per converted point, in their order, NaN where none
+// can be drawn.
+TEST(SigmaCheck, PointSigmaFollowsThePointsOfTheTable) {
+  DataTable table;
+  FillRows(table,
+           {{"1", "2", "+"}, {"2", "3", "-"}, {"3", "9", "+"}, {"4", "4", "+"}, {"5", "1", "+"}});
+  table.StringGridToVals();
+  EXPECT_TRUE(table.PointSigma().empty());
+  table.SetSigma(2, "7");  // left out: no point of its own
+  table.StringGridToVals();
+  EXPECT_TRUE(table.PointSigma().empty());
+  table.SetSigma(1, "0.5");
+  table.SetSigma(3, "abc");
+  table.SetSigma(5, "-1");
+  table.StringGridToVals();
+  const std::vector<double> sigma = table.PointSigma();
+  ASSERT_EQ(sigma.size(), 4u);
+  EXPECT_EQ(sigma[0], 0.5);
+  for (int i = 1; i < 4; ++i) EXPECT_TRUE(std::isnan(sigma[i])) << i;
+}
+
 TEST(SigmaCheck, ADataSetRefusesAUsedPointWithoutSigmaByItsPoint) {
   const double nan = std::nan("");
   struct Case {
