@@ -70,8 +70,9 @@ void WeightedLines(const FitStatistics& s, std::vector<std::string>& lines) {
                       : "    Weighted by 1/sigma^2, sigma relative: errors scaled by the reduced "
                         "chi-square");
   std::string fit = "    chi-square = " + FormatScientific(s.Rss);
-  if (s.ReducedChiSquare)
+  if (s.ReducedChiSquare) {
     fit += "   reduced chi-square = " + FormatScientific(*s.ReducedChiSquare, 11);
+  }
   fit += PointCounts(s);
   if (s.ChiSquareQ) fit += "   Q = " + FormatScientific(*s.ChiSquareQ, 11);
   lines.push_back(fit);
