@@ -37,6 +37,7 @@ void ReadCalcSettings(const QSettings& store, fit::CalcSettings& settings) {
   const qlonglong flag = TextValue(store, kMSumFlagKey, kDefaultMSumFlag).toLongLong(&ok);
   settings.MSumFlag = ok ? static_cast<std::uint8_t>(flag & 0xFF) : 0;
   settings.Refine = TextValue(store, kRefineKey, "0").trimmed() == "1";
+  settings.AbsoluteSigma = TextValue(store, kAbsoluteSigmaKey, "0").trimmed() == "1";
 }
 
 void WriteSettings(QSettings& store, const QString& function, const fit::CalcSettings& settings) {
@@ -47,6 +48,11 @@ void WriteSettings(QSettings& store, const QString& function, const fit::CalcSet
     store.setValue(kRefineKey, "1");
   } else {
     store.remove(kRefineKey);
+  }
+  if (settings.AbsoluteSigma) {
+    store.setValue(kAbsoluteSigmaKey, "1");
+  } else {
+    store.remove(kAbsoluteSigmaKey);
   }
   store.sync();
   if (store.status() != QSettings::NoError) {

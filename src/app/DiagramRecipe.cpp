@@ -12,6 +12,7 @@ DiagramRecipe PointsRecipe(const data::DataTable& table) {
   recipe.Extents = table.Extents();
   const auto points = table.Points().First(table.PointCount());
   recipe.Points.assign(points.begin(), points.end());
+  recipe.Sigma = table.PointSigma();
   return recipe;
 }
 
@@ -22,8 +23,7 @@ DiagramRecipe FitRecipe(const data::DataTable& table, fit::RunResult result) {
   return recipe;
 }
 
-void DrawRecipe(const DiagramRecipe& recipe, diagram::TDiagramImage& image,
-                fit::Session& session) {
+void DrawRecipe(const DiagramRecipe& recipe, diagram::TDiagramImage& image, fit::Session& session) {
   switch (recipe.What) {
     case DiagramRecipe::Kind::None:
       return;
@@ -44,6 +44,7 @@ void DrawRecipe(const DiagramRecipe& recipe, diagram::TDiagramImage& image,
     fit::DrawRunResult(image, run, session.Engine());
     return;
   }
+  if (!recipe.Sigma.empty()) diagram::PlotErrorBars(image, recipe.Points, recipe.Sigma);
   diagram::PlotDataPoints(image, recipe.Points);
 }
 

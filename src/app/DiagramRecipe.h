@@ -26,6 +26,8 @@ struct DiagramRecipe {
   Kind What = Kind::None;
   DataExtents Extents{};
   std::vector<DataPoint> Points;
+  // The points' sigma, for their error bars; empty without sigma.
+  std::vector<double> Sigma;
   // Of a fit: the run's result, which the curve is drawn from.
   std::shared_ptr<const fit::RunResult> Run;
 
@@ -45,7 +47,6 @@ DiagramRecipe FitRecipe(const data::DataTable& table, fit::RunResult result);
 // Draws the recipe onto `image`, whatever its size, as the point display and the approximation
 // run draw it, with the session's formula engine and settings. Throws FloatFault where the
 // drawing faults, keeping what was drawn before.
-void DrawRecipe(const DiagramRecipe& recipe, diagram::TDiagramImage& image,
-                fit::Session& session);
+void DrawRecipe(const DiagramRecipe& recipe, diagram::TDiagramImage& image, fit::Session& session);
 
 }  // namespace orvelle::app

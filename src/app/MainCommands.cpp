@@ -102,6 +102,7 @@ void WriteReport(const QString& fileName, const QStringList& lines) {
 void TForm1::NewProject1Click() {
   history_->Record();
   Table.NewTable();
+  StringGrid1->Model().KeepSigmaColumn(false);
   recipe_ = DiagramRecipe::Only(DiagramRecipe::Kind::Cleared);
   diagram_.ClearDiagram();
   Settings.StartValuesEntered = false;
@@ -135,6 +136,8 @@ void TForm1::Redo1Click() {
   if (StringGrid1->IsEditing()) StringGrid1->CloseCellEditor();
   if (history_->Redo()) RefreshGrid();
 }
+
+void TForm1::AddSigmaColumn1Click() { StringGrid1->Model().KeepSigmaColumn(true); }
 
 void TForm1::TableEdited() { history_->Record(); }
 
@@ -254,7 +257,9 @@ void TForm1::Exit1Click() { close(); }
 void TForm1::Epsilonvalue1Click() {
   OKBottomDlg1->LoadValues(Settings.MSumFlag, Settings.CriterionIndex, Settings.Exectness,
                            Settings.CustomParams ? 1 : 0, Settings.Refine ? 1 : 0);
+  OKBottomDlg1->LoadAbsoluteSigma(Settings.AbsoluteSigma);
   if (!OKBottomDlg1->RunModal()) return;
+  Settings.AbsoluteSigma = OKBottomDlg1->AbsoluteSigma();
   std::uint8_t custom = 0;
   std::uint8_t refine = 0;
   OKBottomDlg1->StoreValues(Settings.Exectness, Settings.MSumFlag, Settings.CriterionIndex, custom,
@@ -315,6 +320,7 @@ void TForm1::PlotPoints() {
   recipe_ = PointsRecipe(Table);
   diagram::StartDataDiagram(image);
   diagram::SetDataExtents(image, Table.Extents());
+  if (!recipe_.Sigma.empty()) diagram::PlotErrorBars(image, recipe_.Points, recipe_.Sigma);
   diagram::PlotDataPoints(image, Table.Points().First(Table.PointCount()));
   RefreshDiagram();
 }

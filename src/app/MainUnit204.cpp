@@ -240,6 +240,8 @@ void TForm1::BuildMenu() {
   Edit1Menu = bar->addMenu("&Edit");
   Undo1 = Edit1Menu->addAction("&Undo");
   Redo1 = Edit1Menu->addAction("&Redo");
+  Edit1Menu->addSeparator();
+  AddSigmaColumn1 = Edit1Menu->addAction(QString::fromUtf8("&Add \u03c3 Column"));
 
   Options1 = bar->addMenu("&Options");
   StartApproximation1 = Options1->addAction("&Start Approximation");
@@ -319,6 +321,14 @@ void TForm1::ConnectCommands() {
   command(About1, &TForm1::About1Click);
   command(Undo1, &TForm1::Undo1Click);
   command(Redo1, &TForm1::Redo1Click);
+  command(AddSigmaColumn1, &TForm1::AddSigmaColumn1Click);
+  // Offered while the column is not shown.
+  const auto sigmaShown = [this] {
+    AddSigmaColumn1->setEnabled(!StringGrid1->Model().ShowsSigma());
+  };
+  connect(&StringGrid1->Model(), &QAbstractItemModel::columnsInserted, this, sigmaShown);
+  connect(&StringGrid1->Model(), &QAbstractItemModel::columnsRemoved, this, sigmaShown);
+  sigmaShown();
 
   // Each tool bar button calls the handler of its menu item.
   QAction* const buttonCommands[11] = {

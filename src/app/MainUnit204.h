@@ -105,6 +105,8 @@ class TForm1 : public QMainWindow {
   // Undo and redo of the data table's edits (typing, paste, sort, New, a file read).
   void Undo1Click();
   void Redo1Click();
+  // Shows the table's "σ" column, empty or not, until New.
+  void AddSigmaColumn1Click();
   // Before New, Open or closing: when the table holds unsaved edits, asks "Save changes to the
   // data?" (Save / Discard / Cancel). True when the command may go on: saved, discarded or
   // nothing to save.
@@ -221,6 +223,7 @@ class TForm1 : public QMainWindow {
   QMenu* Edit1Menu = nullptr;
   QAction* Undo1 = nullptr;
   QAction* Redo1 = nullptr;
+  QAction* AddSigmaColumn1 = nullptr;  // the table's fourth column, for the sigma of each y
   QAction* NewProject1 = nullptr;
   QAction* OpenTextDataFile1 = nullptr;
   QAction* SaveTextDataFile1 = nullptr;

@@ -17,38 +17,75 @@ namespace orvelle::app {
 namespace {
 
 constexpr int kColumnWidths[data::kColumnCount] = {133, 134, 32};
+constexpr int kSigmaColumnWidths[data::kColumnCount + 1] = {100, 100, 32, 67};
+
+bool AnySigma(const data::DataTable& table) {
+  for (int row = 1; row <= data::kLastDataRow; ++row) {
+    if (!table.Sigma(row).empty()) return true;
+  }
+  return false;
+}
 constexpr int kRowHeight = 16;
 
 }  // namespace
 
 DataTableModel::DataTableModel(data::DataTable& table, QObject* parent)
-    : QAbstractTableModel(parent), table_(table) {}
+    : QAbstractTableModel(parent), table_(table), showsSigma_(AnySigma(table)) {}
+
+std::string DataTableModel::Text(int column, int row) const {
+  return column == kSigmaColumn ? table_.Sigma(row) : table_.Cell(column, row);
+}
+
+void DataTableModel::KeepSigmaColumn(bool keep) {
+  keepsSigma_ = keep;
+  MatchSigmaColumn();
+}
+
+void DataTableModel::MatchSigmaColumn() {
+  const bool shows = keepsSigma_ || AnySigma(table_);
+  if (shows == showsSigma_) return;
+  if (shows) {
+    beginInsertColumns({}, kSigmaColumn, kSigmaColumn);
+    showsSigma_ = true;
+    endInsertColumns();
+  } else {
+    beginRemoveColumns({}, kSigmaColumn, kSigmaColumn);
+    showsSigma_ = false;
+    endRemoveColumns();
+  }
+}
 
 int DataTableModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : data::kLastDataRow;
 }
 
 int DataTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : data::kColumnCount;
+  return parent.isValid() ? 0 : data::kColumnCount + (showsSigma_ ? 1 : 0);
 }
 
 QVariant DataTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-  return QString::fromStdString(table_.Cell(index.column(), index.row() + 1));
+  return QString::fromStdString(Text(index.column(), index.row() + 1));
 }
 
 bool DataTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole) return false;
   const std::string text = value.toString().toStdString();
-  if (table_.Cell(index.column(), index.row() + 1) == text) return true;
-  table_.SetCell(index.column(), index.row() + 1, text);
+  const int row = index.row() + 1;
+  if (Text(index.column(), row) == text) return true;
+  if (index.column() == kSigmaColumn) {
+    table_.SetSigma(row, text);
+  } else {
+    table_.SetCell(index.column(), row, text);
+  }
   emit dataChanged(index, index);
   return true;
 }
 
 QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  if (section < 0 || section >= data::kColumnCount) return {};
+  if (section < 0 || section >= columnCount()) return {};
+  if (section == kSigmaColumn) return QString::fromUtf8("\u03c3");
   return QString::fromStdString(table_.Cell(section, 0));
 }
 
@@ -58,6 +95,7 @@ Qt::ItemFlags DataTableModel::flags(const QModelIndex& index) const {
 }
 
 void DataTableModel::Refresh() {
+  MatchSigmaColumn();
   emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
   emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
@@ -140,9 +178,9 @@ StringGridView::StringGridView(data::DataTable& table, QWidget* parent)
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setFixedHeight(kRowHeight + 1);
   horizontalHeader()->setHighlightSections(false);
-  for (int column = 0; column < data::kColumnCount; ++column) {
-    setColumnWidth(column, kColumnWidths[column]);
-  }
+  SetColumnWidths();
+  connect(&model_, &QAbstractItemModel::columnsInserted, this, [this] { SetColumnWidths(); });
+  connect(&model_, &QAbstractItemModel::columnsRemoved, this, [this] { SetColumnWidths(); });
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -158,6 +196,13 @@ StringGridView::StringGridView(data::DataTable& table, QWidget* parent)
   setCurrentIndex(model_.index(0, 0));
 }
 
+void StringGridView::SetColumnWidths() {
+  const bool sigma = model_.ShowsSigma();
+  for (int column = 0; column < model_.columnCount(); ++column) {
+    setColumnWidth(column, sigma ? kSigmaColumnWidths[column] : kColumnWidths[column]);
+  }
+}
+
 char StringGridView::StringGrid1KeyPress(char key) {
   if (key == data::kEnterKey && enterAction_) {
     // A row typed as x, Tab, y, Enter is used, as its "+" says.
@@ -171,7 +216,7 @@ char StringGridView::StringGrid1KeyPress(char key) {
   if (!editor && IsEditing()) {
     editor = qobject_cast<QLineEdit*>(focusWidget());
   }
-  const std::string text = editor ? editor->text().toStdString() : table_.Cell(cell.column(), row);
+  const std::string text = editor ? editor->text().toStdString() : model_.Text(cell.column(), row);
   const data::KeyFilterResult result = data::FilterTableKey(cell.column(), text, key);
   if (result.cellText) {
     model_.setData(cell, QString::fromStdString(*result.cellText), Qt::EditRole);
@@ -220,7 +265,7 @@ void StringGridView::CopySelection() const {
   for (int row = top; row <= bottom; ++row) {
     QStringList line;
     for (int column = left; column <= right; ++column) {
-      line << QString::fromStdString(table_.Cell(column, row + 1));
+      line << QString::fromStdString(model_.Text(column, row + 1));
     }
     text += line.join('\t') + '\n';
   }

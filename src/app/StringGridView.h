@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
+#include <string>
 
 #include "data/DataTable.h"
 
@@ -14,11 +15,21 @@ class KeyFilter;
 namespace orvelle::app {
 
 // The data table's cells as a Qt model: model row r is data row r + 1, and the header row
-// (row 0 of the table) is the horizontal header. Edits write straight into the table.
+// (row 0 of the table) is the horizontal header. Edits write straight into the table. A fourth
+// column "σ" shows each row's sigma while any row has one, or once the user has added it; without
+// it the model is the table's three columns alone.
 class DataTableModel : public QAbstractTableModel {
   Q_OBJECT
  public:
+  static constexpr int kSigmaColumn = data::kColumnCount;
+
   explicit DataTableModel(data::DataTable& table, QObject* parent = nullptr);
+
+  // The text of a cell of the model's columns (the sigma's in kSigmaColumn), data row 1 on.
+  std::string Text(int column, int row) const;
+  bool ShowsSigma() const { return showsSigma_; }
+  // The menu's "Add σ Column": the column stays, empty or not, until KeepSigmaColumn(false).
+  void KeepSigmaColumn(bool keep);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -27,14 +38,21 @@ class DataTableModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  // Tells the views that the table changed behind the model's back (read, sorted, emptied).
+  // Tells the views that the table changed behind the model's back (read, sorted, emptied);
+  // shows or hides the sigma column as the table's sigma say.
   void Refresh();
 
  private:
+  // Inserts or removes the sigma column to match the table and the user's choice.
+  void MatchSigmaColumn();
+
   data::DataTable& table_;
+  bool keepsSigma_ = false;
+  bool showsSigma_ = false;
 };
 
-// StringGrid1: the view of the data table. 3 columns of 133, 134 and 32 pixels, 16-pixel rows
+// StringGrid1: the view of the data table. 3 columns of 133, 134 and 32 pixels (with the sigma
+// column 100, 100, 32 and 67), 16-pixel rows
 // under the header row, in-place editing of every data cell, range selection. Every typed
 // character goes through the table's key filter of the cell's column; Enter first runs the
 // Enter action and never reaches the grid's own handling. The cell editor writes each change
@@ -81,6 +99,8 @@ class StringGridView : public QTableView {
 
   // A data row (model row) whose x and y are typed and whose use mark is empty gets "+".
   void FillUses(int modelRow);
+  // The columns' widths: as always for three; with the sigma column the same total width.
+  void SetColumnWidths();
   // Ctrl+Tab and Ctrl+Shift+Tab, Tab from the last cell and Shift+Tab from the first: the focus
   // leaves the table for the next (or previous) control. True when the key was such a move.
   bool LeaveByKey(const QKeyEvent& event);

@@ -8,11 +8,12 @@ TableHistory::TableHistory(data::DataTable& table) : table_(table) {
 
 TableHistory::Rows TableHistory::Snapshot() const {
   Rows rows;
-  rows.reserve(data::kLastDataRow * data::kColumnCount);
+  rows.reserve(data::kLastDataRow * (data::kColumnCount + 1));
   for (int row = 1; row <= data::kLastDataRow; ++row) {
     for (int column = 0; column < data::kColumnCount; ++column) {
       rows.push_back(table_.Cell(column, row));
     }
+    rows.push_back(table_.Sigma(row));  // a step of its own too
   }
   return rows;
 }
@@ -23,6 +24,7 @@ void TableHistory::Restore(const Rows& rows) {
     for (int column = 0; column < data::kColumnCount; ++column) {
       table_.SetCell(column, row, rows[i++]);
     }
+    table_.SetSigma(row, rows[i++]);
   }
 }
 

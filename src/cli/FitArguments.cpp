@@ -90,6 +90,10 @@ class FitArgsParser {
       o_.settings.Refine = true;
       return std::nullopt;
     }
+    if (a == "--absolute-sigma") {
+      o_.settings.AbsoluteSigma = true;
+      return std::nullopt;
+    }
     if (a == "--json") {
       o_.json = true;
       return std::nullopt;

@@ -11,7 +11,8 @@ namespace orvelle::cli {
 inline constexpr const char* kFitUsage =
     "Usage: orvelle-fit fit FILE --formula F [--criterion K] [--exactness E] [--msum]\n"
     "                       [--start NAME=VALUE ...] [--picture OUT.bmp|OUT.png]\n"
-    "                       [--max-seconds S] [--verbose] [--refine] [--json] [--threads N]\n"
+    "                       [--max-seconds S] [--verbose] [--refine] [--absolute-sigma]\n"
+    "                       [--json] [--threads N]\n"
     "                       [--fix NAME=VALUE ...] [--bound NAME=LOW:HIGH ...]\n"
     "       --fix holds a parameter at VALUE, --bound keeps it between LOW and HIGH (either\n"
     "       may be left out: a=0: or c=:10); both take effect only with --refine.\n"

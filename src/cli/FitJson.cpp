@@ -42,6 +42,16 @@ void AddLimit(Json& entry, const refine::ParameterLimit& limit) {
   entry["bounds"] = Json::array({Number(limit.Lower), Number(limit.Upper)});
 }
 
+// The fields a fit weighted by a sigma per point adds; an unweighted one has none of them.
+void AddWeightedFigures(const refine::FitStatistics& statistics, Json& refined) {
+  refined["weighted"] = true;
+  refined["sigma_errors"] = statistics.AbsoluteSigma ? "absolute" : "relative";
+  refined["chi_square"] = Number(statistics.Rss);
+  refined["reduced_chi_square"] = Number(statistics.ReducedChiSquare);
+  if (statistics.AbsoluteSigma) refined["chi_square_q"] = Number(statistics.ChiSquareQ);
+  refined["weighted_r_squared"] = Number(statistics.WeightedRSquared);
+}
+
 Json RefinedObject(const refine::Refinement& refinement, const std::vector<std::string>& names) {
   const refine::RefineResult& result = refinement.Result;
   const std::optional<refine::FitStatistics>& statistics = refinement.Statistics;
@@ -72,6 +82,7 @@ Json RefinedObject(const refine::Refinement& refinement, const std::vector<std::
   refined["dof"] = statistics ? Json(statistics->Dof) : Json(nullptr);
   refined["r_squared"] = statistics ? Number(statistics->RSquared) : Json(nullptr);
   refined["adjusted_r_squared"] = statistics ? Number(statistics->AdjustedRSquared) : Json(nullptr);
+  if (statistics && statistics->Weighted) AddWeightedFigures(*statistics, refined);
   refined["iterations"] = result.Iterations;
   refined["evaluations"] = result.Evaluations;
   refined["parameters"] = std::move(parameters);

@@ -1,5 +1,7 @@
 #include "data/DataTable.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "common/NumberText.h"
@@ -100,6 +102,25 @@ TableCheck DataTable::TestStringGrid() {
     if (CellValue(cells_[row][kColumnX]) != lastX) return TableCheck{};
   }
   return Refuse(std::string(kXConstMessage));
+}
+
+TableCheck DataTable::TestSigma() const {
+  const std::vector<int> rows = UsedBlockRows();
+  const bool anySigma =
+      std::any_of(rows.begin(), rows.end(), [&](int row) { return !sigma_[row].empty(); });
+  if (!anySigma) return TableCheck{};
+  for (const int row : rows) {
+    const std::string name = "Row " + std::to_string(row);
+    if (sigma_[row].empty()) return Refuse(name + std::string(kNoSigmaSuffix));
+    const NumberRead read = ReadNumberText(sigma_[row]);
+    if (!read.ok) return Refuse(name + std::string(kSigmaNotNumberSuffix));
+    // As the refinement takes it, in double.
+    const double sigma = static_cast<double>(read.value);
+    if (!(sigma > 0) || !std::isfinite(sigma)) {
+      return Refuse(name + std::string(kSigmaNotPositiveSuffix));
+    }
+  }
+  return TableCheck{};
 }
 
 int DataTable::BlockEnd() const {

@@ -103,10 +103,20 @@ class DataTable {
   // changes nothing else.
   TableCheck TestStringGrid();
 
+  // Checks the sigma of the used rows of the data block, which weigh a least-squares
+  // refinement: when any of them has one, each must have one, a number above 0 ("Row 4 has no
+  // sigma where other used rows have one", "Row 4: its sigma is not a number"). Changes nothing.
+  TableCheck TestSigma() const;
+
   // Converts the used ("+") rows of the data block (rows 1 up to the first row from 2 on whose
   // x cell is empty) into Points() 1..PointCount(), and when at least one results, runs
   // MinMaxSearch. Does not check the rows; empty texts read as 0.
   void StringGridToVals();
+
+  // The sigma of Points() 1..PointCount() as the point display draws them, from the rows
+  // StringGridToVals converted: NaN where a row has none or its text is no number above 0; empty
+  // when none of those rows has a sigma. Never throws but std::bad_alloc.
+  std::vector<double> PointSigma() const;
 
   // Recomputes the four extents from Points() 1..PointCount(); with no point they stay.
   void MinMaxSearch();

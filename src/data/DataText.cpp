@@ -212,6 +212,9 @@ class Reader {
       if (std::optional<std::string> wrong = ReadNumber(fields.items[i], i, value)) return wrong;
       (i == 0 ? point.xValue : i == 1 ? point.yValue : point.sigmaValue.emplace()) = value;
     }
+    if (point.sigmaValue && !(*point.sigmaValue > 0)) {
+      return Quote(fields.items[2]) + " is not a positive sigma; a standard deviation is above 0";
+    }
     if (numbers >= 2) {
       point.x = texts_[0];
       point.y = texts_[1];

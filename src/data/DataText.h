@@ -49,7 +49,7 @@ struct TextRefusal {
 //   points that way, else by blanks and tabs; semicolon and blank files may use decimal commas,
 //   one decimal mark for the whole file;
 // - a last field "+" or "-", or beginning with "O" or "N" (the file's "Ok" and "No"), is the
-//   mark; no mark means used; then two numbers (x, y) or three (x, y, sigma).
+//   mark; no mark means used; then two numbers (x, y) or three (x, y, sigma), sigma above 0.
 // Returns the refusal at the first line that breaks these rules; the points handed over before
 // it are to be dropped by the caller. Never throws but std::bad_alloc.
 std::optional<TextRefusal> ReadDataText(std::string_view text, TextHeader& header,

@@ -16,6 +16,13 @@ void Dataset::Add(double x, double y, bool used, std::optional<double> sigma) {
   Used.push_back(used);
 }
 
+bool Dataset::HasUsedSigma() const {
+  for (std::size_t i = 0; i < Sigma.size(); ++i) {
+    if (Used[i] && !std::isnan(Sigma[i])) return true;
+  }
+  return false;
+}
+
 Dataset Dataset::UsedPoints() const {
   Dataset used;
   used.XName = XName;

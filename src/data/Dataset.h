@@ -23,6 +23,8 @@ struct Dataset {
 
   std::size_t Size() const { return X.size(); }
   bool HasSigma() const { return !Sigma.empty(); }
+  // Whether a used point has a sigma: the data weigh a least-squares fit.
+  bool HasUsedSigma() const;
 
   void Add(double x, double y, bool used, std::optional<double> sigma = std::nullopt);
 

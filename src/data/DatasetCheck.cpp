@@ -1,5 +1,6 @@
 #include "data/DatasetCheck.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,20 @@ TableCheck CheckDataset(const Dataset& data) {
   }
   if (!Varies(data.X, data.Used, last + 1, lastX)) {
     return TableCheck{false, std::string(kXConstMessage)};
+  }
+  return TableCheck{};
+}
+
+TableCheck CheckDatasetSigma(const Dataset& data) {
+  if (!data.HasUsedSigma()) return TableCheck{};
+  for (std::size_t i = 0; i < data.Size(); ++i) {
+    if (!data.Used[i]) continue;
+    const std::string point = "Point " + std::to_string(i + 1);
+    const double sigma = data.Sigma[i];
+    if (std::isnan(sigma)) return TableCheck{false, point + std::string(kNoSigmaSuffix)};
+    if (!(sigma > 0) || !std::isfinite(sigma)) {
+      return TableCheck{false, point + std::string(kSigmaNotPositiveSuffix)};
+    }
   }
   return TableCheck{};
 }

@@ -56,4 +56,18 @@ std::size_t DataTable::FromDataset(const Dataset& data) {
   return count;
 }
 
+std::vector<double> DataTable::PointSigma() const {
+  const std::vector<int> rows = UsedBlockRows();
+  std::vector<double> sigma;
+  bool any = false;
+  for (std::size_t i = 0; i < rows.size() && i < pointCount_; ++i) {
+    const NumberRead read = ReadNumberText(sigma_[rows[i]]);
+    const double value = static_cast<double>(read.value);
+    any = any || !sigma_[rows[i]].empty();
+    sigma.push_back(read.ok && value > 0 && std::isfinite(value) ? value : NAN);
+  }
+  if (!any) sigma.clear();
+  return sigma;
+}
+
 }  // namespace orvelle::data

@@ -93,6 +93,8 @@ TOKBottomDlg1::TOKBottomDlg1(QWidget* parent)
   KeyFilter::Install(ComboBox1->lineEdit(), dropAll);
   CheckBox3 = new QCheckBox("Refine by least squares", this);
   CheckBox3->setGeometry(32, 176, 249, 17);
+  CheckBox4 = new QCheckBox(QString::fromUtf8("\u03c3 are known standard deviations"), this);
+  CheckBox4->setGeometry(32, 227, 249, 17);
   Label2 = new QLabel("Minimizing function", this);
   Label2->setGeometry(32, 128, 89, 13);
   FitLabelToText(*Label1, 166);
@@ -116,6 +118,13 @@ void TOKBottomDlg1::LoadValues(std::uint8_t mSum, std::uint8_t criterion, Real6 
   CheckBox3->setChecked(refine == 1);
   SavedRefine = CheckBox3->isChecked();
 }
+
+void TOKBottomDlg1::LoadAbsoluteSigma(bool absolute) {
+  CheckBox4->setChecked(absolute);
+  SavedAbsoluteSigma = absolute;
+}
+
+bool TOKBottomDlg1::AbsoluteSigma() const { return CheckBox4->isChecked(); }
 
 bool TOKBottomDlg1::RunModal() {
   CentreOnScreen(this);
@@ -156,6 +165,7 @@ void TOKBottomDlg1::CancelBtnClick() {
   CheckBox2->setChecked(SavedCustom);
   ComboBox1->setEditText(CriterionText(SavedCriterion));
   CheckBox3->setChecked(SavedRefine);
+  CheckBox4->setChecked(SavedAbsoluteSigma);
 }
 
 }  // namespace orvelle::dialogs

@@ -50,6 +50,11 @@ class TOKBottomDlg1 : public QDialog {
   QLabel* Label2;
   QCheckBox* CheckBox2;
   QCheckBox* CheckBox3;  // "Refine by least squares", between the criterion and the buttons
+  QCheckBox* CheckBox4;  // "σ are known standard deviations", under the buttons
+
+  // The state of CheckBox4, remembered for Cancel as LoadValues remembers the others.
+  void LoadAbsoluteSigma(bool absolute);
+  bool AbsoluteSigma() const;
 
   // Cancel and Esc: puts the remembered texts and states back, then closes with Cancel.
   void reject() override;
@@ -62,6 +67,7 @@ class TOKBottomDlg1 : public QDialog {
   bool SavedMSum = false;
   bool SavedCustom = false;
   bool SavedRefine = false;
+  bool SavedAbsoluteSigma = false;
   std::uint8_t SavedCriterion = 0;
 };
 

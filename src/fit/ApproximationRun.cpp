@@ -61,6 +61,7 @@ class ApproximationRun {
     }
     Fit();
     Report();
+    if (precise_.HasUsedSigma()) Append(kReportUnweightedSearch);
     // The outcome is the search's, as its report says; a refinement has its own status.
     result_.Outcome = progress_.Stopped() ? RunOutcome::Stopped : RunOutcome::Completed;
     if (p_.Settings.Refine) Refine();
@@ -101,10 +102,14 @@ class ApproximationRun {
     data::DataTable& table = p_.Table;
     if (const data::TableCheck check = table.TestStringGrid(); !check) return check.message;
     if (!table.DataLoaded()) return std::string(data::kDataNotLoadedMessage);
+    if (const data::TableCheck check = table.TestSigma(); p_.Settings.Refine && !check) {
+      return check.message;
+    }
     table.StringGridToVals();
     const std::span<const DataPoint> points = table.Points().First(table.PointCount());
     result_.Points.assign(points.begin(), points.end());
     precise_ = table.ToDataset();
+    if (precise_.HasUsedSigma()) result_.Sigma = precise_.UsedPoints().Sigma;
     return std::nullopt;
   }
 
@@ -112,7 +117,12 @@ class ApproximationRun {
   // row 1, so its data count as loaded).
   std::optional<std::string> TakeDataset() {
     if (const data::TableCheck check = data::CheckDataset(*p_.Data); !check) return check.message;
+    if (const data::TableCheck check = data::CheckDatasetSigma(*p_.Data);
+        p_.Settings.Refine && !check) {
+      return check.message;
+    }
     precise_ = p_.Data->UsedPoints();
+    if (precise_.HasUsedSigma()) result_.Sigma = precise_.Sigma;
     for (std::size_t i = 0; i < precise_.Size(); ++i) {
       result_.Points.push_back({Real6(precise_.X[i]), Real6(precise_.Y[i])});
     }
@@ -286,6 +296,7 @@ class ApproximationRun {
       options.ParameterTolerance = refine::kStepToleranceAfterSearch;
       options.SearchGlobally = !p_.Settings.CustomParams;
       options.Threads = p_.Settings.Threads;
+      options.AbsoluteSigma = p_.Settings.AbsoluteSigma;
       // Until a lower one is found: the search's RSS, from S = sqrt(RSS) / (N - 1).
       const long double rootRss =
           static_cast<long double>(state_.ReportedS) * (result_.Points.size() - 1);

@@ -31,6 +31,9 @@ struct CalcSettings {
   // With Refine: the parameters held fixed (in the search too) or bounded (in the refinement
   // alone). Without Refine they change nothing.
   std::vector<ParameterConstraint> Constraints;
+  // "sigma are known standard deviations": a weighted refinement's errors from the sigma alone,
+  // not scaled by the reduced chi-square.
+  bool AbsoluteSigma = false;
 };
 
 // The range the calculation parameters dialog admits for Exectness, and its message.

@@ -25,6 +25,7 @@ void DrawRunResult(diagram::TDiagramImage& image, const RunResult& result,
   } else {
     image.GraphFunction([&](Real6 x) -> Real6 { return SearchCurve(engine, result, x); });
   }
+  if (!result.Sigma.empty()) diagram::PlotErrorBars(image, result.Points, result.Sigma);
   diagram::PlotDataPoints(image, result.Points);
 }
 

@@ -41,6 +41,9 @@ inline constexpr const char* kReportR2 = "    R^2=";
 inline constexpr const char* kReportIterations = "    Iterations = ";
 inline constexpr const char* kReportSumCalls = "    Uses function \"Sum\" = ";
 inline constexpr const char* kReportParameters = "Parameters:";
+// After the search's lines when a used point has a sigma.
+inline constexpr const char* kReportUnweightedSearch =
+    "The search is unweighted; the sigma weigh the least-squares refinement alone.";
 inline constexpr const char* kReportNameSeparator = " = ";
 
 inline constexpr const char* kRunSound = "ok.wav";

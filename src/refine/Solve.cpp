@@ -4,6 +4,8 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "refine/global/GlobalStart.h"
@@ -61,6 +63,7 @@ void KeepFit(ResidualModel& residuals, FitSummary& summary) {
   if (static_cast<int>(summary.Refined.Result.Parameters.size()) != residuals.ParameterCount()) {
     summary.X.clear();
     summary.Y.clear();
+    summary.Sigma.clear();
     return;
   }
   const std::size_t n = summary.X.size();
@@ -68,6 +71,21 @@ void KeepFit(ResidualModel& residuals, FitSummary& summary) {
   residuals.Values(summary.Refined.Result.Parameters, summary.Fitted);  // NaN where it faults
   summary.Residuals.resize(n);
   for (std::size_t i = 0; i < n; ++i) summary.Residuals[i] = summary.Y[i] - summary.Fitted[i];
+}
+
+// The sigma of the used points for a weighted fit (empty for an unweighted one), or why they
+// cannot weigh it: a point without one, or one that is not a positive number.
+std::optional<std::string> WeightsOf(const data::Dataset& used, std::vector<double>& sigma) {
+  if (!used.HasUsedSigma()) return std::nullopt;
+  for (std::size_t i = 0; i < used.Size(); ++i) {
+    const double s = used.Sigma[i];
+    if (std::isnan(s)) return "used point " + std::to_string(i + 1) + " has no sigma";
+    if (!(s > 0) || !std::isfinite(s)) {
+      return "the sigma of used point " + std::to_string(i + 1) + " is not a positive number";
+    }
+  }
+  sigma = used.Sigma;
+  return std::nullopt;
 }
 
 void Finish(FitSummary& summary) {
@@ -95,18 +113,23 @@ FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
     summary.X = used.X;
     summary.Y = used.Y;
     std::shared_ptr<const PreciseModel> model;
+    std::optional<std::string> refusal = WeightsOf(used, summary.Sigma);
     try {
-      model = std::make_shared<const PreciseModel>(problem.Formula);
+      if (!refusal) model = std::make_shared<const PreciseModel>(problem.Formula);
     } catch (const std::exception& e) {  // the formula's own refusal or fault
+      refusal = e.what();
+    }
+    if (refusal) {
       Report(options, SolveStage::LocalFit, 0, NAN);
-      summary.Refined = FailedRefinement(start, e.what());
+      summary.Refined = FailedRefinement(start, *refusal);
       summary.Refined.Limits = LimitsOf(problem.Parameters);
       summary.X.clear();
       summary.Y.clear();
+      summary.Sigma.clear();
       Finish(summary);
       return summary;
     }
-    ResidualModel residuals(*model, {summary.X, summary.Y});
+    ResidualModel residuals(*model, {summary.X, summary.Y, summary.Sigma});
     // With parameters fixed or bounded, the search and the fit work in the free parameters'
     // coordinates, and the end is taken back to the parameters before the fit is kept.
     std::optional<ResidualModel> constrained;
@@ -141,10 +164,10 @@ FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
       Report(options, SolveStage::LocalFit, now.Iteration, now.Rss);
     };
     Report(options, SolveStage::LocalFit, 0, startRss);
-    summary.Refined = Refine(model, fitted, start, local);
+    summary.Refined = Refine(model, fitted, start, local, options.AbsoluteSigma);
     if (map) {
       FinishConstrained(summary.Refined, *map, LimitsOf(problem.Parameters), fullStart, residuals,
-                        local);
+                        local, options.AbsoluteSigma);
     }
     KeepFit(residuals, summary);
   } catch (const std::exception& e) {  // memory

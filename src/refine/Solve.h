@@ -78,6 +78,16 @@ struct FitStatistics {
   std::vector<ParameterError> Errors;
   std::vector<std::vector<double>> Covariance;   // s^2 (J^T J)^-1
   std::vector<std::vector<double>> Correlation;  // from the covariance
+  // With a sigma per point: Rss is chi-square, the sum of ((y - f) / sigma)^2, J is the weighted
+  // Jacobian, RSquared and AdjustedRSquared stay those of the unweighted residuals, and Sigma is
+  // the root of the reduced chi-square. With relative sigma the covariance is
+  // s^2 (J^T W J)^-1 and the intervals take the t quantile; with absolute sigma (the sigma are
+  // known standard deviations) it is (J^T W J)^-1 and they take the normal quantile.
+  bool Weighted = false;
+  bool AbsoluteSigma = false;
+  std::optional<double> ReducedChiSquare;  // chi-square / (N - p), for N > p
+  std::optional<double> ChiSquareQ;        // P(chi-square_(N-p) >= chi-square), absolute only
+  std::optional<double> WeightedRSquared;  // 1 - chi-square / weighted TSS
 };
 
 // The figures of one global search, for the report.
@@ -133,7 +143,8 @@ struct ParameterSpec {
 
 // What Solve fits: the formula (without blanks, as the run checked it) to the used points of
 // Data, from the starting values of Parameters, one per parameter in the formula's order (the
-// order in which its names first appear).
+// order in which its names first appear). When Data has a sigma, every used point must
+// have one, and the fit minimises chi-square, the sum of ((y - f) / sigma)^2.
 struct FitProblem {
   std::string Formula;
   data::Dataset Data;
@@ -182,6 +193,10 @@ struct FitOptions {
   // Threads for the global search; 0: as many as the CPUs the process may use. The result does
   // not depend on it.
   int Threads = 0;
+  // With a sigma per point: take them as known standard deviations, so that the errors are not
+  // scaled by the reduced chi-square (SciPy's absolute_sigma=True). Off: the sigma are relative
+  // weights, as R, SciPy and gnuplot take them by default.
+  bool AbsoluteSigma = false;
   // Called on the caller's thread: after every iteration of the local fit, and about every 10 ms
   // and at the end of each phase of the global search.
   std::function<void(const SolveProgress&)> Progress;
@@ -199,6 +214,8 @@ struct FitSummary {
   // refined parameters (NaN where it faults) and the residuals y - f. Empty when no model could
   // be evaluated (a refused formula, starting values that do not match, a skipped refinement).
   std::vector<double> X, Y, Fitted, Residuals;
+  // The sigma of those points when the fit is weighted; empty otherwise.
+  std::vector<double> Sigma;
   // The report's lines: the global search's line when it ran, then the refinement's section.
   std::vector<std::string> ReportLines;
 };

@@ -297,5 +297,69 @@ TEST_F(FitJsonTest, TheThreadsLeaveTheResultsAsTheyAre) {
   }
 }
 
+// With a sigma per point the refined object gains the weighted figures after the unweighted
+// ones; the straight line is the closed-form weighted one in both kinds of errors.
+TEST_F(FitJsonTest, WeightedRunsAddTheirFigures) {
+  // y = 2 x + 1 with sigma 0.1, 0.2, ..., 0.5 and residuals that make chi-square 4.
+  const std::string data = WriteBytes(
+      "weighted.txt", "1 3.1 0.1\n2 4.8 0.2\n3 7.3 0.3\n4 8.6 0.4\n5 11.5 0.5\n6 20 No\n");
+  const auto run = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"fit", data, "--formula", "a*x+b", "--refine", "--json"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ToolResult r = RunTool(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return Json::parse(r.out)["refined"];
+  };
+  const Json relative = run({});
+  const Json absolute = run({"--absolute-sigma"});
+  EXPECT_EQ(Keys(relative),
+            (std::vector<std::string>{"status", "rss", "sigma", "dof", "r_squared",
+                                      "adjusted_r_squared", "weighted", "sigma_errors",
+                                      "chi_square", "reduced_chi_square", "weighted_r_squared",
+                                      "iterations", "evaluations", "parameters", "correlation"}));
+  EXPECT_EQ(relative["weighted"], true);
+  EXPECT_EQ(relative["sigma_errors"], "relative");
+  EXPECT_EQ(absolute["sigma_errors"], "absolute");
+  EXPECT_TRUE(absolute["chi_square_q"].is_number());
+  EXPECT_FALSE(relative.contains("chi_square_q"));
+  EXPECT_EQ(relative["chi_square"], relative["rss"]);
+  // Closed form: weights 1/sigma^2, S = sum w, Sx, Sxx, Delta = S Sxx - Sx^2.
+  double s = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+  const double x[] = {1, 2, 3, 4, 5}, y[] = {3.1, 4.8, 7.3, 8.6, 11.5};
+  for (int i = 0; i < 5; ++i) {
+    const double w = 1 / (0.01 * (i + 1) * (i + 1));
+    s += w, sx += w * x[i], sy += w * y[i], sxx += w * x[i] * x[i], sxy += w * x[i] * y[i];
+  }
+  const double delta = s * sxx - sx * sx;
+  const double a = (s * sxy - sx * sy) / delta, b = (sxx * sy - sx * sxy) / delta;
+  double chi2 = 0;
+  for (int i = 0; i < 5; ++i) chi2 += std::pow((y[i] - a * x[i] - b) / (0.1 * (i + 1)), 2);
+  for (const Json* r : {&relative, &absolute}) {
+    EXPECT_NEAR((*r)["parameters"]["a"]["value"].get<double>(), a, 1e-12);
+    EXPECT_NEAR((*r)["parameters"]["b"]["value"].get<double>(), b, 1e-12);
+    EXPECT_NEAR((*r)["chi_square"].get<double>(), chi2, 1e-12);
+    EXPECT_NEAR((*r)["reduced_chi_square"].get<double>(), chi2 / 3, 1e-12);
+  }
+  EXPECT_NEAR(absolute["parameters"]["a"]["std_error"].get<double>(), std::sqrt(s / delta), 1e-12);
+  EXPECT_NEAR(relative["parameters"]["a"]["std_error"].get<double>(),
+              std::sqrt(s / delta * chi2 / 3), 1e-12);
+  EXPECT_NEAR(absolute["parameters"]["b"]["std_error"].get<double>(), std::sqrt(sxx / delta),
+              1e-12);
+}
+
+TEST_F(FitJsonTest, AUsedPointWithoutSigmaRefusesTheRefinedRun) {
+  const std::string data = WriteBytes("partial.txt", "1 3 0.1\n2 5\n3 7.5 0.3\n4 9 0.1\n");
+  const ToolResult refined = RunTool({"fit", data, "--formula", "a*x+b", "--refine", "--json"});
+  EXPECT_EQ(refined.exitCode, 2);
+  EXPECT_EQ(refined.err, "Point 2 has no sigma where other used rows have one\n");
+  EXPECT_EQ(refined.out, "");
+  // The search alone takes no sigma, and says so in its report.
+  const ToolResult search = RunTool({"fit", data, "--formula", "a*x+b"});
+  EXPECT_EQ(search.exitCode, 0) << search.err;
+  EXPECT_NE(search.out.find("The search is unweighted; the sigma weigh the least-squares "
+                            "refinement alone.\n"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace orvelle::cli

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,29 @@ TEST(DataDiagram, PointDisplayOfTwoPoints) {
   EXPECT_EQ(image.PenWidth, 1);
   EXPECT_EQ(image.XYFontSize, 12);
   EXPECT_FALSE(image.GraphAxes);
+}
+
+// Error bars of plus and minus sigma in the points' red, one pixel wide, cut at the plot
+// rectangle; none for a point without sigma.
+TEST(DataDiagram, ErrorBarsSpanSigmaAndStopAtThePlotRectangle) {
+  RecordingCanvas canvas(kDiagramImage1Width, kDiagramImage1Height);
+  TDiagramImage image(canvas);
+  const std::array<DataPoint, 3> points{{{5.0L, 0.5L}, {1.0L, 0.9L}, {8.0L, 0.2L}}};
+  const std::vector<double> sigma = {0.25, 0.5, std::nan("")};
+  ShowPoints(image, {0.0L, 10.0L, 0.0L, 1.0L}, points);
+  const std::size_t before = canvas.Calls().size();
+  PlotErrorBars(image, points, sigma);
+  std::vector<std::string> bars;
+  for (std::size_t i = before; i < canvas.Calls().size(); ++i) {
+    const CanvasCall& call = canvas.Calls()[i];
+    if (call.Op != CanvasOp::LineTo) continue;
+    EXPECT_EQ(call.Pen, (CanvasPen{clRed, 1, TPenStyle::psSolid}));
+    if (call.Y1 != call.Y2) bars.push_back(Describe(call));
+  }
+  // Plot rectangle 60..414 by 12..284: y = 0.25..0.75 at x = 5, and 0.4..1 (cut) at x = 1.
+  EXPECT_EQ(bars, (std::vector<std::string>{"L 237,216-237,80", "L 95,175-95,12"}));
+  EXPECT_EQ(image.PenColor, clRed);
+  EXPECT_EQ(image.PenWidth, 1);
 }
 
 // A run nobody looks at draws on a canvas that paints nothing, yet keeps the pen it was left.

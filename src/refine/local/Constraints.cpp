@@ -105,7 +105,8 @@ std::optional<ParameterMap> MapOf(std::span<const ParameterSpec> parameters) {
 
 void FinishConstrained(Refinement& refinement, const ParameterMap& map,
                        const std::vector<ParameterLimit>& limits, std::span<const double> start,
-                       const ResidualModel& plain, const RefineOptions& local) {
+                       const ResidualModel& plain, const RefineOptions& local,
+                       bool absoluteSigma) {
   RefineResult& result = refinement.Result;
   refinement.Limits = limits;
   const bool statistics = refinement.Statistics.has_value();
@@ -172,7 +173,8 @@ void FinishConstrained(Refinement& refinement, const ParameterMap& map,
   std::vector<std::string> names;
   for (int k : map.FreeIndices()) names.push_back(refinement.Names[k]);
   const FitStatistics s =
-      ComputeStatistics(free, names, map.Unbounded().ToCoordinates(result.Parameters));
+      ComputeStatistics(free, names, map.Unbounded().ToCoordinates(result.Parameters), {},
+                        absoluteSigma);
   refinement.Statistics = Spread(s, map.FreeIndices(), map.FullCount());
 }
 

@@ -39,9 +39,10 @@ std::optional<ParameterMap> MapOf(std::span<const ParameterSpec> parameters);
 // statistics over the free parameters, at-bound ones included, at the full parameters of plain
 // (the unconstrained residual model) and the limits with the bounds met. start: the full
 // starting values (inside the bounds), which stand where the refinement did not improve on
-// them.
+// them. absoluteSigma: the statistics take a weighted fit's sigma as known standard deviations.
 void FinishConstrained(Refinement& refinement, const ParameterMap& map,
                        const std::vector<ParameterLimit>& limits, std::span<const double> start,
-                       const ResidualModel& plain, const RefineOptions& local);
+                       const ResidualModel& plain, const RefineOptions& local,
+                       bool absoluteSigma);
 
 }  // namespace orvelle::refine

@@ -37,7 +37,7 @@ Refinement Refine(std::string_view formula, Observations data, std::span<const d
 }
 
 Refinement Refine(std::shared_ptr<const PreciseModel> model, ResidualModel& residuals,
-                  std::span<const double> start, const RefineOptions& options) {
+                  std::span<const double> start, const RefineOptions& options, bool absoluteSigma) {
   Refinement refinement;
   RefineResult& result = refinement.Result;
   result.Parameters.assign(start.begin(), start.end());
@@ -46,7 +46,7 @@ Refinement Refine(std::shared_ptr<const PreciseModel> model, ResidualModel& resi
     result = RefineLeastSquares(residuals, start, options);
     if (result.Status != RefineStatus::Failed) {
       refinement.Statistics = ComputeStatistics(residuals, refinement.Names, result.Parameters,
-                                                result.AtParameters);
+                                                result.AtParameters, absoluteSigma);
       result.AtParameters = {};  // the statistics hold what is kept of it
     }
     refinement.Model = std::move(model);

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "refine/Solve.h"
-#include "refine/stats/FitStatistics.h"
 #include "refine/local/LeastSquares.h"
 #include "refine/model/PreciseModel.h"
+#include "refine/stats/FitStatistics.h"
 
 namespace orvelle::refine {
 
@@ -27,9 +27,11 @@ namespace orvelle::refine {
 Refinement Refine(std::string_view formula, Observations data, std::span<const double> start,
                   const RefineOptions& options);
 // The same with the formula compiled already, model (not null, the refinement's Model) and
-// residuals its residual model over the used points.
+// residuals its residual model over the used points; a weighted one's statistics take its sigma
+// as known standard deviations where absoluteSigma says so.
 Refinement Refine(std::shared_ptr<const PreciseModel> model, ResidualModel& residuals,
-                  std::span<const double> start, const RefineOptions& options);
+                  std::span<const double> start, const RefineOptions& options,
+                  bool absoluteSigma = false);
 
 // The refinement that failed before it began, for the given reason; the start stands.
 Refinement FailedRefinement(std::span<const double> start, std::string reason);

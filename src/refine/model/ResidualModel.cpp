@@ -10,6 +10,7 @@ ResidualModel::ResidualModel(const PreciseModel& model, Observations data)
     : Model(model),
       X(data.X.begin(), data.X.end()),
       Y(data.Y.begin(), data.Y.end()),
+      Sigma(data.Sigma.begin(), data.Sigma.end()),
       Columns(Model, X) {}
 
 bool ResidualModel::Values(std::span<const double> p, std::span<double> values) {
@@ -26,6 +27,7 @@ bool ResidualModel::Residuals(std::span<const double> p, std::span<double> r,
   const bool evaluated =
       jacobian.empty() ? Columns.Values(p, r) : Columns.ValuesAndJacobian(p, r, jacobian);
   for (std::size_t i = 0; i < X.size(); ++i) r[i] -= Y[i];
+  if (Weighted()) Weigh(r, jacobian);
   return evaluated;
 }
 
@@ -34,7 +36,30 @@ double ResidualModel::Rss(std::span<const double> p, std::span<double> values) {
   return SumOfSquares(values);
 }
 
+void ResidualModel::Weigh(std::span<double> r, std::span<double> jacobian) const {
+  const std::size_t m = jacobian.empty() ? 0 : ParameterCount();
+  for (std::size_t i = 0; i < X.size(); ++i) {
+    r[i] /= Sigma[i];
+    for (std::size_t j = 0; j < m; ++j) jacobian[i * m + j] /= Sigma[i];
+  }
+}
+
 double ResidualModel::TotalSumOfSquares() const {
+  if (Weighted()) {
+    double weights = 0, weighted = 0;
+    for (std::size_t i = 0; i < Y.size(); ++i) {
+      const double w = 1 / (Sigma[i] * Sigma[i]);
+      weights += w;
+      weighted += w * Y[i];
+    }
+    const double mean = weighted / weights;
+    double tss = 0;
+    for (std::size_t i = 0; i < Y.size(); ++i) {
+      const double d = (Y[i] - mean) / Sigma[i];
+      tss += d * d;
+    }
+    return tss;
+  }
   const auto n = static_cast<double>(Y.size());
   double mean = 0;
   for (double y : Y) mean += y / n;
@@ -44,12 +69,13 @@ double ResidualModel::TotalSumOfSquares() const {
 }
 
 ResidualModel ResidualModel::Thinned(int stride) const {
-  std::vector<double> x, y;
+  std::vector<double> x, y, sigma;
   for (std::size_t i = 0; i < X.size(); i += std::max(stride, 1)) {
     x.push_back(X[i]);
     y.push_back(Y[i]);
+    if (Weighted()) sigma.push_back(Sigma[i]);
   }
-  ResidualModel thinned(Model, {x, y});
+  ResidualModel thinned(Model, {x, y, sigma});
   if (Map) thinned.Constrain(*Map);
   return thinned;
 }

@@ -10,10 +10,12 @@
 
 namespace orvelle::refine {
 
-// The used data points, as two spans of equal length.
+// The used data points, as spans of equal length; Sigma, the standard deviation of each y, is
+// empty for an unweighted fit.
 struct Observations {
   std::span<const double> X;
   std::span<const double> Y;
+  std::span<const double> Sigma = {};
 };
 
 // The sum of the squares of values, added left to right in double: every sum of squares of the
@@ -26,20 +28,24 @@ inline double SumOfSquares(std::span<const double> values) {
 }
 
 // The least-squares problem of the precise path: the residuals r_i(p) = model(x_i; p) - y_i of
-// the double-precision formula over the used points, with the model's exact Jacobian. The local
-// fit, the projected fits, the statistics and the global search all evaluate through it, so that
-// what changes a residual (a weight, a parameter held fixed) changes it for all of them.
+// the double-precision formula over the used points, with the model's exact Jacobian; with a
+// sigma per point, r_i = (model(x_i; p) - y_i) / sigma_i and the Jacobian's rows divided alike,
+// so that the sum of squares is chi-square. The local fit, the projected fits, the statistics and
+// the global search all evaluate through it, so that what changes a residual (a weight, a
+// parameter held fixed) changes it for all of them.
 //
 // It owns its model and its copy of the points, so one per thread may be evaluated at once;
 // evaluations allocate nothing and never throw.
 class ResidualModel {
  public:
-  // model over the points of data, copied.
+  // model over the points of data, copied (Sigma empty or one positive value per point).
   ResidualModel(const PreciseModel& model, Observations data);
 
   int ParameterCount() const { return Map ? Map->FreeCount() : Model.ParameterCount(); }
   int PointCount() const { return static_cast<int>(X.size()); }
-  Observations Data() const { return {X, Y}; }
+  Observations Data() const { return {X, Y, Sigma}; }
+  // Whether the residuals are weighted by a sigma per point.
+  bool Weighted() const { return !Sigma.empty(); }
 
   // The model's values at the points into values (PointCount values), NaN where it faults there.
   // True when no point faults.
@@ -55,7 +61,8 @@ class ResidualModel {
   // where the model faults at a point.
   double Rss(std::span<const double> p, std::span<double> values);
 
-  // The total sum of squares: of the y about their mean.
+  // The total sum of squares: of the y about their mean; weighted, of (y - mean) / sigma about
+  // the mean weighted by 1 / sigma^2.
   double TotalSumOfSquares() const;
 
   // The same problem over every stride-th point (the points 0, stride, 2 stride, ...).
@@ -70,9 +77,11 @@ class ResidualModel {
 
  private:
   bool MappedResiduals(std::span<const double> u, std::span<double> r, std::span<double> jacobian);
+  // Divides the residuals and the Jacobian's rows (when given) by the points' sigma.
+  void Weigh(std::span<double> r, std::span<double> jacobian) const;
 
   PreciseModel Model;
-  std::vector<double> X, Y;
+  std::vector<double> X, Y, Sigma;
   ModelColumns Columns;  // Model over X
   std::optional<ParameterMap> Map;
   std::vector<double> Full, FullJacobian, Slopes;  // the mapped evaluations' work space

@@ -38,10 +38,29 @@ std::string CombinationReason(const std::vector<std::string>& partners) {
   return "the data fix only a combination with " + names;
 }
 
+// The figures a weighted fit adds, and the unweighted coefficient of determination of its
+// curve, with values as work space.
+void WeighedFigures(ResidualModel& model, std::span<const double> p, bool absoluteSigma,
+                    std::span<double> values, FitStatistics& s) {
+  s.Weighted = true;
+  s.AbsoluteSigma = absoluteSigma;
+  const std::span<const double> y = model.Data().Y;
+  if (!model.Values(p, values)) return;
+  double mean = 0;
+  for (const double v : y) mean += v / static_cast<double>(y.size());
+  double rss = 0, tss = 0;
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    rss += (y[i] - values[i]) * (y[i] - values[i]);
+    tss += (y[i] - mean) * (y[i] - mean);
+  }
+  if (tss > 0) s.RSquared = 1 - rss / tss;
+}
+
 }  // namespace
 
 FitStatistics ComputeStatistics(ResidualModel& model, const std::vector<std::string>& names,
-                                std::span<const double> p, const Linearisation& at) {
+                                std::span<const double> p, const Linearisation& at,
+                                bool absoluteSigma) {
   FitStatistics s;
   const int n = model.PointCount();
   const int m = static_cast<int>(p.size());
@@ -57,7 +76,12 @@ FitStatistics ComputeStatistics(ResidualModel& model, const std::vector<std::str
     return s;
   }
   const double tss = model.TotalSumOfSquares();
-  if (tss > 0) s.RSquared = 1 - s.Rss / tss;
+  if (model.Weighted()) {
+    WeighedFigures(model, p, absoluteSigma, values, s);
+    if (tss > 0) s.WeightedRSquared = 1 - s.Rss / tss;
+  } else if (tss > 0) {
+    s.RSquared = 1 - s.Rss / tss;
+  }
   if (s.Dof <= 0) {
     s.NoErrors = "N = " + FormatInteger(n) + " points for p = " + FormatInteger(m) +
                  " parameters, N - p must be at least 1";
@@ -66,6 +90,13 @@ FitStatistics ComputeStatistics(ResidualModel& model, const std::vector<std::str
   s.Sigma = std::sqrt(s.Rss / s.Dof);
   if (s.RSquared) s.AdjustedRSquared = 1 - (1 - *s.RSquared) * (n - 1) / s.Dof;
   s.TQuantile = gsl_cdf_tdist_Pinv(0.975, s.Dof);
+  if (s.Weighted) {
+    s.ReducedChiSquare = s.Rss / s.Dof;
+    if (absoluteSigma) {
+      s.ChiSquareQ = gsl_cdf_chisq_Q(s.Rss, s.Dof);
+      s.TQuantile = gsl_cdf_ugaussian_Pinv(0.975);
+    }
+  }
   if (m == 0) return s;
 
   // The Jacobian, read in place as GSL's matrix (its rows are row-major already), and the SVD
@@ -136,7 +167,7 @@ FitStatistics ComputeStatistics(ResidualModel& model, const std::vector<std::str
     }
   }
 
-  const double variance = s.Rss / s.Dof;
+  const double variance = s.AbsoluteSigma ? 1 : s.Rss / s.Dof;
   s.Covariance = Square(m);
   s.Correlation = Square(m);
   for (int i = 0; i < m; ++i) {

@@ -19,9 +19,11 @@ namespace orvelle::refine {
 // (a singular value below kRankTolerance (LeastSquares.h) times the largest, after scaling each
 // column to unit length), is not determined and gets a one-line reason; the others get the
 // covariance of the pseudo-inverse, which for a full-rank Jacobian is gsl_multifit_nlinear_covar's.
-// Never throws.
+// A weighted model gives the weighted figures, with the errors from its sigma alone where
+// absoluteSigma says so (see FitStatistics). Never throws.
 FitStatistics ComputeStatistics(ResidualModel& model, const std::vector<std::string>& names,
-                                std::span<const double> p, const Linearisation& at = {});
+                                std::span<const double> p, const Linearisation& at = {},
+                                bool absoluteSigma = false);
 
 // The half width t * sqrt(g^T C g) of the 95% confidence band of the curve at a point x, g the
 // model's gradient in the parameters there. Nothing where there are no errors, or where the curve

@@ -15,6 +15,14 @@
 // a  =  2.00143880999531E+0000  ± 1.53E-0003  [ 1.99834E+0000 ..  2.00453E+0000 ]
 // bb = -1.00000000000000E+0000  not determined: the data fix only a combination with a
 //
+// A fit weighted by a sigma per point has these lines in place of the RSS line:
+//
+//     Weighted by 1/sigma^2, sigma relative: errors scaled by the reduced chi-square
+//     chi-square =  4.12345678901234E+0001   reduced chi-square =  1.01E+0000   N = 44   N - p = 41
+//
+// or, with absolute sigma, "sigma absolute: errors from sigma alone, normal quantile" and
+// "   Q =  4.32E-0001" after the counts; the R-squared line ends with the weighted one.
+//
 // Names are padded to the longest. Without standard errors the parameter lines hold the value
 // alone, after a line "    No standard errors: <reason>". A skipped or failed refinement is the
 // heading line alone, with its reason.
@@ -74,6 +82,26 @@ std::string Fraction(const std::optional<double>& value) {
   return value ? FormatFixed(*value, 0, 6) : std::string("undefined");
 }
 
+std::string PointCounts(const FitStatistics& s) {
+  return "   N = " + FormatInteger(s.Points) + "   N - p = " + FormatInteger(s.Dof);
+}
+
+// The weighted fit's lines in place of the RSS line.
+void WeightedLines(const FitStatistics& s, std::vector<std::string>& lines) {
+  lines.push_back(s.AbsoluteSigma
+                      ? "    Weighted by 1/sigma^2, sigma absolute: errors from sigma alone, "
+                        "normal quantile"
+                      : "    Weighted by 1/sigma^2, sigma relative: errors scaled by the reduced "
+                        "chi-square");
+  std::string fit = "    chi-square = " + FormatScientific(s.Rss);
+  if (s.ReducedChiSquare) {
+    fit += "   reduced chi-square = " + FormatScientific(*s.ReducedChiSquare, 11);
+  }
+  fit += PointCounts(s);
+  if (s.ChiSquareQ) fit += "   Q = " + FormatScientific(*s.ChiSquareQ, 11);
+  lines.push_back(fit);
+}
+
 }  // namespace
 
 std::vector<std::string> RefinementReportLines(const Refinement& refinement) {
@@ -82,12 +110,17 @@ std::vector<std::string> RefinementReportLines(const Refinement& refinement) {
   if (!refinement.Statistics) return lines;
   const FitStatistics& s = *refinement.Statistics;
 
-  std::string fit = "    RSS = " + FormatScientific(s.Rss);
-  if (s.Sigma) fit += "   s = " + FormatScientific(*s.Sigma, 11);
-  fit += "   N = " + FormatInteger(s.Points) + "   N - p = " + FormatInteger(s.Dof);
-  lines.push_back(fit);
+  if (s.Weighted) {
+    WeightedLines(s, lines);
+  } else {
+    std::string fit = "    RSS = " + FormatScientific(s.Rss);
+    if (s.Sigma) fit += "   s = " + FormatScientific(*s.Sigma, 11);
+    fit += PointCounts(s);
+    lines.push_back(fit);
+  }
   std::string determination = "    R-squared = " + Fraction(s.RSquared);
   if (s.Sigma) determination += "   Adjusted R-squared = " + Fraction(s.AdjustedRSquared);
+  if (s.Weighted) determination += "   Weighted R-squared = " + Fraction(s.WeightedRSquared);
   lines.push_back(determination);
   if (!s.NoErrors.empty()) lines.push_back("    No standard errors: " + s.NoErrors);
   AppendLimitLines(refinement, lines);
