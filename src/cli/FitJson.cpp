@@ -25,6 +25,9 @@ Json SearchObject(const fit::RunResult& result) {
   for (std::size_t i = 0; i < result.Names.size(); ++i) {
     parameters[result.Names[i]] = ToDouble(result.Parameters[i]);
   }
+  if (!result.SearchFault.empty()) {  // the search faulted at its start, the refinement went on
+    return Json{{"fault", result.SearchFault}, {"parameters", std::move(parameters)}};
+  }
   return Json{{"S", Number(ToDouble(result.S))},
               {"R2_figure", Number(static_cast<double>(100.0L * (1.0L - s)))},
               {"iterations", result.IterationCount},

@@ -41,6 +41,9 @@ inline constexpr const char* kReportR2 = "    R^2=";
 inline constexpr const char* kReportIterations = "    Iterations = ";
 inline constexpr const char* kReportSumCalls = "    Uses function \"Sum\" = ";
 inline constexpr const char* kReportParameters = "Parameters:";
+// A refined run whose search faults at its start values goes on to the refinement.
+inline constexpr const char* kReportSearchFault =
+    "Search stopped at its start values by a floating-point fault: ";
 inline constexpr const char* kReportNameSeparator = " = ";
 
 inline constexpr const char* kRunSound = "ok.wav";

@@ -122,6 +122,12 @@ struct FitProblem {
   std::vector<ParameterSpec> Parameters;
 };
 
+// A start to refine from besides the problem's own starting values.
+struct OtherStart {
+  std::string Name;            // as the report calls it, e.g. "the starting values"
+  std::vector<double> Values;  // one per parameter, in the problem's order
+};
+
 // The reason a refinement with another error criterion than least squares is skipped.
 inline constexpr const char* kLeastSquaresOnly = "applies to the least-squares criterion only";
 
@@ -170,6 +176,12 @@ struct FitOptions {
   // Polled on the caller's thread before every iteration and about every 10 ms in the search;
   // true ends the stage with the best parameters so far, and the next one then ends at once.
   std::function<bool()> StopRequested;
+  // Further starts, each refined by a plain Levenberg-Marquardt from its own values as well (one
+  // with a wrong count of values is passed over): the run gives the user's own starting values
+  // here, since its search can carry them into another valley. The lowest RSS of all wins.
+  std::vector<OtherStart> OtherStarts;
+  // What the report calls the problem's own starting values, where other starts compete.
+  std::string StartName = "the given values";
 };
 
 // What Solve found.
@@ -181,14 +193,19 @@ struct FitSummary {
   // refined parameters (NaN where it faults) and the residuals y - f. Empty when no model could
   // be evaluated (a refused formula, starting values that do not match, a skipped refinement).
   std::vector<double> X, Y, Fitted, Residuals;
-  // The report's lines: the global search's line when it ran, then the refinement's section.
+  // Where the problem has other starts: the name of the one whose refinement was kept.
+  std::string BestStart;
+  // The report's lines: the global search's line when it ran, the line that says which start won
+  // where there were other starts, then the refinement's section.
   std::vector<std::string> ReportLines;
 };
 
 // Fits problem: compiles the formula in double, searches for starting values globally when
-// options say so, refines by Levenberg-Marquardt from the best start and computes the
-// statistics. Never throws: a refused formula, a wrong number of parameters or too few points
-// is a failed refinement with its reason.
+// options say so, refines by Levenberg-Marquardt from the best start (and from each of the
+// problem's other starts, keeping the lowest RSS; a tie goes to the earlier) and computes the
+// statistics. A start where the model faults is first moved to a nearby finite point. Never throws:
+// a refused formula, a wrong number of parameters or too few points is a failed refinement with its
+// reason.
 FitSummary Solve(const FitProblem& problem, const FitOptions& options);
 
 // The summary of a refinement not attempted, for reason: the given starting values stand.

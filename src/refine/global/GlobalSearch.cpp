@@ -8,13 +8,13 @@
 #include <memory>
 #include <numeric>
 
-#include "refine/local/GslHandles.h"
-#include "refine/local/LeastSquares.h"
 #include "refine/global/ProjectedFit.h"
 #include "refine/global/SeparableParameters.h"
 #include "refine/global/SobolSequence.h"
 #include "refine/global/VariableProjection.h"
 #include "refine/global/WorkerPool.h"
+#include "refine/local/GslHandles.h"
+#include "refine/local/LeastSquares.h"
 
 namespace orvelle::refine {
 namespace {
@@ -43,9 +43,12 @@ void LowerTo(std::atomic<double>& best, double value) {
   }
 }
 
-// A local fit may report NaN where the model faults (ModelRss and the linear solve give infinity
-// themselves); the search ranks that as no fit at all.
-double Finite(double rss) { return std::isfinite(rss) ? rss : kInfinity; }
+// A fit's own RSS may come from a projected or intermediate computation, where cancellation can
+// wipe out y (a - exp(b) with both huge): every candidate is ranked on the full model's RSS at its
+// parameters instead, infinite where the model faults there (a NaN fit as well).
+void Rerank(ResidualModel& model, LocalFitResult& fit) {
+  fit.Rss = ModelRss(model, fit.Parameters);
+}
 
 // Lower than best by more than rounding: the same minimum met again, or its mirror image (terms
 // swapped, signs that cancel), does not replace an earlier candidate.
@@ -238,7 +241,7 @@ class GlobalRun {
         LocalFitResult& fit = Fits[first + i].Fit;
         fit = fromStart && i == 0 ? Local(*Models[worker], starts[i], Stop)
                                   : projected[worker]->Fit(starts[i], Stop, kProjectedIterations);
-        fit.Rss = Finite(fit.Rss);
+        Rerank(*Models[worker], fit);
         Fits[first + i].Finished = true;
         LowerTo(BestRss, fit.Rss);
       };
@@ -277,7 +280,7 @@ class GlobalRun {
     std::vector<FitRecord> finished(chosen.size());
     const auto task = [&](int i, int worker) {
       finished[i].Fit = Local(*Models[worker], Fits[chosen[i]].Fit.Parameters, Stop);
-      finished[i].Fit.Rss = Finite(finished[i].Fit.Rss);
+      Rerank(*Models[worker], finished[i].Fit);
       finished[i].Finished = true;
       LowerTo(BestRss, finished[i].Fit.Rss);
     };
