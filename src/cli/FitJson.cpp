@@ -62,12 +62,17 @@ Json RefinedObject(const refine::Refinement& refinement, const std::vector<std::
   refined["rss"] = statistics ? Number(statistics->Rss) : Json(nullptr);
   refined["sigma"] = statistics ? Number(statistics->Sigma) : Json(nullptr);
   refined["dof"] = statistics ? Json(statistics->Dof) : Json(nullptr);
+  if (statistics && statistics->Rank < statistics->Parameters) refined["rank"] = statistics->Rank;
   refined["r_squared"] = statistics ? Number(statistics->RSquared) : Json(nullptr);
   refined["adjusted_r_squared"] = statistics ? Number(statistics->AdjustedRSquared) : Json(nullptr);
   refined["iterations"] = result.Iterations;
   refined["evaluations"] = result.Evaluations;
   refined["parameters"] = std::move(parameters);
   refined["correlation"] = std::move(correlation);
+  if (const std::vector<std::string> poor = refine::PoorlyDeterminedNames(refinement);
+      !poor.empty()) {
+    refined["poorly_determined"] = poor;
+  }
   return refined;
 }
 

@@ -65,12 +65,13 @@ struct ParameterError {
 struct FitStatistics {
   int Points = 0;      // N
   int Parameters = 0;  // p
-  int Dof = 0;         // N - p
+  int Dof = 0;         // N - Rank (DegreesOfFreedom)
+  int Rank = 0;        // of the Jacobian, numerically (ScaledSvd); p where not computed
   double Rss = 0;
-  std::optional<double> Sigma;             // sqrt(RSS / (N - p)), for N > p
+  std::optional<double> Sigma;             // sqrt(RSS / Dof), for N > p
   std::optional<double> RSquared;          // 1 - RSS / TSS, TSS about the mean of y; TSS > 0
-  std::optional<double> AdjustedRSquared;  // 1 - (1 - R^2)(N - 1) / (N - p), for N > p
-  double TQuantile = 0;                    // Student t, 97.5%, N - p degrees of freedom
+  std::optional<double> AdjustedRSquared;  // 1 - (1 - R^2)(N - 1) / Dof, for N > p
+  double TQuantile = 0;                    // Student t, 97.5%, Dof degrees of freedom
   // When set, why no parameter has an error (as "N = 2 points for p = 2 parameters, N - p must
   // be at least 1"); Errors and the matrices are then empty.
   std::string NoErrors;
@@ -215,6 +216,12 @@ FitSummary SkipSolve(const FitProblem& problem, std::string reason);
 // fit, and one line per parameter with its value, standard error and 95% confidence interval, in
 // the report's number formats. The layout is stable; see stats/RefineReport.cpp.
 std::vector<std::string> RefinementReportLines(const Refinement& refinement);
+
+// The parameters, by name, that the refined fit leaves poorly determined: a standard error above
+// the value's magnitude, and a correlation above 0.99 in magnitude with another parameter. Such a
+// fit is likely near a degenerate limit of the model rather than at a minimum that fixes them.
+// Empty without standard errors.
+std::vector<std::string> PoorlyDeterminedNames(const Refinement& refinement);
 
 // "Starting values by global search: 2048 samples over 3 nonlinear parameters, 12 local fits,
 // best from local fit 4"; the end reads "best from sample 17" or "the start kept" when no fit

@@ -11,8 +11,8 @@
 
 #include "common/NumberText.h"
 #include "refine/local/GslHandles.h"
-#include "refine/model/ResidualModel.h"
 #include "refine/local/ScaledSvd.h"
+#include "refine/model/ResidualModel.h"
 
 namespace orvelle::refine {
 namespace {
@@ -47,7 +47,8 @@ FitStatistics ComputeStatistics(ResidualModel& model, const std::vector<std::str
   const int m = static_cast<int>(p.size());
   s.Points = n;
   s.Parameters = m;
-  s.Dof = n - m;
+  s.Rank = m;
+  s.Dof = DegreesOfFreedom(n, m);
   const bool linearised = at.Residuals.size() == static_cast<std::size_t>(n) &&
                           at.Jacobian.size() == static_cast<std::size_t>(n) * m;
   std::vector<double> values(n);
@@ -63,9 +64,12 @@ FitStatistics ComputeStatistics(ResidualModel& model, const std::vector<std::str
                  " parameters, N - p must be at least 1";
     return s;
   }
-  s.Sigma = std::sqrt(s.Rss / s.Dof);
-  if (s.RSquared) s.AdjustedRSquared = 1 - (1 - *s.RSquared) * (n - 1) / s.Dof;
-  s.TQuantile = gsl_cdf_tdist_Pinv(0.975, s.Dof);
+  const auto perDegree = [&] {
+    s.Sigma = std::sqrt(s.Rss / s.Dof);
+    if (s.RSquared) s.AdjustedRSquared = 1 - (1 - *s.RSquared) * (n - 1) / s.Dof;
+    s.TQuantile = gsl_cdf_tdist_Pinv(0.975, s.Dof);
+  };
+  perDegree();
   if (m == 0) return s;
 
   // The Jacobian, read in place as GSL's matrix (its rows are row-major already), and the SVD
@@ -86,6 +90,13 @@ FitStatistics ComputeStatistics(ResidualModel& model, const std::vector<std::str
   svd.Decompose(scaled.get());
   const std::span<const double> norms = svd.Norms();
   auto inFree = [&](int j, int k) { return svd.Free(k) && std::fabs(svd.V(j, k)) > kFreeShare; };
+  // A direction the data leave free fits no part of the noise: it takes no degree of freedom.
+  s.Rank = 0;
+  for (int k = 0; k < m; ++k) s.Rank += svd.Free(k) ? 0 : 1;
+  if (s.Rank < m) {
+    s.Dof = DegreesOfFreedom(n, s.Rank);
+    perDegree();
+  }
 
   s.Errors.resize(m);
   bool fullRank = true;

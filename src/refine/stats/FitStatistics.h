@@ -11,6 +11,10 @@
 
 namespace orvelle::refine {
 
+// The one count of the statistics' degrees of freedom: the points less the rank of the Jacobian
+// (the directions of the parameters the data determine), which is the parameters' count where
+// the rank is full.
+inline int DegreesOfFreedom(int points, int rank) { return points - rank; }
 
 // The statistics at parameters p (model.ParameterCount() values) of model, whose parameters are
 // called names, from the exact Jacobian: from the residuals and the Jacobian at p where at holds

@@ -15,9 +15,11 @@
 // a  =  2.00143880999531E+0000  ± 1.53E-0003  [ 1.99834E+0000 ..  2.00453E+0000 ]
 // bb = -1.00000000000000E+0000  not determined: the data fix only a combination with a
 //
-// Names are padded to the longest. Without standard errors the parameter lines hold the value
-// alone, after a line "    No standard errors: <reason>". A skipped or failed refinement is the
-// heading line alone, with its reason.
+// A line "    Warning: a and b are poorly determined (...)" follows the R-squared line where
+// PoorlyDeterminedNames names any. Where the Jacobian's rank is below p, "N - p = 41" reads "N -
+// rank = 42 (rank 1 < p = 2)". Names are padded to the longest. Without standard errors the
+// parameter lines hold the value alone, after a line "    No standard errors: <reason>". A skipped
+// or failed refinement is the heading line alone, with its reason.
 namespace orvelle::refine {
 namespace {
 
@@ -46,6 +48,15 @@ std::string Heading(const RefineResult& r) {
   return start;
 }
 
+// "a", "a and b", "a, b and c".
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  }
+  return list;
+}
+
 std::string Fraction(const std::optional<double>& value) {
   return value ? FormatFixed(*value, 0, 6) : std::string("undefined");
 }
@@ -60,12 +71,23 @@ std::vector<std::string> RefinementReportLines(const Refinement& refinement) {
 
   std::string fit = "    RSS = " + FormatScientific(s.Rss);
   if (s.Sigma) fit += "   s = " + FormatScientific(*s.Sigma, 11);
-  fit += "   N = " + FormatInteger(s.Points) + "   N - p = " + FormatInteger(s.Dof);
+  fit += "   N = " + FormatInteger(s.Points);
+  if (s.Rank < s.Parameters) {  // the degrees of freedom are counted from the rank
+    fit += "   N - rank = " + FormatInteger(s.Dof) + " (rank " + FormatInteger(s.Rank) +
+           " < p = " + FormatInteger(s.Parameters) + ")";
+  } else {
+    fit += "   N - p = " + FormatInteger(s.Dof);
+  }
   lines.push_back(fit);
   std::string determination = "    R-squared = " + Fraction(s.RSquared);
   if (s.Sigma) determination += "   Adjusted R-squared = " + Fraction(s.AdjustedRSquared);
   lines.push_back(determination);
   if (!s.NoErrors.empty()) lines.push_back("    No standard errors: " + s.NoErrors);
+  if (const std::vector<std::string> poor = PoorlyDeterminedNames(refinement); !poor.empty()) {
+    lines.push_back("    Warning: " + NameList(poor) + (poor.size() == 1 ? " is" : " are") +
+                    " poorly determined (standard error above the value, correlation above "
+                    "0.99): the fit may be near a degenerate limit of the model");
+  }
 
   lines.push_back(
       std::string(r.Improved ? "Refined parameters" : "Parameters") +
