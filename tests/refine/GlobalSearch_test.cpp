@@ -11,8 +11,8 @@
 #include "ModelConveniences.h"
 #include "ReferenceProblems.h"
 #include "refine/global/LocalFit.h"
-#include "refine/model/ResidualModel.h"
 #include "refine/global/VariableProjection.h"
+#include "refine/model/ResidualModel.h"
 
 namespace orvelle::refine {
 namespace {
@@ -167,6 +167,25 @@ TEST(GlobalSearch, IsNeverWorseThanTheStart) {
   const GlobalResult again = fit.Search(first.Parameters);
   EXPECT_LE(again.Rss, first.Rss);
   EXPECT_LE(first.Rss, ModelRss(fit.Model, misra.Certified));
+}
+
+TEST(GlobalSearch, RanksEveryCandidateOnTheModelsOwnRss) {
+  // A local fit that claims an RSS of 0 wherever it ends: the search keeps the candidate whose
+  // RSS in the full model is lowest, and reports that RSS.
+  const ReferenceProblem misra = testing::NistProblems().front();
+  FitCase fit(misra);
+  const LocalFit boasting = [](ResidualModel& model, std::span<const double> start,
+                               const std::atomic<bool>& stop) {
+    LocalFitResult result = RefinementLocalFit()(model, start, stop);
+    result.Rss = 0;
+    return result;
+  };
+  const std::vector<double> start = Ones(fit);
+  const GlobalResult found = GlobalSearch(fit.Problem, start, fit.Models(), boasting, {});
+  const GlobalResult honest = fit.Search(start);
+  EXPECT_EQ(found.Rss, ModelRss(fit.Model, found.Parameters));
+  EXPECT_EQ(found.Rss, honest.Rss);
+  EXPECT_EQ(found.Summary.Best, honest.Summary.Best);
 }
 
 TEST(GlobalSearch, RanksTheSamplesOfLargeDataOnAThinnedCopy) {
