@@ -14,10 +14,10 @@
 #include "refine/local/FiniteStart.h"
 #include "refine/local/LeastSquares.h"
 #include "refine/local/Refinement.h"
+#include "refine/stats/FitStatistics.h"
 #include "refine/model/ModelColumns.h"
 #include "refine/model/PreciseModel.h"
 #include "refine/model/ResidualModel.h"
-#include "refine/stats/FitStatistics.h"
 
 namespace orvelle::refine {
 namespace {
@@ -42,8 +42,8 @@ void Report(const FitOptions& options, SolveStage stage, double done, double rss
 
 // The global search from start, which it replaces by its best; nothing where it cannot run
 // (no worker thread to be had).
-std::optional<GlobalResult> SearchGlobally(const ResidualModel& residuals,
-                                           const FitProblem& problem, std::span<const double> start,
+std::optional<GlobalResult> SearchGlobally(const ResidualModel& residuals, const FitProblem& problem,
+                                           std::span<const double> start,
                                            const FitOptions& options, const RefineOptions& local) {
   GlobalOptions global;
   global.Samples = options.Samples;

@@ -11,8 +11,8 @@
 #include "ModelConveniences.h"
 #include "ReferenceProblems.h"
 #include "refine/global/LocalFit.h"
-#include "refine/global/VariableProjection.h"
 #include "refine/model/ResidualModel.h"
+#include "refine/global/VariableProjection.h"
 
 namespace orvelle::refine {
 namespace {

@@ -59,7 +59,7 @@ TEST(Solve, RefusalsAndSkipsAreSummariesNotExceptions) {
     const char* reasonStart;
   };
   const Case cases[] = {
-      {"a*", {{"a", 1}}, ""},                                     // the formula's own refusal
+      {"a*", {{"a", 1}}, ""},                                    // the formula's own refusal
       {"a*x+b", {{"a", 1}}, "the starting values do not match"},  // a parameter missing
   };
   for (const Case& c : cases) {

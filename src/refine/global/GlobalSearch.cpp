@@ -8,13 +8,13 @@
 #include <memory>
 #include <numeric>
 
+#include "refine/local/GslHandles.h"
+#include "refine/local/LeastSquares.h"
 #include "refine/global/ProjectedFit.h"
 #include "refine/global/SeparableParameters.h"
 #include "refine/global/SobolSequence.h"
 #include "refine/global/VariableProjection.h"
 #include "refine/global/WorkerPool.h"
-#include "refine/local/GslHandles.h"
-#include "refine/local/LeastSquares.h"
 
 namespace orvelle::refine {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "common/NumberText.h"
 #include "refine/local/GslHandles.h"
-#include "refine/local/ScaledSvd.h"
 #include "refine/model/ResidualModel.h"
+#include "refine/local/ScaledSvd.h"
 
 namespace orvelle::refine {
 namespace {

@@ -15,11 +15,11 @@
 // a  =  2.00143880999531E+0000  ± 1.53E-0003  [ 1.99834E+0000 ..  2.00453E+0000 ]
 // bb = -1.00000000000000E+0000  not determined: the data fix only a combination with a
 //
-// A line "    Warning: a and b are poorly determined (...)" follows the R-squared line where
-// PoorlyDeterminedNames names any. Where the Jacobian's rank is below p, "N - p = 41" reads "N -
-// rank = 42 (rank 1 < p = 2)". Names are padded to the longest. Without standard errors the
-// parameter lines hold the value alone, after a line "    No standard errors: <reason>". A skipped
-// or failed refinement is the heading line alone, with its reason.
+// Names are padded to the longest. Without standard errors the parameter lines hold the value
+// alone, after a line "    No standard errors: <reason>". A skipped or failed refinement is the
+// heading line alone, with its reason. A line "    Warning: a and b are poorly determined (...)"
+// follows the R-squared line where PoorlyDeterminedNames names any; where the Jacobian's rank is
+// below p, "N - p = 41" reads "N - rank = 42 (rank 1 < p = 2)".
 namespace orvelle::refine {
 namespace {
 
