@@ -94,6 +94,7 @@ std::string FitResultsJson(const fit::RunResult& result) {
   const std::optional<refine::FitSummary>& refined = result.Refined;
   results["global"] = refined && refined->Global ? GlobalObject(*refined->Global) : Json(nullptr);
   results["refined"] = refined ? RefinedObject(refined->Refined, result.Names) : Json(nullptr);
+  if (refined && !refined->BestStart.empty()) results["refined"]["best_start"] = refined->BestStart;
   return results.dump(2);
 }
 
