@@ -84,7 +84,7 @@ double RssOf(ResidualModel& residuals, const Refinement& refinement) {
 }
 
 std::string RssText(double rss) {
-  return std::isfinite(rss) ? "RSS " + FormatScientific(rss, 11) : "the model faults";
+  return std::isfinite(rss) ? "RSS " + FormatScientific(rss, 11) : "no fit";
 }
 
 // Refines from each of the problem's other starts too and keeps the lowest RSS of all; the
@@ -95,6 +95,7 @@ std::optional<std::string> RefineOtherStarts(const FitOptions& options,
                                              ResidualModel& residuals, std::string firstName,
                                              std::span<const double> first,
                                              const RefineOptions& local, FitSummary& summary) {
+  if (options.OtherStarts.empty()) return std::nullopt;
   struct Tried {
     std::string Name;
     double Rss;
