@@ -211,6 +211,39 @@ TEST_F(FitJsonTest, MessagesAndFaultsKeepTheirStreamsAndCodes) {
   EXPECT_EQ(fault.err, "Invalid floating point operation\n");
 }
 
+// The fields a rule adds appear only where it applies: the search's fault, the start that won,
+// the rank below p and the poorly determined parameters.
+TEST_F(FitJsonTest, FieldsOfTheRefinementsRulesOnlyWhereTheyApply) {
+  const Json plain = RunJson({"--refine", "--json"});
+  EXPECT_EQ(Keys(plain["search"]),
+            (std::vector<std::string>{"S", "R2_figure", "iterations", "sum_calls", "parameters"}));
+  for (const char* key : {"best_start", "rank", "poorly_determined"}) {
+    EXPECT_FALSE(plain["refined"].contains(key)) << key;
+  }
+  const std::string rates =
+      WriteBytes("rates.txt", "0.5 0.317\n1 0.477\n2 0.567\n4 0.408\n6 0.243\n8 0.136\n10 0.073\n");
+  const ToolResult fault =
+      RunTool({"fit", rates, "--formula", "(exp(-a*x)-exp(-b*x))/(b-a)", "--refine", "--json"});
+  ASSERT_EQ(fault.exitCode, 0) << fault.err;
+  const Json f = Json::parse(fault.out);
+  EXPECT_EQ(f["search"]["fault"], "Invalid floating point operation");
+  EXPECT_FALSE(f["search"].contains("S"));
+  EXPECT_EQ(f["refined"]["status"], "converged");
+
+  const Json own = RunJson({"--start", "a=2", "b=1", "--refine", "--json"});
+  EXPECT_EQ(own["refined"]["best_start"], "the search's values");  // a tie: the earlier start
+  const ToolResult redundant = RunTool(
+      {"fit", WriteBytes("line2.txt", kLineData), "--formula", "a+b+c*x", "--refine", "--json"});
+  const Json r = Json::parse(redundant.out);
+  EXPECT_EQ(r["refined"]["rank"], 2);
+  EXPECT_EQ(r["refined"]["dof"], 4);
+  const ToolResult degenerate = RunTool(
+      {"fit", WriteBytes("near-line.txt", "1 1.1\n2 1.9\n3 3.05\n4 4.0\n5 4.9\n6 6.1\n7 7.0\n"),
+       "--formula", "a*exp(b*x)+c", "--refine", "--json"});
+  EXPECT_EQ(Json::parse(degenerate.out)["refined"]["poorly_determined"],
+            Json::array({"a", "b", "c"}));
+}
+
 TEST_F(FitJsonTest, RefineAppendsTheSectionToTheReport) {
   const std::string data = WriteBytes("line.txt", kLineData);
   const ToolResult off = RunTool({"fit", data, "--formula", "a*x+b"});
