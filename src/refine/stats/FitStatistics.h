@@ -23,7 +23,9 @@ inline int DegreesOfFreedom(int points, int rank) { return points - rank; }
 // (a singular value below kRankTolerance (LeastSquares.h) times the largest, after scaling each
 // column to unit length), is not determined and gets a one-line reason; the others get the
 // covariance of the pseudo-inverse, which for a full-rank Jacobian is gsl_multifit_nlinear_covar's.
-// Never throws.
+// The free directions take no degree of freedom: s, the adjusted R-squared, the t quantile and
+// the errors use N - rank (DegreesOfFreedom), N - p where the rank is full or not known. Never
+// throws.
 FitStatistics ComputeStatistics(ResidualModel& model, const std::vector<std::string>& names,
                                 std::span<const double> p, const Linearisation& at = {});
 
