@@ -203,7 +203,7 @@ struct FitSummary {
 
 // Fits problem: compiles the formula in double, searches for starting values globally when
 // options say so, refines by Levenberg-Marquardt from the best start (and from each of the
-// problem's other starts, keeping the lowest RSS; a tie goes to the earlier) and computes the
+// options' other starts, keeping the lowest RSS; a tie goes to the earlier) and computes the
 // statistics. A start where the model faults is first moved to a nearby finite point. Never throws:
 // a refused formula, a wrong number of parameters or too few points is a failed refinement with its
 // reason.
