@@ -25,6 +25,9 @@ Json SearchObject(const fit::RunResult& result) {
   for (std::size_t i = 0; i < result.Names.size(); ++i) {
     parameters[result.Names[i]] = ToDouble(result.Parameters[i]);
   }
+  if (!result.SearchFault.empty()) {  // the search faulted at its start, the refinement went on
+    return Json{{"fault", result.SearchFault}, {"parameters", std::move(parameters)}};
+  }
   return Json{{"S", Number(ToDouble(result.S))},
               {"R2_figure", Number(static_cast<double>(100.0L * (1.0L - s)))},
               {"iterations", result.IterationCount},
@@ -80,6 +83,7 @@ Json RefinedObject(const refine::Refinement& refinement, const std::vector<std::
   refined["rss"] = statistics ? Number(statistics->Rss) : Json(nullptr);
   refined["sigma"] = statistics ? Number(statistics->Sigma) : Json(nullptr);
   refined["dof"] = statistics ? Json(statistics->Dof) : Json(nullptr);
+  if (statistics && statistics->Rank < statistics->Parameters) refined["rank"] = statistics->Rank;
   refined["r_squared"] = statistics ? Number(statistics->RSquared) : Json(nullptr);
   refined["adjusted_r_squared"] = statistics ? Number(statistics->AdjustedRSquared) : Json(nullptr);
   if (statistics && statistics->Weighted) AddWeightedFigures(*statistics, refined);
@@ -87,6 +91,10 @@ Json RefinedObject(const refine::Refinement& refinement, const std::vector<std::
   refined["evaluations"] = result.Evaluations;
   refined["parameters"] = std::move(parameters);
   refined["correlation"] = std::move(correlation);
+  if (const std::vector<std::string> poor = refine::PoorlyDeterminedNames(refinement);
+      !poor.empty()) {
+    refined["poorly_determined"] = poor;
+  }
   return refined;
 }
 
@@ -108,6 +116,7 @@ std::string FitResultsJson(const fit::RunResult& result) {
   const std::optional<refine::FitSummary>& refined = result.Refined;
   results["global"] = refined && refined->Global ? GlobalObject(*refined->Global) : Json(nullptr);
   results["refined"] = refined ? RefinedObject(refined->Refined, result.Names) : Json(nullptr);
+  if (refined && !refined->BestStart.empty()) results["refined"]["best_start"] = refined->BestStart;
   return results.dump(2);
 }
 

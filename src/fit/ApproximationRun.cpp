@@ -59,12 +59,24 @@ class ApproximationRun {
     } else {
       FindStartValues();
     }
-    Fit();
-    Report();
+    if (!RefinesByLeastSquares()) {
+      Fit();
+    } else {
+      // The refinement and its global search may still find where the model is finite.
+      try {
+        Fit();
+      } catch (const FloatFault& fault) {
+        searchFault_ = fault;
+        ReportSearchFault(fault.what());
+      }
+    }
+    if (!searchFault_) Report();
     if (precise_.HasUsedSigma()) Append(kReportUnweightedSearch);
     // The outcome is the search's, as its report says; a refinement has its own status.
     result_.Outcome = progress_.Stopped() ? RunOutcome::Stopped : RunOutcome::Completed;
     if (p_.Settings.Refine) Refine();
+    // Where the refinement found no fit either, the fault ends the run as without it.
+    if (searchFault_ && !result_.Refined->Refined.Statistics) throw *searchFault_;
     return std::move(result_);
   }
 
@@ -272,6 +284,22 @@ class ApproximationRun {
     result_.SumCallCount = state_.SumCallCount;
   }
 
+  bool RefinesByLeastSquares() const {
+    return p_.Settings.Refine && p_.Settings.CriterionIndex == kLeastSquaresCriterion;
+  }
+
+  // The search's report where it faulted at its start values: one line, and the start values
+  // as its parameters. Only a fault at the start leaves the search (a trial point's fault is a
+  // failed trial), so FitParams still hold them.
+  void ReportSearchFault(const std::string& message) {
+    Append(kReportSearchFault + message);
+    result_.SearchFault = message;
+    for (int i = 0; i < state_.FitParamCount; ++i) {
+      result_.Names.push_back(ParamName(i));
+      result_.Parameters.push_back(state_.FitParams[i]);
+    }
+  }
+
   // The refinement stage, after the search's report: refine::Solve from the search's values (a
   // global search for a better start first, unless the run has the user's own starting values),
   // its lines in the report and its summary in the result. A Stop request ends either stage as
@@ -297,11 +325,20 @@ class ApproximationRun {
       options.SearchGlobally = !p_.Settings.CustomParams;
       options.Threads = p_.Settings.Threads;
       options.AbsoluteSigma = p_.Settings.AbsoluteSigma;
+      // The search can carry the user's own good values into another valley: they compete.
+      options.StartName = "the search's values";
+      if (p_.Settings.CustomParams) {
+        refine::OtherStart own{"the starting values", {}};
+        for (int i = 0; i < state_.FitParamCount; ++i) {
+          own.Values.push_back(ToDouble(state_.CustomStartValues[i]));
+        }
+        options.OtherStarts.push_back(std::move(own));
+      }
       // Until a lower one is found: the search's RSS, from S = sqrt(RSS) / (N - 1).
       const long double rootRss =
           static_cast<long double>(state_.ReportedS) * (result_.Points.size() - 1);
       double done = 0;
-      double best = static_cast<double>(rootRss * rootRss);
+      double best = result_.SearchFault.empty() ? static_cast<double>(rootRss * rootRss) : NAN;
       bool global = false;
       options.Progress = [&](const refine::SolveProgress& now) {
         // Each stage's status text goes up with its first report.
@@ -362,7 +399,8 @@ class ApproximationRun {
   RunProgress progress_;
   TimeOfDay startTime_{};
   RunResult result_;
-  data::Dataset precise_;  // the used points in double, for the refinement
+  data::Dataset precise_;                  // the used points in double, for the refinement
+  std::optional<FloatFault> searchFault_;  // of a refined run's search at its start values
 };
 
 }  // namespace

@@ -44,6 +44,9 @@ inline constexpr const char* kReportParameters = "Parameters:";
 // After the search's lines when a used point has a sigma.
 inline constexpr const char* kReportUnweightedSearch =
     "The search is unweighted; the sigma weigh the least-squares refinement alone.";
+// A refined run whose search faults at its start values goes on to the refinement.
+inline constexpr const char* kReportSearchFault =
+    "Search stopped at its start values by a floating-point fault: ";
 inline constexpr const char* kReportNameSeparator = " = ";
 
 inline constexpr const char* kRunSound = "ok.wav";

@@ -36,6 +36,9 @@ struct RunResult {
   Real6 S{};
   int IterationCount = 0;
   double SumCallCount = 0;
+  // With the refinement on: the fault's message where the search faulted at its start values
+  // (Parameters are those, S is not known) and the run went on to the refinement; else empty.
+  std::string SearchFault;
   // The refinement, when the run reached it with Refine on (its reason says why it was skipped
   // where it was).
   std::optional<refine::FitSummary> Refined;

@@ -1,5 +1,6 @@
 #include "refine/Solve.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <exception>
@@ -8,8 +9,10 @@
 #include <string>
 #include <utility>
 
+#include "common/NumberText.h"
 #include "refine/global/GlobalStart.h"
 #include "refine/local/Constraints.h"
+#include "refine/local/FiniteStart.h"
 #include "refine/local/LeastSquares.h"
 #include "refine/local/Refinement.h"
 #include "refine/stats/FitStatistics.h"
@@ -88,8 +91,67 @@ std::optional<std::string> WeightsOf(const data::Dataset& used, std::vector<doub
   return std::nullopt;
 }
 
-void Finish(FitSummary& summary) {
+// The RSS a refinement ends with, in the full model; infinite where it failed or faults.
+double RssOf(ResidualModel& residuals, const Refinement& refinement) {
+  if (refinement.Result.Status == RefineStatus::Failed) return INFINITY;
+  return ModelRss(residuals, refinement.Result.Parameters);
+}
+
+std::string RssText(double rss) {
+  return std::isfinite(rss) ? "RSS " + FormatScientific(rss, 11) : "no fit";
+}
+
+// Refines from each of the problem's other starts too and keeps the lowest RSS of all; the
+// earlier start keeps a tie. Sets BestStart and returns the report's line, where two or more
+// distinct starts competed.
+// residuals fits the free parameters where map holds or bounds some, and the other starts
+// (every parameter's value) are mapped so; winnerStart becomes the full start of the refinement
+// kept, where it is another's.
+std::optional<std::string> RefineOtherStarts(const FitOptions& options,
+                                             const std::shared_ptr<const PreciseModel>& model,
+                                             ResidualModel& residuals,
+                                             const std::optional<ParameterMap>& map,
+                                             std::string firstName, std::span<const double> first,
+                                             const RefineOptions& local, FitSummary& summary,
+                                             std::vector<double>& winnerStart) {
+  if (options.OtherStarts.empty()) return std::nullopt;
+  struct Tried {
+    std::string Name;
+    double Rss;
+  };
+  std::vector<Tried> tried{{std::move(firstName), RssOf(residuals, summary.Refined)}};
+  std::vector<std::vector<double>> starts{{first.begin(), first.end()}};
+  std::size_t best = 0;
+  for (const OtherStart& other : options.OtherStarts) {
+    if (static_cast<int>(other.Values.size()) != model->ParameterCount()) continue;
+    std::vector<double> start = FiniteStart(residuals, map ? map->ToStart(other.Values)
+                                                           : other.Values);
+    if (std::find(starts.begin(), starts.end(), start) != starts.end()) continue;
+    starts.push_back(start);
+    Refinement refinement = Refine(model, residuals, start, local, options.AbsoluteSigma);
+    tried.push_back({other.Name, RssOf(residuals, refinement)});
+    if (tried.back().Rss < tried[best].Rss * (1 - kRoundingRss)) {
+      best = tried.size() - 1;
+      summary.Refined = std::move(refinement);
+      winnerStart = map ? map->ToFull(start) : start;
+    }
+  }
+  if (tried.size() < 2) return std::nullopt;
+  summary.BestStart = tried[best].Name;
+  std::string line = "Refined from the best of " + FormatInteger(static_cast<int>(tried.size())) +
+                     " starts: " + tried[best].Name + " (" + RssText(tried[best].Rss) + "; ";
+  bool firstOther = true;
+  for (std::size_t i = 0; i < tried.size(); ++i) {
+    if (i == best) continue;
+    line += (firstOther ? "" : ", ") + tried[i].Name + " " + RssText(tried[i].Rss);
+    firstOther = false;
+  }
+  return line + ")";
+}
+
+void Finish(FitSummary& summary, std::optional<std::string> startLine = std::nullopt) {
   if (summary.Global) summary.ReportLines.push_back(GlobalSummaryLine(*summary.Global));
+  if (startLine) summary.ReportLines.push_back(std::move(*startLine));
   for (std::string& line : RefinementReportLines(summary.Refined)) {
     summary.ReportLines.push_back(std::move(line));
   }
@@ -108,6 +170,7 @@ FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
     return summary;
   }
   std::vector<double> start = Starts(problem);
+  std::optional<std::string> startLine;
   try {
     const data::Dataset used = problem.Data.UsedPoints();
     summary.X = used.X;
@@ -143,6 +206,9 @@ FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
     }
     ResidualModel& fitted = constrained ? *constrained : residuals;
     RefineOptions local = LocalOptions(options);
+    RefineOptions plain = local;  // for the other starts, which no search has converged from
+    start = FiniteStart(fitted, start);
+    const std::vector<double> given = start;
     double startRss = NAN;
     if (options.SearchGlobally) Report(options, SolveStage::GlobalSampling, 0, NAN);
     if (options.SearchGlobally && static_cast<int>(start.size()) == fitted.ParameterCount()) {
@@ -155,27 +221,34 @@ FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
     }
     // A start the global search found (it keeps the given values unless it finds a lower RSS)
     // is a minimum to rounding already; the Gauss-Newton steps still add its last digits.
-    if (summary.Global && (summary.Global->Best > 0 || summary.Global->BestSample > 0)) {
+    const bool searched =
+        summary.Global && (summary.Global->Best > 0 || summary.Global->BestSample > 0);
+    if (searched) {
       local.RssTolerance = kRoundingRss;
       local.StartIsFit = true;
     }
-    local.StopRequested = options.StopRequested;
-    local.Progress = [&options](const RefineProgress& now) {
+    local.StopRequested = plain.StopRequested = options.StopRequested;
+    local.Progress = plain.Progress = [&options](const RefineProgress& now) {
       Report(options, SolveStage::LocalFit, now.Iteration, now.Rss);
     };
     Report(options, SolveStage::LocalFit, 0, startRss);
     summary.Refined = Refine(model, fitted, start, local, options.AbsoluteSigma);
+    std::vector<double> winnerStart = fullStart;
+    startLine = RefineOtherStarts(options, model, fitted, map,
+                                  searched ? "the global search's best" : options.StartName, given,
+                                  plain, summary, winnerStart);
     if (map) {
-      FinishConstrained(summary.Refined, *map, LimitsOf(problem.Parameters), fullStart, residuals,
-                        local, options.AbsoluteSigma);
+      FinishConstrained(summary.Refined, *map, LimitsOf(problem.Parameters), winnerStart,
+                        residuals, local, options.AbsoluteSigma);
     }
     KeepFit(residuals, summary);
   } catch (const std::exception& e) {  // memory
     summary = FitSummary{};
     summary.Refined = FailedRefinement(Starts(problem), e.what());
+    startLine.reset();
   }
   if (summary.Refined.Limits.empty()) summary.Refined.Limits = LimitsOf(problem.Parameters);
-  Finish(summary);
+  Finish(summary, std::move(startLine));
   return summary;
 }
 

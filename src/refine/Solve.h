@@ -66,12 +66,13 @@ struct ParameterError {
 struct FitStatistics {
   int Points = 0;      // N
   int Parameters = 0;  // p
-  int Dof = 0;         // N - p
+  int Dof = 0;         // N - Rank (DegreesOfFreedom)
+  int Rank = 0;        // of the Jacobian, numerically (ScaledSvd); p where not computed
   double Rss = 0;
-  std::optional<double> Sigma;             // sqrt(RSS / (N - p)), for N > p
+  std::optional<double> Sigma;             // sqrt(RSS / Dof), for N > p
   std::optional<double> RSquared;          // 1 - RSS / TSS, TSS about the mean of y; TSS > 0
-  std::optional<double> AdjustedRSquared;  // 1 - (1 - R^2)(N - 1) / (N - p), for N > p
-  double TQuantile = 0;                    // Student t, 97.5%, N - p degrees of freedom
+  std::optional<double> AdjustedRSquared;  // 1 - (1 - R^2)(N - 1) / Dof, for N > p
+  double TQuantile = 0;                    // Student t, 97.5%, Dof degrees of freedom
   // When set, why no parameter has an error (as "N = 2 points for p = 2 parameters, N - p must
   // be at least 1"); Errors and the matrices are then empty.
   std::string NoErrors;
@@ -151,6 +152,12 @@ struct FitProblem {
   std::vector<ParameterSpec> Parameters;
 };
 
+// A start to refine from besides the problem's own starting values.
+struct OtherStart {
+  std::string Name;            // as the report calls it, e.g. "the starting values"
+  std::vector<double> Values;  // one per parameter, in the problem's order
+};
+
 // The reason a refinement with another error criterion than least squares is skipped.
 inline constexpr const char* kLeastSquaresOnly = "applies to the least-squares criterion only";
 
@@ -203,6 +210,12 @@ struct FitOptions {
   // Polled on the caller's thread before every iteration and about every 10 ms in the search;
   // true ends the stage with the best parameters so far, and the next one then ends at once.
   std::function<bool()> StopRequested;
+  // Further starts, each refined by a plain Levenberg-Marquardt from its own values as well (one
+  // with a wrong count of values is passed over): the run gives the user's own starting values
+  // here, since its search can carry them into another valley. The lowest RSS of all wins.
+  std::vector<OtherStart> OtherStarts;
+  // What the report calls the problem's own starting values, where other starts compete.
+  std::string StartName = "the given values";
 };
 
 // What Solve found.
@@ -217,13 +230,19 @@ struct FitSummary {
   // The sigma of those points when the fit is weighted; empty otherwise.
   std::vector<double> Sigma;
   // The report's lines: the global search's line when it ran, then the refinement's section.
+  // Where the problem has other starts: the name of the one whose refinement was kept.
+  std::string BestStart;
+  // The report's lines: the global search's line when it ran, the line that says which start won
+  // where there were other starts, then the refinement's section.
   std::vector<std::string> ReportLines;
 };
 
 // Fits problem: compiles the formula in double, searches for starting values globally when
-// options say so, refines by Levenberg-Marquardt from the best start and computes the
-// statistics. Never throws: a refused formula, a wrong number of parameters or too few points
-// is a failed refinement with its reason.
+// options say so, refines by Levenberg-Marquardt from the best start (and from each of the
+// options' other starts, keeping the lowest RSS; a tie goes to the earlier) and computes the
+// statistics. A start where the model faults is first moved to a nearby finite point. Never throws:
+// a refused formula, a wrong number of parameters or too few points is a failed refinement with its
+// reason.
 FitSummary Solve(const FitProblem& problem, const FitOptions& options);
 
 // The summary of a refinement not attempted, for reason: the given starting values stand.
@@ -233,6 +252,12 @@ FitSummary SkipSolve(const FitProblem& problem, std::string reason);
 // fit, and one line per parameter with its value, standard error and 95% confidence interval, in
 // the report's number formats. The layout is stable; see stats/RefineReport.cpp.
 std::vector<std::string> RefinementReportLines(const Refinement& refinement);
+
+// The parameters, by name, that the refined fit leaves poorly determined: a standard error above
+// the value's magnitude, and a correlation above 0.99 in magnitude with another parameter. Such a
+// fit is likely near a degenerate limit of the model rather than at a minimum that fixes them.
+// Empty without standard errors.
+std::vector<std::string> PoorlyDeterminedNames(const Refinement& refinement);
 
 // "Starting values by global search: 2048 samples over 3 nonlinear parameters, 12 local fits,
 // best from local fit 4"; the end reads "best from sample 17" or "the start kept" when no fit

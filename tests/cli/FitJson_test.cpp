@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,39 @@ TEST_F(FitJsonTest, MessagesAndFaultsKeepTheirStreamsAndCodes) {
   EXPECT_EQ(fault.err, "Invalid floating point operation\n");
 }
 
+// The fields a rule adds appear only where it applies: the search's fault, the start that won,
+// the rank below p and the poorly determined parameters.
+TEST_F(FitJsonTest, FieldsOfTheRefinementsRulesOnlyWhereTheyApply) {
+  const Json plain = RunJson({"--refine", "--json"});
+  EXPECT_EQ(Keys(plain["search"]),
+            (std::vector<std::string>{"S", "R2_figure", "iterations", "sum_calls", "parameters"}));
+  for (const char* key : {"best_start", "rank", "poorly_determined"}) {
+    EXPECT_FALSE(plain["refined"].contains(key)) << key;
+  }
+  const std::string rates =
+      WriteBytes("rates.txt", "0.5 0.317\n1 0.477\n2 0.567\n4 0.408\n6 0.243\n8 0.136\n10 0.073\n");
+  const ToolResult fault =
+      RunTool({"fit", rates, "--formula", "(exp(-a*x)-exp(-b*x))/(b-a)", "--refine", "--json"});
+  ASSERT_EQ(fault.exitCode, 0) << fault.err;
+  const Json f = Json::parse(fault.out);
+  EXPECT_EQ(f["search"]["fault"], "Invalid floating point operation");
+  EXPECT_FALSE(f["search"].contains("S"));
+  EXPECT_EQ(f["refined"]["status"], "converged");
+
+  const Json own = RunJson({"--start", "a=2", "b=1", "--refine", "--json"});
+  EXPECT_EQ(own["refined"]["best_start"], "the search's values");  // a tie: the earlier start
+  const ToolResult redundant = RunTool(
+      {"fit", WriteBytes("line2.txt", kLineData), "--formula", "a+b+c*x", "--refine", "--json"});
+  const Json r = Json::parse(redundant.out);
+  EXPECT_EQ(r["refined"]["rank"], 2);
+  EXPECT_EQ(r["refined"]["dof"], 4);
+  const ToolResult degenerate = RunTool(
+      {"fit", WriteBytes("near-line.txt", "1 1.1\n2 1.9\n3 3.05\n4 4.0\n5 4.9\n6 6.1\n7 7.0\n"),
+       "--formula", "a*exp(b*x)+c", "--refine", "--json"});
+  EXPECT_EQ(Json::parse(degenerate.out)["refined"]["poorly_determined"],
+            Json::array({"a", "b", "c"}));
+}
+
 TEST_F(FitJsonTest, RefineAppendsTheSectionToTheReport) {
   const std::string data = WriteBytes("line.txt", kLineData);
   const ToolResult off = RunTool({"fit", data, "--formula", "a*x+b"});
@@ -266,6 +300,21 @@ TEST_F(FitJsonTest, GlobalSearchFindsTheFitTheSearchMisses) {
   EXPECT_LT(j["search"]["parameters"]["b"].get<double>(), -10);  // the search alone missed
 }
 
+// The report without its clock lines, which two runs share only when they start and end within
+// the same seconds.
+std::string WithoutTimes(const std::string& report) {
+  std::string kept;
+  std::istringstream lines(report);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("TimeStart=", 0) == 0 || line.rfind("Time  End=", 0) == 0 ||
+        line.rfind("Elipsed time=", 0) == 0) {
+      continue;
+    }
+    kept += line + "\n";
+  }
+  return kept;
+}
+
 // The global search's threads are a matter of speed alone: the report and the JSON of a fit with
 // four nonlinear parameters are the same on one thread as on many.
 TEST_F(FitJsonTest, TheThreadsLeaveTheResultsAsTheyAre) {
@@ -291,9 +340,9 @@ TEST_F(FitJsonTest, TheThreadsLeaveTheResultsAsTheyAre) {
     for (const char* threads : {"3", "16"}) {
       std::vector<std::string> args = fit;
       args.insert(args.end(), {"--threads", threads});
-      EXPECT_EQ(RunTool(args).out, one.out) << form << " " << threads;
+      EXPECT_EQ(WithoutTimes(RunTool(args).out), WithoutTimes(one.out)) << form << " " << threads;
     }
-    EXPECT_EQ(RunTool(fit).out, one.out) << form;
+    EXPECT_EQ(WithoutTimes(RunTool(fit).out), WithoutTimes(one.out)) << form;
   }
 }
 

@@ -68,7 +68,10 @@ TEST(FitStatistics, ParametersTheDataDoNotFixAreNotDetermined) {
     PreciseModel model("a*x+b+c-c");
     const FitStatistics s =
         testing::ComputeStatistics(model, {kX, kY}, std::vector<double>{0.8, 1.4, 3});
-    EXPECT_NEAR(*s.Errors[0].StdError, std::sqrt(3.6 / 2 / 10), 1e-14);  // N - p = 2
+    // c takes no degree of freedom: N - rank = 3, and a's error is the line's own.
+    EXPECT_EQ(s.Rank, 2);
+    EXPECT_EQ(s.Dof, 3);
+    EXPECT_NEAR(*s.Errors[0].StdError, std::sqrt(3.0) / 5, 1e-14);
     EXPECT_TRUE(s.Errors[1].StdError);
     EXPECT_EQ(s.Errors[2].NotDetermined, "the model does not change with it at the used points");
     // The curve does not depend on c, so its band is still known.
@@ -81,6 +84,26 @@ TEST(FitStatistics, ParametersTheDataDoNotFixAreNotDetermined) {
     EXPECT_TRUE(s.Errors[0].StdError);
     EXPECT_EQ(s.Errors[1].NotDetermined, "the data fix only a combination with c and d");
   }
+}
+
+// A formula with a redundant parameter gets the statistics of its full-rank form: s, R-squared
+// adjusted, the t quantile and the errors of what the data fix all as for a*x+b.
+TEST(FitStatistics, DegreesOfFreedomCountTheRankNotTheParameters) {
+  PreciseModel line("a*x+b"), redundant("a+b+c*x");
+  const FitStatistics full = testing::ComputeStatistics(line, {kX, kY}, kLine);
+  const FitStatistics s =
+      testing::ComputeStatistics(redundant, {kX, kY}, std::vector<double>{0.7, 0.7, 0.8});
+  EXPECT_EQ(full.Rank, 2);
+  EXPECT_EQ(s.Rank, 2);
+  EXPECT_EQ(s.Parameters, 3);
+  EXPECT_EQ(s.Dof, full.Dof);
+  EXPECT_NEAR(*s.Sigma, *full.Sigma, 1e-15);
+  EXPECT_NEAR(*s.AdjustedRSquared, *full.AdjustedRSquared, 1e-15);
+  EXPECT_NEAR(s.TQuantile, kT3, 1e-12);
+  EXPECT_NEAR(*s.Errors[2].StdError, *full.Errors[0].StdError, 1e-14);
+  EXPECT_NEAR(s.Errors[2].High - s.Errors[2].Low, full.Errors[0].High - full.Errors[0].Low, 1e-13);
+  EXPECT_FALSE(s.Errors[0].StdError);
+  EXPECT_FALSE(s.Errors[1].StdError);
 }
 
 TEST(FitStatistics, NoErrorsWithoutMorePointsThanParameters) {

@@ -226,6 +226,25 @@ TEST(GlobalSearch, IsNeverWorseThanTheStart) {
   EXPECT_LE(first.Rss, ModelRss(fit.Model, misra.Certified));
 }
 
+TEST(GlobalSearch, RanksEveryCandidateOnTheModelsOwnRss) {
+  // A local fit that claims an RSS of 0 wherever it ends: the search keeps the candidate whose
+  // RSS in the full model is lowest, and reports that RSS.
+  const ReferenceProblem misra = testing::NistProblems().front();
+  FitCase fit(misra);
+  const LocalFit boasting = [](ResidualModel& model, std::span<const double> start,
+                               const std::atomic<bool>& stop) {
+    LocalFitResult result = RefinementLocalFit()(model, start, stop);
+    result.Rss = 0;
+    return result;
+  };
+  const std::vector<double> start = Ones(fit);
+  const GlobalResult found = GlobalSearch(fit.Problem, start, fit.Models(), boasting, {});
+  const GlobalResult honest = fit.Search(start);
+  EXPECT_EQ(found.Rss, ModelRss(fit.Model, found.Parameters));
+  EXPECT_EQ(found.Rss, honest.Rss);
+  EXPECT_EQ(found.Summary.Best, honest.Summary.Best);
+}
+
 TEST(GlobalSearch, RanksTheSamplesOfLargeDataOnAThinnedCopy) {
   // 5000 points of y = 2 + 3 exp(-x/700) with a small deterministic ripple.
   ReferenceProblem decay{"decay", "c+a*exp(-b*x)", {}, {}, {}, {{0, 1, 2}}, false};

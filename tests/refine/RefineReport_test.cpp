@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,34 @@ TEST(RefineReport, ParametersNotDeterminedSayWhy) {
   EXPECT_EQ(lines[4].substr(0, 5), "a =  ");
   EXPECT_EQ(lines[4].substr(27), "  not determined: the data fix only a combination with b");
   EXPECT_EQ(lines[5].substr(27), "  not determined: the data fix only a combination with a");
+}
+
+TEST(RefineReport, RankBelowTheParametersCountsTheDegreesOfFreedom) {
+  const Refinement r = Refine("a*b*x", {kX, kY}, std::vector<double>{1, 1}, {});
+  const Lines lines = RefinementReportLines(r);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1].substr(lines[1].find("   N = ")), "   N = 5   N - rank = 4 (rank 1 < p = 2)");
+}
+
+// a*exp(b*x)+c on a nearly straight line: the best fit trades a and c off along a valley where
+// b goes to 0 (an amplitude of 61 against errors of 90): a warning names them, and only there.
+TEST(RefineReport, PoorlyDeterminedParametersGetAWarning) {
+  const std::vector<double> x = {1, 2, 3, 4, 5, 6, 7}, y = {1.1, 1.9, 3.05, 4.0, 4.9, 6.1, 7.0};
+  const Refinement r = Refine("a*exp(b*x)+c", {x, y}, std::vector<double>{1, 0.1, 0}, {});
+  ASSERT_EQ(r.Result.Status, RefineStatus::Converged);
+  EXPECT_GT(*r.Statistics->Errors[0].StdError, r.Result.Parameters[0]);
+  EXPECT_EQ(PoorlyDeterminedNames(r), (Lines{"a", "b", "c"}));
+  const Lines lines = RefinementReportLines(r);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[3],
+            "    Warning: a, b and c are poorly determined (standard error above the value, "
+            "correlation above 0.99): the fit may be near a degenerate limit of the model");
+  // A line whose intercept is small against its error is no degenerate fit.
+  const std::vector<double> through = {0.1, 2.0, 3.9, 6.1, 8.0};
+  const Refinement line = Refine("a*x+b", {kX, through}, std::vector<double>{1, 1}, {});
+  EXPECT_GT(*line.Statistics->Errors[1].StdError, std::fabs(line.Result.Parameters[1]));
+  EXPECT_TRUE(PoorlyDeterminedNames(line).empty());
+  EXPECT_EQ(RefinementReportLines(line)[3].rfind("Refined parameters", 0), 0u);
 }
 
 TEST(RefineReport, TooFewPointsGiveValuesWithoutErrors) {

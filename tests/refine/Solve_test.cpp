@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -79,6 +80,62 @@ TEST(Solve, RefusalsAndSkipsAreSummariesNotExceptions) {
   EXPECT_EQ(skipped.ReportLines,
             (std::vector<std::string>{std::string("Least squares refinement: skipped, ") +
                                       kLeastSquaresOnly}));
+}
+
+// sin(a*x) with a = 2 at x = 0, 0.25, ..., 20, from a = 2.6: a valley of its own.
+FitProblem FrequencyProblem() {
+  FitProblem problem{"sin(a*x)", {}, {{"a", 2.6}}};
+  for (int i = 0; i <= 80; ++i) problem.Data.Add(i / 4.0, std::sin(2 * (i / 4.0)), true);
+  return problem;
+}
+
+TEST(Solve, KeepsTheLowestRssOfEveryStartAndSaysWhichWon) {
+  FitOptions options;
+  options.SearchGlobally = false;
+  options.StartName = "the search's values";
+  options.OtherStarts = {{"a wrong count", {1, 2}}, {"the starting values", {2.1}}};
+  const FitSummary s = Solve(FrequencyProblem(), options);
+  EXPECT_EQ(s.Refined.Result.Status, RefineStatus::Converged);
+  EXPECT_NEAR(s.Refined.Result.Parameters[0], 2, 1e-12);
+  EXPECT_EQ(s.BestStart, "the starting values");
+  ASSERT_EQ(s.ReportLines.size(), 6u);
+  EXPECT_TRUE(
+      s.ReportLines[0].starts_with("Refined from the best of 2 starts: the starting values (RSS "))
+      << s.ReportLines[0];
+  EXPECT_NE(s.ReportLines[0].find("; the search's values RSS "), std::string::npos);
+  EXPECT_TRUE(s.ReportLines[1].starts_with("Least squares refinement: converged"));
+  // The fitted values and residuals are the winner's.
+  EXPECT_NEAR(s.Fitted[5], std::sin(2 * 1.25), 1e-12);
+
+  // A start in the same valley ties, and the earlier keeps it; the same start again is no
+  // second start at all.
+  options.OtherStarts = {{"the starting values", {2.55}}};
+  const FitSummary tie = Solve(FrequencyProblem(), options);
+  EXPECT_EQ(tie.BestStart, "the search's values");
+  options.OtherStarts = {{"the starting values", {2.6}}};
+  const FitSummary same = Solve(FrequencyProblem(), options);
+  EXPECT_TRUE(same.BestStart.empty());
+  EXPECT_TRUE(same.ReportLines[0].starts_with("Least squares refinement:"));
+}
+
+// (exp(-a*x)-exp(-b*x))/(b-a) from a = b divides 0 by 0 at every point: the start is moved by a
+// relative 1e-9, with or without the global search, and the fit goes on from there.
+TEST(Solve, AStartWhereTheModelFaultsIsMovedToAFinitePoint) {
+  FitProblem problem{"(exp(-a*x)-exp(-b*x))/(b-a)", {}, {{"a", 1}, {"b", 1}}};
+  for (int i = 1; i <= 40; ++i) {
+    const double x = i / 2.0;
+    problem.Data.Add(x, (std::exp(-0.3 * x) - std::exp(-1.2 * x)) / 0.9, true);
+  }
+  for (const bool global : {false, true}) {
+    FitOptions options;
+    options.SearchGlobally = global;
+    const FitSummary s = Solve(problem, options);
+    ASSERT_EQ(s.Refined.Result.Status, RefineStatus::Converged) << global;
+    std::vector<double> rates = s.Refined.Result.Parameters;
+    std::sort(rates.begin(), rates.end());
+    EXPECT_NEAR(rates[0], 0.3, 1e-8) << global;
+    EXPECT_NEAR(rates[1], 1.2, 1e-8) << global;
+  }
 }
 
 TEST(Solve, TheCurveAndItsBandAtAnyAbscissa) {

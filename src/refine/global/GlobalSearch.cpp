@@ -50,9 +50,12 @@ void LowerTo(std::atomic<double>& best, double value) {
   }
 }
 
-// A local fit may report NaN where the model faults (ModelRss and the linear solve give infinity
-// themselves); the search ranks that as no fit at all.
-double Finite(double rss) { return std::isfinite(rss) ? rss : kInfinity; }
+// A fit's own RSS may come from a projected or intermediate computation, where cancellation can
+// wipe out y (a - exp(b) with both huge): every candidate is ranked on the full model's RSS at its
+// parameters instead, infinite where the model faults there (a NaN fit as well).
+void Rerank(ResidualModel& model, LocalFitResult& fit) {
+  fit.Rss = ModelRss(model, fit.Parameters);
+}
 
 // Lower than best by more than rounding: the same minimum met again, or its mirror image (terms
 // swapped, signs that cancel), does not replace an earlier candidate.
@@ -281,7 +284,7 @@ class GlobalRun {
         record.Fit = candidate == kFromStart ? Local(*Models[worker], Start, Stop)
                                              : projected[worker]->Fit(SampleParameters[candidate],
                                                                       Stop, kProjectedIterations);
-        record.Fit.Rss = Finite(record.Fit.Rss);
+        Rerank(*Models[worker], record.Fit);
         record.Finished = true;
         if (i < plan.Needed) LowerTo(BestRss, record.Fit.Rss);  // one run ahead may be dropped
       };
@@ -395,7 +398,7 @@ class GlobalRun {
     const auto task = [&](int i, int worker) {
       if (Options.BeforeTask) Options.BeforeTask();
       finished[i].Fit = Local(*Models[worker], Fits[chosen[i]].Fit.Parameters, Stop);
-      finished[i].Fit.Rss = Finite(finished[i].Fit.Rss);
+      Rerank(*Models[worker], finished[i].Fit);
       finished[i].Finished = true;
       LowerTo(BestRss, finished[i].Fit.Rss);
     };

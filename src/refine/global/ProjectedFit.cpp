@@ -76,10 +76,12 @@ LocalFitResult ProjectedFit::Fit(std::span<const double> start, const std::atomi
                                  int maxIterations) {
   LocalFitResult result;
   Parameters.assign(start.begin(), start.end());
-  result.Rss = Projection.Solve(Parameters);
   // GSL's first residuals are at the start again: they are read from this solve.
-  Solved = std::isfinite(result.Rss);
+  Solved = std::isfinite(Projection.Solve(Parameters));
   result.Parameters = Parameters;
+  // The projection's own RSS can be far below the model's where the solved values cancel y out:
+  // the end is compared with the start's RSS in the full model.
+  result.Rss = Solved ? ModelRss(Model, Parameters) : std::numeric_limits<double>::infinity();
   const std::size_t m = Model.PointCount();
   const std::size_t q = Nonlinear.size();
   if (!std::isfinite(result.Rss) || q == 0 || m < q) {

@@ -66,7 +66,8 @@ FitStatistics ComputeStatistics(ResidualModel& model, const std::vector<std::str
   const int m = static_cast<int>(p.size());
   s.Points = n;
   s.Parameters = m;
-  s.Dof = n - m;
+  s.Rank = m;
+  s.Dof = DegreesOfFreedom(n, m);
   const bool linearised = at.Residuals.size() == static_cast<std::size_t>(n) &&
                           at.Jacobian.size() == static_cast<std::size_t>(n) * m;
   std::vector<double> values(n);
@@ -87,16 +88,19 @@ FitStatistics ComputeStatistics(ResidualModel& model, const std::vector<std::str
                  " parameters, N - p must be at least 1";
     return s;
   }
-  s.Sigma = std::sqrt(s.Rss / s.Dof);
-  if (s.RSquared) s.AdjustedRSquared = 1 - (1 - *s.RSquared) * (n - 1) / s.Dof;
-  s.TQuantile = gsl_cdf_tdist_Pinv(0.975, s.Dof);
-  if (s.Weighted) {
-    s.ReducedChiSquare = s.Rss / s.Dof;
-    if (absoluteSigma) {
-      s.ChiSquareQ = gsl_cdf_chisq_Q(s.Rss, s.Dof);
-      s.TQuantile = gsl_cdf_ugaussian_Pinv(0.975);
+  const auto perDegree = [&] {
+    s.Sigma = std::sqrt(s.Rss / s.Dof);
+    if (s.RSquared) s.AdjustedRSquared = 1 - (1 - *s.RSquared) * (n - 1) / s.Dof;
+    s.TQuantile = gsl_cdf_tdist_Pinv(0.975, s.Dof);
+    if (s.Weighted) {
+      s.ReducedChiSquare = s.Rss / s.Dof;
+      if (absoluteSigma) {
+        s.ChiSquareQ = gsl_cdf_chisq_Q(s.Rss, s.Dof);
+        s.TQuantile = gsl_cdf_ugaussian_Pinv(0.975);
+      }
     }
-  }
+  };
+  perDegree();
   if (m == 0) return s;
 
   // The Jacobian, read in place as GSL's matrix (its rows are row-major already), and the SVD
@@ -117,6 +121,13 @@ FitStatistics ComputeStatistics(ResidualModel& model, const std::vector<std::str
   svd.Decompose(scaled.get());
   const std::span<const double> norms = svd.Norms();
   auto inFree = [&](int j, int k) { return svd.Free(k) && std::fabs(svd.V(j, k)) > kFreeShare; };
+  // A direction the data leave free fits no part of the noise: it takes no degree of freedom.
+  s.Rank = 0;
+  for (int k = 0; k < m; ++k) s.Rank += svd.Free(k) ? 0 : 1;
+  if (s.Rank < m) {
+    s.Dof = DegreesOfFreedom(n, s.Rank);
+    perDegree();
+  }
 
   s.Errors.resize(m);
   bool fullRank = true;

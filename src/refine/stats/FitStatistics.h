@@ -11,6 +11,10 @@
 
 namespace orvelle::refine {
 
+// The one count of the statistics' degrees of freedom: the points less the rank of the Jacobian
+// (the directions of the parameters the data determine), which is the parameters' count where
+// the rank is full.
+inline int DegreesOfFreedom(int points, int rank) { return points - rank; }
 
 // The statistics at parameters p (model.ParameterCount() values) of model, whose parameters are
 // called names, from the exact Jacobian: from the residuals and the Jacobian at p where at holds
@@ -20,7 +24,9 @@ namespace orvelle::refine {
 // column to unit length), is not determined and gets a one-line reason; the others get the
 // covariance of the pseudo-inverse, which for a full-rank Jacobian is gsl_multifit_nlinear_covar's.
 // A weighted model gives the weighted figures, with the errors from its sigma alone where
-// absoluteSigma says so (see FitStatistics). Never throws.
+// absoluteSigma says so (see FitStatistics). The free directions take no degree of freedom: s,
+// the adjusted R-squared, the t quantile and the errors use N - rank (DegreesOfFreedom), N - p
+// where the rank is full or not known. Never throws.
 FitStatistics ComputeStatistics(ResidualModel& model, const std::vector<std::string>& names,
                                 std::span<const double> p, const Linearisation& at = {},
                                 bool absoluteSigma = false);

@@ -31,6 +31,10 @@
 // one names each start moved onto a bound, before the parameters; a fixed parameter's line reads
 // "b  =  2.00000000000000E+0000  fixed", one that ended on a bound has " at lower bound" (or
 // upper) after its interval, and a last line says what its standard error assumes.
+//
+// A line "    Warning: a and b are poorly determined (...)" follows the R-squared line where
+// PoorlyDeterminedNames names any; where the Jacobian's rank is below p, "N - p = 41" reads
+// "N - rank = 42 (rank 1 < p = 2)".
 namespace orvelle::refine {
 namespace {
 
@@ -78,12 +82,26 @@ void AppendLimitLines(const Refinement& refinement, std::vector<std::string>& li
   }
 }
 
+// "a", "a and b", "a, b and c".
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  }
+  return list;
+}
+
 std::string Fraction(const std::optional<double>& value) {
   return value ? FormatFixed(*value, 0, 6) : std::string("undefined");
 }
 
 std::string PointCounts(const FitStatistics& s) {
-  return "   N = " + FormatInteger(s.Points) + "   N - p = " + FormatInteger(s.Dof);
+  std::string counts = "   N = " + FormatInteger(s.Points);
+  if (s.Rank < s.Parameters) {  // the degrees of freedom are counted from the rank
+    return counts + "   N - rank = " + FormatInteger(s.Dof) + " (rank " + FormatInteger(s.Rank) +
+           " < p = " + FormatInteger(s.Parameters) + ")";
+  }
+  return counts + "   N - p = " + FormatInteger(s.Dof);
 }
 
 // The weighted fit's lines in place of the RSS line.
@@ -123,6 +141,11 @@ std::vector<std::string> RefinementReportLines(const Refinement& refinement) {
   if (s.Weighted) determination += "   Weighted R-squared = " + Fraction(s.WeightedRSquared);
   lines.push_back(determination);
   if (!s.NoErrors.empty()) lines.push_back("    No standard errors: " + s.NoErrors);
+  if (const std::vector<std::string> poor = PoorlyDeterminedNames(refinement); !poor.empty()) {
+    lines.push_back("    Warning: " + NameList(poor) + (poor.size() == 1 ? " is" : " are") +
+                    " poorly determined (standard error above the value, correlation above "
+                    "0.99): the fit may be near a degenerate limit of the model");
+  }
   AppendLimitLines(refinement, lines);
 
   lines.push_back(
