@@ -2,6 +2,7 @@
 
 #include "diagram/DataDiagram.h"
 #include "fit/ApproximationRun.h"
+#include "fit/ResidualPlot.h"
 #include "formula/ParamNumbering.h"
 
 namespace orvelle::app {
@@ -22,8 +23,7 @@ DiagramRecipe FitRecipe(const data::DataTable& table, fit::RunResult result) {
   return recipe;
 }
 
-void DrawRecipe(const DiagramRecipe& recipe, diagram::TDiagramImage& image,
-                fit::Session& session) {
+void DrawRecipe(const DiagramRecipe& recipe, diagram::TDiagramImage& image, fit::Session& session) {
   switch (recipe.What) {
     case DiagramRecipe::Kind::None:
       return;
@@ -41,7 +41,7 @@ void DrawRecipe(const DiagramRecipe& recipe, diagram::TDiagramImage& image,
     // as the starting values dialog makes, may have renumbered them).
     fit::RunResult run = *recipe.Run;
     run.Numbering = formula::CompileParameters(session.Engine(), run.FormulaText).Numbering;
-    fit::DrawRunResult(image, run, session.Engine());
+    fit::DrawRunPicture(image, run, session.Engine(), recipe.Residuals);
     return;
   }
   diagram::PlotDataPoints(image, recipe.Points);

@@ -28,6 +28,8 @@ struct DiagramRecipe {
   std::vector<DataPoint> Points;
   // Of a fit: the run's result, which the curve is drawn from.
   std::shared_ptr<const fit::RunResult> Run;
+  // Of a fit: the residual plot under the diagram, when the run has residuals to show.
+  bool Residuals = false;
 
   // A recipe that needs nothing but its kind (None, Cleared, Frame).
   static DiagramRecipe Only(Kind what) {
@@ -45,7 +47,6 @@ DiagramRecipe FitRecipe(const data::DataTable& table, fit::RunResult result);
 // Draws the recipe onto `image`, whatever its size, as the point display and the approximation
 // run draw it, with the session's formula engine and settings. Throws FloatFault where the
 // drawing faults, keeping what was drawn before.
-void DrawRecipe(const DiagramRecipe& recipe, diagram::TDiagramImage& image,
-                fit::Session& session);
+void DrawRecipe(const DiagramRecipe& recipe, diagram::TDiagramImage& image, fit::Session& session);
 
 }  // namespace orvelle::app

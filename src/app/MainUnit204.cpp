@@ -39,6 +39,7 @@
 #include "dialogs/DialogParameters.h"
 #include "dialogs/LabelSize.h"
 #include "dialogs/MessageBoxes.h"
+#include "fit/ResidualPlot.h"
 
 namespace orvelle::app {
 
@@ -218,9 +219,9 @@ void TForm1::BuildPictureSizeRow() {
   label->setVisible(false);
   pictureSizeRow_->setVisible(false);
   pictureSizeLabel_ = label;
-  connect(SaveDialog1, &QFileDialog::filterSelected, pictureSizeRow_, [this](const QString& filter) {
-    pictureSizeRow_->setEnabled(!filter.contains("*.svg"));
-  });
+  connect(
+      SaveDialog1, &QFileDialog::filterSelected, pictureSizeRow_,
+      [this](const QString& filter) { pictureSizeRow_->setEnabled(!filter.contains("*.svg")); });
 }
 
 // The captions read as always; "&" marks the letter that Alt, then the letter, chooses.
@@ -246,6 +247,9 @@ void TForm1::BuildMenu() {
   Epsilonvalue1 = Options1->addAction("&Options");
   SetParameters1 = Options1->addAction("Set &Parameters");
   SetParameters1->setEnabled(false);
+  ResidualPlot1 = Options1->addAction("Residual P&lot");
+  ResidualPlot1->setCheckable(true);
+  ResidualPlot1->setChecked(true);
   Sort1 = Options1->addMenu("So&rt");
   ByX1 = Sort1->addAction("By &X related with Y");
   ByY1 = Sort1->addAction("By &Y related with X");
@@ -269,8 +273,8 @@ void TForm1::BuildMenu() {
   StartApproximation1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
   Help2->setShortcut(QKeySequence(Qt::Key_F1));
   Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
-                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  Redo1->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 }
 
 void TForm1::BuildToolBar() {
@@ -319,6 +323,7 @@ void TForm1::ConnectCommands() {
   command(About1, &TForm1::About1Click);
   command(Undo1, &TForm1::Undo1Click);
   command(Redo1, &TForm1::Redo1Click);
+  connect(ResidualPlot1, &QAction::toggled, this, &TForm1::ResidualPlot1Toggled);
 
   // Each tool bar button calls the handler of its menu item.
   QAction* const buttonCommands[11] = {
@@ -392,6 +397,7 @@ void TForm1::FormCreate() {
       resize(client.width(), client.height() + menuBar()->sizeHint().height());
     }
     if (maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    ResidualPlot1->setChecked(ReadResidualPlot(store));
     ReadCalcSettings(store, Settings);
   });
 }
@@ -399,8 +405,8 @@ void TForm1::FormCreate() {
 void TForm1::FormClose() {
   RunCommand([this] {
     QSettings store(kOrganisation, kApplication);
-    WriteWindowSize(store, NormalClientSize(), QSize(kClientWidth, kClientHeight),
-                    isMaximized());
+    WriteWindowSize(store, NormalClientSize(), QSize(kClientWidth, kClientHeight), isMaximized());
+    WriteResidualPlot(store, ResidualPlot1->isChecked());
     WriteSettings(store, Edit1->text(), Settings);
   });
   QFile::remove(PrintFilePath());
@@ -455,12 +461,24 @@ void TForm1::FitDiagramToView() {
   // The run draws on the image it started with; it gets the new size once it has ended.
   if (running_ || DiagramImage1->size() == QSize(canvas_.Width(), canvas_.Height())) return;
   canvas_.Resize(DiagramImage1->width(), DiagramImage1->height());
+  RedrawDiagram();
+}
+
+void TForm1::RedrawDiagram() {
   try {
     DrawRecipe(recipe_, diagram_, session_);
   } catch (const FloatFault&) {
     // As when it was first drawn: what was drawn before the fault stays.
   }
   RefreshDiagram();
+}
+
+void TForm1::ResidualPlot1Toggled(bool shown) {
+  recipe_.Residuals = shown;
+  if (running_ || recipe_.What != DiagramRecipe::Kind::Fit || !fit::HasResidualPlot(*recipe_.Run)) {
+    return;
+  }
+  RedrawDiagram();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

@@ -74,6 +74,10 @@ class FitArgsParser {
       o_.settings.Refine = true;
       return std::nullopt;
     }
+    if (a == "--residuals") {
+      o_.residuals = true;
+      return std::nullopt;
+    }
     if (a == "--json") {
       o_.json = true;
       return std::nullopt;

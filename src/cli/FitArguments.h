@@ -11,7 +11,7 @@ namespace orvelle::cli {
 inline constexpr const char* kFitUsage =
     "Usage: orvelle-fit fit FILE --formula F [--criterion K] [--exactness E] [--msum]\n"
     "                       [--start NAME=VALUE ...] [--picture OUT.bmp|OUT.png]\n"
-    "                       [--max-seconds S] [--verbose] [--refine] [--json]\n"
+    "                       [--max-seconds S] [--verbose] [--refine [--residuals]] [--json]\n"
     "       \"--\" ends the options: FILE may come after it (a name that begins with \"-\", or\n"
     "       holds \"=\" and would follow --start).\n";
 
@@ -26,7 +26,8 @@ struct FitOptions {
   std::optional<std::string> formula;
   fit::CalcSettings settings;
   std::vector<StartValue> starts;
-  std::string picture;  // empty: no picture
+  std::string picture;     // empty: no picture
+  bool residuals = false;  // the picture shows the refinement's residuals under the fit
   std::optional<long double> maxSeconds;
   bool verbose = false;
   bool json = false;  // the results as one JSON object instead of the report

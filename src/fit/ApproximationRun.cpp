@@ -249,6 +249,8 @@ class ApproximationRun {
     Append(kReportR2 + FormatFixed(100.0L * (1.0L - s), 3, 3) + "%");
     Append(kReportIterations + FormatInteger(state_.IterationCount));
     Append(kReportSumCalls + FormatScientific(state_.SumCallCount));
+    // A newcomer copies the first block of values: say which ones count.
+    if (Refines()) Append(kReportSearchSuperseded);
     Append(kReportParameters);
     for (int i = 0; i < state_.FitParamCount; ++i) {
       Append(ParamName(i) + kReportNameSeparator + FormatScientific(state_.FitParams[i]));
@@ -268,10 +270,11 @@ class ApproximationRun {
   // it ends a search; another criterion skips both.
   void Refine() {
     refine::FitProblem problem{state_.FormulaText, std::move(precise_), {}};
+    if (problem.Data.HasSigma()) result_.Sigma = problem.Data.UsedPoints().Sigma;
     for (int i = 0; i < state_.FitParamCount; ++i) {
       problem.Parameters.push_back({ParamName(i), ToDouble(state_.FitParams[i])});
     }
-    if (p_.Settings.CriterionIndex != kLeastSquaresCriterion) {
+    if (!Refines()) {
       result_.Refined = refine::SkipSolve(problem, refine::kLeastSquaresOnly);
     } else {
       refine::FitOptions options;
@@ -300,6 +303,11 @@ class ApproximationRun {
     for (const std::string& line : result_.Refined->ReportLines) Append(line);
   }
 
+  // Whether the refinement stage fits after the search (rather than being skipped).
+  bool Refines() const {
+    return p_.Settings.Refine && p_.Settings.CriterionIndex == kLeastSquaresCriterion;
+  }
+
   // Appends a line to the report and keeps it in the result.
   void Append(const std::string& line) {
     ui_.AppendMemoLine(line);
@@ -311,9 +319,7 @@ class ApproximationRun {
     result_.Messages.push_back(text);
   }
 
-  std::string ParamName(int i) const {
-    return FitParamName(state_, engine_.ParamTable, i);
-  }
+  std::string ParamName(int i) const { return FitParamName(state_, engine_.ParamTable, i); }
 
   std::string General(long double value) const {
     return FormatGeneral(value, ui_.DecimalSeparator());

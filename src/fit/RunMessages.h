@@ -41,6 +41,9 @@ inline constexpr const char* kReportR2 = "    R^2=";
 inline constexpr const char* kReportIterations = "    Iterations = ";
 inline constexpr const char* kReportSumCalls = "    Uses function \"Sum\" = ";
 inline constexpr const char* kReportParameters = "Parameters:";
+// Above the search's parameters when a least-squares refinement follows them.
+inline constexpr const char* kReportSearchSuperseded =
+    "Search values (superseded by the refined values below, when improved):";
 inline constexpr const char* kReportNameSeparator = " = ";
 
 inline constexpr const char* kRunSound = "ok.wav";

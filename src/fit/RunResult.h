@@ -37,6 +37,9 @@ struct RunResult {
   // The refinement, when the run reached it with Refine on (its reason says why it was skipped
   // where it was).
   std::optional<refine::FitSummary> Refined;
+  // The standard deviations of y at the refinement's points (NaN where a point has none); empty
+  // when the data give none. The residual plot draws its error bars from them.
+  std::vector<double> Sigma;
   // The report lines the run appended, and the messages it showed, in order.
   std::vector<std::string> ReportLines;
   std::vector<std::string> Messages;

@@ -44,6 +44,7 @@ class TForm1TestAccess {
         Edit1Menu(form.Edit1Menu),
         Undo1(form.Undo1),
         Redo1(form.Redo1),
+        ResidualPlot1(form.ResidualPlot1),
         OpenDialog1(form.OpenDialog1),
         SaveDialog1(form.SaveDialog1),
         form_(form) {}
@@ -87,6 +88,7 @@ class TForm1TestAccess {
   QMenu* const Edit1Menu;
   QAction* const Undo1;
   QAction* const Redo1;
+  QAction* const ResidualPlot1;
   QFileDialog* const OpenDialog1;
   QFileDialog* const SaveDialog1;
 
