@@ -26,6 +26,14 @@ std::optional<double> SigmaAt(std::span<const double> sigma, std::size_t i) {
   return sigma[i];
 }
 
+// The axis's half range for residuals reaching `reach`: rounded up to two significant digits and
+// held exactly as the axis holds it, so that its middle tick is 0 and its labels read plainly.
+double TickReach(double reach) {
+  const double unit = std::pow(10.0, std::floor(std::log10(reach)) - 1);
+  const double rounded = std::ceil(reach / unit) * unit;
+  return ToDouble(Real6(std::isfinite(rounded) && rounded > 0 ? rounded : reach));
+}
+
 }  // namespace
 
 bool HasResidualPlot(const RunResult& result) {
@@ -50,7 +58,7 @@ void DrawResidualPlot(diagram::TDiagramImage& image, const refine::FitSummary& s
   }
   // A perfect fit still gets a scale to draw its zero line on.
   if (!(reach > 0) || !std::isfinite(reach)) reach = 1;
-  reach *= kResidualHeadroom;
+  reach = TickReach(reach * kResidualHeadroom);
 
   image.XMin = ToDouble(extents.XMin);
   image.XMax = ToDouble(extents.XMax);
