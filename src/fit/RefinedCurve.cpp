@@ -78,10 +78,14 @@ TColor BandColor(TColor curve) {
 
 namespace {
 
+// The room beyond the curve and band on a side that grows, as a share of the new y range.
+constexpr double kCoverRoom = 0.03;
+
 // Widens the y extents of a diagram whose axes are still to be drawn so that they cover the
-// samples' curve and band too: a parabola's minimum or the band's upper line would otherwise lie
-// outside the data's range and be left out. Each side grows by at most the data's own y range,
-// so that a band that explodes where the fit is poorly determined leaves the data readable.
+// samples' curve and band too, with a little room: a parabola's minimum or the band's upper line
+// would otherwise lie outside the data's range and be left out. Each side grows by at most the
+// data's own y range, so that a band that explodes where the fit is poorly determined leaves the
+// data readable.
 void CoverSamples(diagram::TDiagramImage& image, std::span<const CurveSamples::Sample> samples) {
   const double low = image.YMin, high = image.YMax;
   const double range = high - low;
@@ -94,8 +98,10 @@ void CoverSamples(diagram::TDiagramImage& image, std::span<const CurveSamples::S
     lowest = std::min(lowest, *s.Point.Y - half);
     highest = std::max(highest, *s.Point.Y + half);
   }
-  image.YMin = std::max(lowest, low - range);
-  image.YMax = std::min(highest, high + range);
+  // A side that grows gets a little room more, so that the band does not run along the axis.
+  const double room = kCoverRoom * (highest - lowest);
+  if (lowest < low) image.YMin = std::max(lowest - room, low - range);
+  if (highest > high) image.YMax = std::min(highest + room, high + range);
 }
 
 }  // namespace

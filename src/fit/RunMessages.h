@@ -43,7 +43,7 @@ inline constexpr const char* kReportSumCalls = "    Uses function \"Sum\" = ";
 inline constexpr const char* kReportParameters = "Parameters:";
 // Above the search's parameters when a least-squares refinement follows them.
 inline constexpr const char* kReportSearchSuperseded =
-    "Search values (superseded by the refined values below, when improved):";
+    "Search values (the refined values below supersede them):";
 inline constexpr const char* kReportNameSeparator = " = ";
 
 inline constexpr const char* kRunSound = "ok.wav";

@@ -69,9 +69,11 @@ TEST(RefinedExtentsTest, YAxisCoversTheRefinedCurveAndItsBand) {
   // The curve is sampled once per pixel column, which may miss the vertex by a little.
   EXPECT_LE(run.image.YMin, *low.Y - *low.HalfWidth + 1e-3);
   EXPECT_GE(run.image.YMax, *high.Y + *high.HalfWidth);
-  // No more than each side's need: the lowest and highest samples are on the band.
-  EXPECT_GT(run.image.YMin, *low.Y - *low.HalfWidth - 0.05);
-  EXPECT_LT(run.image.YMax, *high.Y + *high.HalfWidth + 0.05);
+  // No more than each side's need and a little room: three hundredths of the range.
+  const double range = run.image.YMax - run.image.YMin;
+  EXPECT_GT(run.image.YMin, *low.Y - *low.HalfWidth - 0.035 * range);
+  EXPECT_LT(run.image.YMax, *high.Y + *high.HalfWidth + 0.035 * range);
+  EXPECT_LT(run.image.YMin, *low.Y - *low.HalfWidth - 0.02 * range);
   // The band's lower line shows under the curve's minimum, in the picture.
   const QColor band = diagram::CanvasQColor(BandColor(diagram::clBlue));
   const int column = run.image.XToPixel(vertexX);
