@@ -37,15 +37,15 @@ class CurveSamples {
 
   void Rewind() { next_ = 0; }
 
-  // Evaluates the curve and its band at all of abscissas at once, in the order the passes ask
-  // for them. Where the model or a slope faults at one of them, the samples are left to be
-  // computed one by one.
+  // Evaluates the curve and its band at all of abscissas, in the order the passes ask for them:
+  // at once, or one by one where the model or a slope faults at one of them.
   void Precompute(std::span<const Real6> abscissas) {
     std::vector<double> x;
     for (const Real6 u : abscissas) x.push_back(ToDouble(u));
     const std::optional<std::vector<refine::CurvePoint>> points = curve_.AtAll(x);
-    if (!points) return;
-    for (std::size_t i = 0; i < x.size(); ++i) samples_.push_back({abscissas[i], (*points)[i]});
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      samples_.push_back({abscissas[i], points ? (*points)[i] : curve_.At(x[i])});
+    }
   }
 
   Sample At(Real6 x) {

@@ -72,6 +72,10 @@ TEST_F(ResidualViewTest, PicturesOfEveryKindIncludeTheShownPlot) {
   form_->WritePictureTo(PathOf("same.bmp"), diagram::PictureFormat::Bitmap);
   EXPECT_EQ(QImage(PathOf("same.bmp")).convertToFormat(QImage::Format_RGB32), canvas_->Image());
 
+  // The least size the dialog offers still gives a picture.
+  form_->WritePictureTo(PathOf("tiny.png"), diagram::PictureFormat::Png, QSize(16, 16));
+  EXPECT_EQ(QImage(PathOf("tiny.png")).size(), QSize(16, 16));
+
   controls_->ResidualPlot1->trigger();
   form_->WritePictureTo(PathOf("plain.svg"), diagram::PictureFormat::Svg);
   EXPECT_FALSE(ReadFile(PathOf("plain.svg")).contains(">y-F</text>"));
