@@ -23,7 +23,8 @@ DiagramRecipe FitRecipe(const data::DataTable& table, fit::RunResult result) {
   return recipe;
 }
 
-void DrawRecipe(const DiagramRecipe& recipe, diagram::TDiagramImage& image, fit::Session& session) {
+void DrawRecipe(const DiagramRecipe& recipe, diagram::TDiagramImage& image,
+                fit::Session& session) {
   switch (recipe.What) {
     case DiagramRecipe::Kind::None:
       return;

@@ -47,6 +47,7 @@ DiagramRecipe FitRecipe(const data::DataTable& table, fit::RunResult result);
 // Draws the recipe onto `image`, whatever its size, as the point display and the approximation
 // run draw it, with the session's formula engine and settings. Throws FloatFault where the
 // drawing faults, keeping what was drawn before.
-void DrawRecipe(const DiagramRecipe& recipe, diagram::TDiagramImage& image, fit::Session& session);
+void DrawRecipe(const DiagramRecipe& recipe, diagram::TDiagramImage& image,
+                fit::Session& session);
 
 }  // namespace orvelle::app

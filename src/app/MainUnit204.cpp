@@ -219,9 +219,9 @@ void TForm1::BuildPictureSizeRow() {
   label->setVisible(false);
   pictureSizeRow_->setVisible(false);
   pictureSizeLabel_ = label;
-  connect(
-      SaveDialog1, &QFileDialog::filterSelected, pictureSizeRow_,
-      [this](const QString& filter) { pictureSizeRow_->setEnabled(!filter.contains("*.svg")); });
+  connect(SaveDialog1, &QFileDialog::filterSelected, pictureSizeRow_, [this](const QString& filter) {
+    pictureSizeRow_->setEnabled(!filter.contains("*.svg"));
+  });
 }
 
 // The captions read as always; "&" marks the letter that Alt, then the letter, chooses.
@@ -273,8 +273,8 @@ void TForm1::BuildMenu() {
   StartApproximation1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
   Help2->setShortcut(QKeySequence(Qt::Key_F1));
   Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  Redo1->setShortcuts(
-      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 }
 
 void TForm1::BuildToolBar() {
@@ -405,7 +405,8 @@ void TForm1::FormCreate() {
 void TForm1::FormClose() {
   RunCommand([this] {
     QSettings store(kOrganisation, kApplication);
-    WriteWindowSize(store, NormalClientSize(), QSize(kClientWidth, kClientHeight), isMaximized());
+    WriteWindowSize(store, NormalClientSize(), QSize(kClientWidth, kClientHeight),
+                    isMaximized());
     WriteResidualPlot(store, ResidualPlot1->isChecked());
     WriteSettings(store, Edit1->text(), Settings);
   });

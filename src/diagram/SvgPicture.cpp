@@ -40,9 +40,9 @@ class PainterCanvas : public Canvas {
     FinishPath();
     const RectangleGeometry shape(x1, y1, x2, y2, Pen());
     if (shape.Filled(Brush())) {
-      painter_.fillRect(
-          QRectF(shape.Left, shape.Top, shape.FillRight - shape.Left, shape.FillBottom - shape.Top),
-          CanvasQColor(Brush().Color));
+      painter_.fillRect(QRectF(shape.Left, shape.Top, shape.FillRight - shape.Left,
+                               shape.FillBottom - shape.Top),
+                        CanvasQColor(Brush().Color));
     }
     if (!shape.HasOutline()) return;
     if (shape.OutlineIsBand()) {

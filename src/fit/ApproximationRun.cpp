@@ -319,7 +319,9 @@ class ApproximationRun {
     result_.Messages.push_back(text);
   }
 
-  std::string ParamName(int i) const { return FitParamName(state_, engine_.ParamTable, i); }
+  std::string ParamName(int i) const {
+    return FitParamName(state_, engine_.ParamTable, i);
+  }
 
   std::string General(long double value) const {
     return FormatGeneral(value, ui_.DecimalSeparator());

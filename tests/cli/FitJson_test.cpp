@@ -155,8 +155,8 @@ TEST_F(FitJsonTest, EveryPointOfALargeFileIsFitted) {
   for (int i = 0; i < 1000; ++i) {
     text += std::to_string(i) + " " + std::to_string(3 * i + 1 + (i % 3) * 0.125) + " Ok\n";
   }
-  const ToolResult r =
-      RunTool({"fit", WriteBytes("large.txt", text), "--formula", "a*x+b", "--refine", "--json"});
+  const ToolResult r = RunTool({"fit", WriteBytes("large.txt", text), "--formula", "a*x+b",
+                                "--refine", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const Json j = Json::parse(r.out);
   EXPECT_EQ(j["points"], 1000);

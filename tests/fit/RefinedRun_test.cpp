@@ -66,9 +66,8 @@ TEST(RefinedRunTest, StraightLineGetsItsClosedFormFitErrorsAndRSquared) {
   EXPECT_EQ(Lines(on.ui.memo.begin(), on.ui.memo.begin() + search.size()), search);
   const Lines section(on.ui.memo.begin() + search.size(), on.ui.memo.end());
   ASSERT_EQ(section.size(), 7u);
-  EXPECT_TRUE(
-      section[0].starts_with("Starting values by global search: 1 sample over 0 nonlinear "
-                             "parameters, "))
+  EXPECT_TRUE(section[0].starts_with("Starting values by global search: 1 sample over 0 nonlinear "
+                                     "parameters, "))
       << section[0];
   EXPECT_TRUE(section[1].starts_with("Least squares refinement: converged after ")) << section[1];
   EXPECT_EQ(section[2], "    RSS =  1.42261904761905E-0001   s =  1.89E-0001   N = 6   N - p = 4");
@@ -228,7 +227,8 @@ TEST(RefinedRunTest, StopEndsTheRefinementAndKeepsTheSearchsValues) {
             b.ui.memo.end());
   const refine::Refinement& r = *b.Refinement();
   EXPECT_EQ(r.Result.Status, refine::RefineStatus::Stopped);
-  EXPECT_EQ(r.Result.Parameters[0], ToDouble(b.state.FitParams[0]));
+  EXPECT_EQ(r.Result.Parameters[0],
+            ToDouble(b.state.FitParams[0]));
   ASSERT_TRUE(r.Statistics);  // the errors at the search's values
   EXPECT_TRUE(r.Statistics->Errors[0].StdError);
   EXPECT_EQ(b.ui.statuses.back(), kStatusEntering);
