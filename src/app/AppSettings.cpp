@@ -83,4 +83,16 @@ void WriteWindowSize(QSettings& store, QSize size, QSize formSize, bool maximize
   }
 }
 
+bool ReadResidualPlot(const QSettings& store) {
+  return TextValue(store, kResidualPlotKey, "1").trimmed() != "0";
+}
+
+void WriteResidualPlot(QSettings& store, bool shown) {
+  if (shown) {
+    store.remove(kResidualPlotKey);
+  } else {
+    store.setValue(kResidualPlotKey, "0");
+  }
+}
+
 }  // namespace orvelle::app

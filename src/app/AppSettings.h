@@ -24,6 +24,7 @@ inline constexpr const char* kRefineKey = "Refine";
 inline constexpr const char* kAbsoluteSigmaKey = "AbsoluteSigma";
 inline constexpr const char* kWindowSizeKey = "WindowSize";
 inline constexpr const char* kWindowMaximizedKey = "WindowMaximized";
+inline constexpr const char* kResidualPlotKey = "ResidualPlot";
 
 inline constexpr const char* kDefaultFunction = "a*sqr(x)+b*x+c";
 inline constexpr const char* kDefaultExectness = "1e-12";
@@ -53,5 +54,11 @@ std::optional<QSize> ReadWindowSize(const QSettings& store, bool& maximized);
 // not maximised both values are removed, so that the settings read as before. Flushed by
 // WriteSettings.
 void WriteWindowSize(QSettings& store, QSize size, QSize formSize, bool maximized);
+
+// Whether the residual plot shows under a refined fit: on unless "0" is kept.
+bool ReadResidualPlot(const QSettings& store);
+// Keeps "0" when the residual plot is off; on, the value is removed, so that the settings read
+// as before. Flushed by WriteSettings.
+void WriteResidualPlot(QSettings& store, bool shown);
 
 }  // namespace orvelle::app

@@ -2,6 +2,7 @@
 
 #include "diagram/DataDiagram.h"
 #include "fit/ApproximationRun.h"
+#include "fit/ResidualPlot.h"
 #include "formula/ParamNumbering.h"
 
 namespace orvelle::app {
@@ -41,7 +42,7 @@ void DrawRecipe(const DiagramRecipe& recipe, diagram::TDiagramImage& image, fit:
     // as the starting values dialog makes, may have renumbered them).
     fit::RunResult run = *recipe.Run;
     run.Numbering = formula::CompileParameters(session.Engine(), run.FormulaText).Numbering;
-    fit::DrawRunResult(image, run, session.Engine());
+    fit::DrawRunPicture(image, run, session.Engine(), recipe.Residuals);
     return;
   }
   if (!recipe.Sigma.empty()) diagram::PlotErrorBars(image, recipe.Points, recipe.Sigma);

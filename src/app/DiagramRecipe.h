@@ -30,6 +30,8 @@ struct DiagramRecipe {
   std::vector<double> Sigma;
   // Of a fit: the run's result, which the curve is drawn from.
   std::shared_ptr<const fit::RunResult> Run;
+  // Of a fit: the residual plot under the diagram, when the run has residuals to show.
+  bool Residuals = false;
 
   // A recipe that needs nothing but its kind (None, Cleared, Frame).
   static DiagramRecipe Only(Kind what) {

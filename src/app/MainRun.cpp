@@ -15,6 +15,7 @@
 #include "dialogs/DialogParameters.h"
 #include "dialogs/ParameterLimitsPanel.h"
 #include "fit/ApproximationRun.h"
+#include "fit/ResidualPlot.h"
 #include "formula/FormulaCheck.h"
 #include "formula/ParamNumbering.h"
 #include "formula/Scanner.h"
@@ -50,6 +51,12 @@ void TForm1::RunApproximation() {
   // it started with.
   recipe_ = result.Reported() ? FitRecipe(Table, std::move(result))
                               : DiagramRecipe::Only(DiagramRecipe::Kind::Frame);
+  recipe_.Residuals = ResidualPlot1->isChecked();
+  // The run drew the fit alone; its residuals go under it.
+  if (recipe_.What == DiagramRecipe::Kind::Fit && recipe_.Residuals &&
+      fit::HasResidualPlot(*recipe_.Run)) {
+    RedrawDiagram();
+  }
   SetRunning(false);
 }
 

@@ -39,6 +39,7 @@
 #include "dialogs/DialogParameters.h"
 #include "dialogs/LabelSize.h"
 #include "dialogs/MessageBoxes.h"
+#include "fit/ResidualPlot.h"
 
 namespace orvelle::app {
 
@@ -248,6 +249,9 @@ void TForm1::BuildMenu() {
   Epsilonvalue1 = Options1->addAction("&Options");
   SetParameters1 = Options1->addAction("Set &Parameters");
   SetParameters1->setEnabled(false);
+  ResidualPlot1 = Options1->addAction("Residual P&lot");
+  ResidualPlot1->setCheckable(true);
+  ResidualPlot1->setChecked(true);
   Sort1 = Options1->addMenu("So&rt");
   ByX1 = Sort1->addAction("By &X related with Y");
   ByY1 = Sort1->addAction("By &Y related with X");
@@ -329,6 +333,7 @@ void TForm1::ConnectCommands() {
   connect(&StringGrid1->Model(), &QAbstractItemModel::columnsInserted, this, sigmaShown);
   connect(&StringGrid1->Model(), &QAbstractItemModel::columnsRemoved, this, sigmaShown);
   sigmaShown();
+  connect(ResidualPlot1, &QAction::toggled, this, &TForm1::ResidualPlot1Toggled);
 
   // Each tool bar button calls the handler of its menu item.
   QAction* const buttonCommands[11] = {
@@ -402,6 +407,7 @@ void TForm1::FormCreate() {
       resize(client.width(), client.height() + menuBar()->sizeHint().height());
     }
     if (maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    ResidualPlot1->setChecked(ReadResidualPlot(store));
     ReadCalcSettings(store, Settings);
   });
 }
@@ -411,6 +417,7 @@ void TForm1::FormClose() {
     QSettings store(kOrganisation, kApplication);
     WriteWindowSize(store, NormalClientSize(), QSize(kClientWidth, kClientHeight),
                     isMaximized());
+    WriteResidualPlot(store, ResidualPlot1->isChecked());
     WriteSettings(store, Edit1->text(), Settings);
   });
   QFile::remove(PrintFilePath());
@@ -465,12 +472,24 @@ void TForm1::FitDiagramToView() {
   // The run draws on the image it started with; it gets the new size once it has ended.
   if (running_ || DiagramImage1->size() == QSize(canvas_.Width(), canvas_.Height())) return;
   canvas_.Resize(DiagramImage1->width(), DiagramImage1->height());
+  RedrawDiagram();
+}
+
+void TForm1::RedrawDiagram() {
   try {
     DrawRecipe(recipe_, diagram_, session_);
   } catch (const FloatFault&) {
     // As when it was first drawn: what was drawn before the fault stays.
   }
   RefreshDiagram();
+}
+
+void TForm1::ResidualPlot1Toggled(bool shown) {
+  recipe_.Residuals = shown;
+  if (running_ || recipe_.What != DiagramRecipe::Kind::Fit || !fit::HasResidualPlot(*recipe_.Run)) {
+    return;
+  }
+  RedrawDiagram();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

@@ -164,6 +164,10 @@ class TForm1 : public QMainWindow {
   // Gives the diagram's image the view's size and draws its picture again at that size (after
   // a run, not during one).
   void FitDiagramToView();
+  // Draws the diagram's picture again at its size, as the recipe says.
+  void RedrawDiagram();
+  // The residual plot switched on or off: the picture follows.
+  void ResidualPlot1Toggled(bool shown);
   // A recorded table edit: the next undo step, and "+" already filled in.
   void TableEdited();
   // A data file was read or written: its folder is where the file dialogs start.
@@ -237,6 +241,8 @@ class TForm1 : public QMainWindow {
   QAction* ByX1 = nullptr;
   QAction* ByY1 = nullptr;
   QAction* ByXY1 = nullptr;
+  // "Residual Plot": the refinement's residuals under the diagram (on at first).
+  QAction* ResidualPlot1 = nullptr;
   QAction* Help2 = nullptr;
   QAction* Readme1 = nullptr;
   QAction* FunctionsforMinimization1 = nullptr;

@@ -94,6 +94,10 @@ class FitArgsParser {
       o_.settings.AbsoluteSigma = true;
       return std::nullopt;
     }
+    if (a == "--residuals") {
+      o_.residuals = true;
+      return std::nullopt;
+    }
     if (a == "--json") {
       o_.json = true;
       return std::nullopt;

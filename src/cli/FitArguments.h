@@ -11,8 +11,8 @@ namespace orvelle::cli {
 inline constexpr const char* kFitUsage =
     "Usage: orvelle-fit fit FILE --formula F [--criterion K] [--exactness E] [--msum]\n"
     "                       [--start NAME=VALUE ...] [--picture OUT.bmp|OUT.png]\n"
-    "                       [--max-seconds S] [--verbose] [--refine] [--absolute-sigma]\n"
-    "                       [--json] [--threads N]\n"
+    "                       [--max-seconds S] [--verbose] [--refine [--residuals]]\n"
+    "                       [--absolute-sigma] [--json] [--threads N]\n"
     "                       [--fix NAME=VALUE ...] [--bound NAME=LOW:HIGH ...]\n"
     "       --fix holds a parameter at VALUE, --bound keeps it between LOW and HIGH (either\n"
     "       may be left out: a=0: or c=:10); both take effect only with --refine.\n"
@@ -30,7 +30,8 @@ struct FitOptions {
   std::optional<std::string> formula;
   fit::CalcSettings settings;
   std::vector<StartValue> starts;
-  std::string picture;  // empty: no picture
+  std::string picture;     // empty: no picture
+  bool residuals = false;  // the picture shows the refinement's residuals under the fit
   std::optional<long double> maxSeconds;
   bool verbose = false;
   bool json = false;  // the results as one JSON object instead of the report

@@ -24,6 +24,7 @@
 #include "diagram/RecordingCanvas.h"
 #include "fit/ApproximationRun.h"
 #include "fit/RunMessages.h"
+#include "fit/ResidualPlot.h"
 #include "fit/RunUi.h"
 #include "fit/Session.h"
 #include "formula/FormulaCheck.h"
@@ -231,6 +232,11 @@ int RunFit(const std::vector<std::string>& args) {
     interrupted = 0;
     const ScopedSignalAction interruptGuard(SIGINT, OnInterrupt, SA_RESETHAND);
     const fit::RunResult result = fit::UpDateDiagram(*o.formula, parts);
+    // The run drew the fit alone: drawn again with the residuals under it.
+    if (parts.DrawsDiagram && o.residuals && result.Reported() && fit::HasResidualPlot(result)) {
+      canvas.ClearCalls();
+      fit::DrawRunPicture(session.Diagram(), result, session.Engine(), true);
+    }
     exitCode = result.Reported() ? kExitOk : kExitError;
     if (result.Reported() && o.json) ui.Write(FitResultsJson(result));
   } catch (const FloatFault& fault) {

@@ -61,6 +61,7 @@ void Canvas::MoveTo(int x, int y) {
 void Canvas::LineTo(int x, int y) {
   Touch();
   DoLineTo(penX_, penY_, x, y);
+  exactHint_.reset();
   penX_ = x;
   penY_ = y;
 }

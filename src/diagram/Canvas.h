@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace orvelle::diagram {
@@ -59,6 +60,13 @@ struct CanvasFont {
   bool operator==(const CanvasFont&) const = default;
 };
 
+// A line's ends before they were rounded to pixels, in pixel units (pixel k spans k to k + 1
+// less its half: the pixel the raster paints is the nearest integer).
+struct ExactLine {
+  double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  bool operator==(const ExactLine&) const = default;
+};
+
 // The drawing surface of the diagram: the pen, brush and font settings, a current position and
 // four drawing operations with the meanings the diagram relies on. The settings live here; a
 // concrete canvas only paints (or records) the operations through the protected hooks.
@@ -101,6 +109,11 @@ class Canvas {
   // the pen's width; with a one-pixel pen it paints nothing. While the brush is solid, the gaps
   // of dotted and dashed pens are painted in the brush colour.
   void LineTo(int x, int y);
+  // Gives the next LineTo its exact ends: a vector picture draws it through them, so that a
+  // curve drawn as joined segments is a smooth path; a raster paints its pixels as ever. Only
+  // the next LineTo uses it.
+  void HintExactLine(const ExactLine& line) { exactHint_ = line; }
+  const std::optional<ExactLine>& ExactHint() const { return exactHint_; }
   // Outlines with the pen and fills the inside with the brush, covering columns x1 to x2 - 1 and
   // rows y1 to y2 - 1.
   void Rectangle(int x1, int y1, int x2, int y2);
@@ -132,6 +145,7 @@ class Canvas {
   CanvasFont font_;
   int penX_ = 0;
   int penY_ = 0;
+  std::optional<ExactLine> exactHint_;
 };
 
 }  // namespace orvelle::diagram

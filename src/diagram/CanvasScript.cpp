@@ -162,6 +162,7 @@ void Replay(const CanvasScript& script, Canvas& canvas) {
         break;
       case CanvasOp::LineTo:
         // The line starts where the previous operation left the pen, as it did when recorded.
+        if (call.Exact) canvas.HintExactLine(*call.Exact);
         canvas.LineTo(call.X2, call.Y2);
         break;
       case CanvasOp::Rectangle:

@@ -23,7 +23,8 @@ struct CanvasScript {
 // The drawing a recording canvas holds.
 CanvasScript ScriptOf(const RecordingCanvas& canvas);
 
-// The script as text, one operation a line, for another process to read back.
+// The script as text, one operation a line, for another process to read back. The exact ends of
+// lines stay out: the process paints pixels, which they do not change.
 std::string WriteCanvasScript(const CanvasScript& script);
 
 // Reads what WriteCanvasScript wrote; nothing for a malformed or cut-off text.

@@ -83,6 +83,14 @@ std::int32_t TDiagramImage::YToPixel(Real6 y) const {
   return RoundToInt32(plotRect_.Bottom - (static_cast<long double>(y) - YMin) * yScale_);
 }
 
+double TDiagramImage::ExactXPixel(Real6 x) const {
+  return static_cast<double>((static_cast<long double>(x) - XMin) * xScale_ + plotRect_.Left);
+}
+
+double TDiagramImage::ExactYPixel(Real6 y) const {
+  return static_cast<double>(plotRect_.Bottom - (static_cast<long double>(y) - YMin) * yScale_);
+}
+
 TDiagramImage::PixelBounds TDiagramImage::PlotPixelBounds() const {
   return {XToPixel(XMin), XToPixel(XMax), YToPixel(YMax), YToPixel(YMin)};
 }

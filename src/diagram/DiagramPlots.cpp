@@ -21,10 +21,11 @@ std::size_t FirstPoints(const PointSource& points, std::int32_t n) {
 
 }  // namespace
 
-void TDiagramImage::DrawSegmentInside(Pixel p, Pixel q) {
+void TDiagramImage::DrawSegmentInside(Pixel p, Pixel q, const ExactLine* exact) {
   if (!segmentBounds_) segmentBounds_ = PlotPixelBounds();
   if (segmentBounds_->Contains(p.X, p.Y) && segmentBounds_->Contains(q.X, q.Y)) {
     canvas_.MoveTo(p.X, p.Y);
+    if (exact) canvas_.HintExactLine(*exact);
     canvas_.LineTo(q.X, q.Y);
   }
 }
@@ -81,19 +82,27 @@ void TDiagramImage::ForEachAbscissa(Visit&& visit) const {
 
 void TDiagramImage::GraphFunction(const GraphCallable& F) {
   PrepareDiagram();
+  struct Sample {
+    Pixel At;
+    double ExactX, ExactY;
+  };
   // A sample where the curve is undefined, or lies too far off to map, is a gap in the curve.
-  const auto sample = [&](Real6 u) -> std::optional<Pixel> {
+  const auto sample = [&](Real6 u) -> std::optional<Sample> {
     const std::int32_t x = XToPixel(u);
     try {
-      return Pixel{x, YToPixel(F(u))};
+      const Real6 y = F(u);
+      return Sample{{x, YToPixel(y)}, ExactXPixel(u), ExactYPixel(y)};
     } catch (const FloatFault&) {
       return std::nullopt;
     }
   };
-  std::optional<Pixel> p;
+  std::optional<Sample> p;
   ForEachAbscissa([&](Real6 u) {
-    const std::optional<Pixel> q = sample(u);
-    if (p && q) DrawSegmentInside(*p, *q);
+    const std::optional<Sample> q = sample(u);
+    if (p && q) {
+      const ExactLine exact{p->ExactX, p->ExactY, q->ExactX, q->ExactY};
+      DrawSegmentInside(p->At, q->At, &exact);
+    }
     p = q;
   });
 }

@@ -18,7 +18,8 @@ void RecordingCanvas::DoTextOut(int x, int y, const std::string& text) {
 
 void RecordCall(std::vector<CanvasCall>& calls, const Canvas& canvas, CanvasOp op, int x1, int y1,
                 int x2, int y2, const std::string& text) {
-  calls.push_back(CanvasCall{op, x1, y1, x2, y2, text, canvas.Pen(), canvas.Brush(), canvas.Font()});
+  calls.push_back(CanvasCall{op, x1, y1, x2, y2, text, canvas.Pen(), canvas.Brush(), canvas.Font(),
+                             op == CanvasOp::LineTo ? canvas.ExactHint() : std::nullopt});
 }
 
 }  // namespace orvelle::diagram

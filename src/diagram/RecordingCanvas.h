@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct CanvasCall {
   CanvasPen Pen;
   CanvasBrush Brush;
   CanvasFont Font;
+  // Of a LineTo: its exact ends, when the drawing gave them (Canvas::HintExactLine).
+  std::optional<ExactLine> Exact;
 };
 
 // Appends the operation to calls with the settings canvas has in force for it.

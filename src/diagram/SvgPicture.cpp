@@ -2,9 +2,14 @@
 
 #include <QBuffer>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <span>
 
 #include "diagram/PaintRules.h"
 #include "diagram/RasterCanvas.h"
@@ -23,10 +28,16 @@ class PainterCanvas : public Canvas {
 
   void DoLineTo(int x1, int y1, int x2, int y2) override {
     if (Pen().Style == TPenStyle::psClear) return;
+    if (const std::optional<ExactLine>& exact = ExactHint()) {
+      AddToPath(*exact, std::max(std::abs(x2 - x1), std::abs(y2 - y1)));
+      return;
+    }
+    FinishPath();
     Pen().Width > 1 ? WideLine(x1, y1, x2, y2) : ThinLine(x1, y1, x2, y2);
   }
 
   void DoRectangle(int x1, int y1, int x2, int y2) override {
+    FinishPath();
     const RectangleGeometry shape(x1, y1, x2, y2, Pen());
     if (shape.Filled(Brush())) {
       painter_.fillRect(QRectF(shape.Left, shape.Top, shape.FillRight - shape.Left,
@@ -48,10 +59,55 @@ class PainterCanvas : public Canvas {
   }
 
   void DoTextOut(int x, int y, const std::string& text) override {
+    FinishPath();
     PaintCanvasText(painter_, x, y, text, Font(), Brush());
   }
 
+ public:
+  // Paints the path of exact lines still being joined.
+  void FinishPath() {
+    if (path_.elementCount() < 2) {
+      path_.clear();
+      return;
+    }
+    const int width = std::max(1, pathPen_.Width);
+    const std::span<const int> pattern = DashPattern(pathPen_.Style);
+    QPen pen(CanvasQColor(pathPen_.Color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    if (width == 1 && !pattern.empty()) {
+      pen.setCapStyle(Qt::FlatCap);
+      if (pathBrush_.Style == TBrushStyle::bsSolid) {
+        painter_.strokePath(path_, QPen(CanvasQColor(pathBrush_.Color), 1.0, Qt::SolidLine,
+                                        Qt::FlatCap, Qt::RoundJoin));
+      }
+      QList<qreal> dashes;
+      for (const int length : pattern) dashes << length;
+      pen.setDashPattern(dashes);
+      pen.setDashOffset(pathDashStart_);
+    }
+    painter_.strokePath(path_, pen);
+    path_.clear();
+  }
+
  private:
+  // Joins an exact line to the path when it goes on from the path's end with the same pen,
+  // else starts a new path; `steps` is the raster's pixel count of it, for the dash pattern.
+  void AddToPath(const ExactLine& line, int steps) {
+    // Pixel k's centre lies at k + 0.5; an even-width wide pen centres on the pixel corner.
+    const double offset = Pen().Width > 1 && Pen().Width % 2 == 0 ? 0.0 : 0.5;
+    const QPointF from(line.X1 + offset, line.Y1 + offset), to(line.X2 + offset, line.Y2 + offset);
+    const bool joins = path_.elementCount() > 0 && path_.currentPosition() == from &&
+                       pathPen_ == Pen() && pathBrush_ == Brush();
+    const int dashStart = dash_.Take(steps);
+    if (!joins) {
+      FinishPath();
+      pathPen_ = Pen();
+      pathBrush_ = Brush();
+      pathDashStart_ = dashStart;
+      path_.moveTo(from);
+    }
+    path_.lineTo(to);
+  }
+
   // One pixel per step along the longer axis, the end pixel left out: a one-pixel band from the
   // first pixel's outer edge to the last pixel's, dashed from where the previous line left off.
   void ThinLine(int x1, int y1, int x2, int y2) {
@@ -98,6 +154,11 @@ class PainterCanvas : public Canvas {
 
   QPainter& painter_;
   DashPhase dash_;
+  // The exact lines joined so far, and the pen, brush and dash position they started with.
+  QPainterPath path_;
+  CanvasPen pathPen_;
+  CanvasBrush pathBrush_;
+  int pathDashStart_ = 0;
 };
 
 }  // namespace
@@ -117,6 +178,7 @@ std::string SvgPicture(const CanvasScript& drawing) {
     painter.fillRect(QRect(0, 0, drawing.Width, drawing.Height), Qt::white);
     PainterCanvas canvas(drawing.Width, drawing.Height, painter);
     Replay(drawing, canvas);
+    canvas.FinishPath();
   }
   // The generator gives the size in millimetres at its resolution, which viewers read at their
   // own; the picture's size is its pixels.

@@ -271,6 +271,8 @@ class ApproximationRun {
     Append(kReportR2 + FormatFixed(100.0L * (1.0L - s), 3, 3) + "%");
     Append(kReportIterations + FormatInteger(state_.IterationCount));
     Append(kReportSumCalls + FormatScientific(state_.SumCallCount));
+    // A newcomer copies the first block of values: say which ones count.
+    if (RefinesByLeastSquares()) Append(kReportSearchSuperseded);
     Append(kReportParameters);
     for (int i = 0; i < state_.FitParamCount; ++i) {
       Append(ParamName(i) + kReportNameSeparator + FormatScientific(state_.FitParams[i]));
@@ -284,6 +286,7 @@ class ApproximationRun {
     result_.SumCallCount = state_.SumCallCount;
   }
 
+  // Whether the refinement stage fits after the search (rather than being skipped).
   bool RefinesByLeastSquares() const {
     return p_.Settings.Refine && p_.Settings.CriterionIndex == kLeastSquaresCriterion;
   }
@@ -317,7 +320,7 @@ class ApproximationRun {
         spec.Upper = c->Upper;
       }
     }
-    if (p_.Settings.CriterionIndex != kLeastSquaresCriterion) {
+    if (!RefinesByLeastSquares()) {
       result_.Refined = refine::SkipSolve(problem, refine::kLeastSquaresOnly);
     } else {
       refine::FitOptions options;

@@ -1,6 +1,8 @@
 #include "fit/RefinedCurve.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -35,15 +37,15 @@ class CurveSamples {
 
   void Rewind() { next_ = 0; }
 
-  // Evaluates the curve and its band at all of abscissas at once, in the order the passes ask
-  // for them. Where the model or a slope faults at one of them, the samples are left to be
-  // computed one by one.
+  // Evaluates the curve and its band at all of abscissas, in the order the passes ask for them:
+  // at once, or one by one where the model or a slope faults at one of them.
   void Precompute(std::span<const Real6> abscissas) {
     std::vector<double> x;
     for (const Real6 u : abscissas) x.push_back(ToDouble(u));
     const std::optional<std::vector<refine::CurvePoint>> points = curve_.AtAll(x);
-    if (!points) return;
-    for (std::size_t i = 0; i < x.size(); ++i) samples_.push_back({abscissas[i], (*points)[i]});
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      samples_.push_back({abscissas[i], points ? (*points)[i] : curve_.At(x[i])});
+    }
   }
 
   Sample At(Real6 x) {
@@ -58,6 +60,8 @@ class CurveSamples {
   }
 
   bool HasBand() const { return curve_.HasBand(); }
+  // The samples computed so far, in their order.
+  std::span<const Sample> Computed() const { return samples_; }
 
  private:
   refine::FittedCurve curve_;
@@ -72,8 +76,50 @@ TColor BandColor(TColor curve) {
                            Halfway(diagram::BlueOf(curve)));
 }
 
+namespace {
+
+// The room beyond the curve and band on a side that grows, as a share of the new y range.
+constexpr double kCoverRoom = 0.03;
+
+// Widens the y extents of a diagram whose axes are still to be drawn so that they cover the
+// samples' curve and band too, with a little room: a parabola's minimum or the band's upper line
+// would otherwise lie outside the data's range and be left out. Each side grows by at most the
+// data's own y range, so that a band that explodes where the fit is poorly determined leaves the
+// data readable.
+void CoverSamples(diagram::TDiagramImage& image, std::span<const CurveSamples::Sample> samples) {
+  const double low = image.YMin, high = image.YMax;
+  const double range = high - low;
+  if (!(range > 0)) return;
+  double lowest = low, highest = high;
+  for (const CurveSamples::Sample& s : samples) {
+    if (!s.Point.Y || !std::isfinite(*s.Point.Y)) continue;
+    const double half =
+        s.Point.HalfWidth && std::isfinite(*s.Point.HalfWidth) ? std::abs(*s.Point.HalfWidth) : 0.0;
+    lowest = std::min(lowest, *s.Point.Y - half);
+    highest = std::max(highest, *s.Point.Y + half);
+  }
+  // A side that grows gets a little room more, so that the band does not run along the axis.
+  const double room = kCoverRoom * (highest - lowest);
+  if (lowest < low) image.YMin = std::max(lowest - room, low - range);
+  if (highest > high) image.YMax = std::min(highest + room, high + range);
+}
+
+}  // namespace
+
 void DrawRefinedCurve(diagram::TDiagramImage& image, const refine::Refinement& refinement) {
   CurveSamples samples(refinement);
+
+  // The samples first, at the abscissas of the diagram's mapping (which the y extents do not
+  // change), so that the axes, drawn by the first plot, cover them.
+  const bool axesDue = image.GraphAxes;
+  image.GraphAxes = false;
+  image.PrepareDiagram();
+  try {
+    samples.Precompute(image.GraphAbscissas());
+  } catch (const FloatFault&) {  // GraphFunction meets the fault where it meets it
+  }
+  if (axesDue) CoverSamples(image, samples.Computed());
+  image.GraphAxes = axesDue;
 
   if (samples.HasBand()) {
     const auto band = [&](double side) {
@@ -86,10 +132,6 @@ void DrawRefinedCurve(diagram::TDiagramImage& image, const refine::Refinement& r
     // The axes come first, with their own pens; then the band's pen, whose dashes leave what
     // lies under their gaps.
     image.PrepareDiagram();
-    try {
-      samples.Precompute(image.GraphAbscissas());
-    } catch (const FloatFault&) {  // GraphFunction meets the fault where it meets it
-    }
     diagram::Canvas& canvas = image.GetCanvas();
     const TColor curveColor = image.PenColor;
     const std::uint8_t curveWidth = image.PenWidth;

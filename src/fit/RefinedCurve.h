@@ -12,7 +12,8 @@ diagram::TColor BandColor(diagram::TColor curve);
 // sampled as GraphFunction samples, in the diagram's pen; under it, where the refinement gives standard
 // errors, the 95% confidence band of the curve as two thin dashed lines in BandColor, with the
 // curve's gaps and a gap wherever the band is not known. Needs the refinement's statistics and
-// model.
+// model. When the diagram's axes are still to be drawn, its y extents first grow to cover the
+// curve and the band (each side by at most the extents' own range), so that neither is clipped.
 // Leaves the pen, the brush style and the diagram's PenColor and PenWidth as it found them.
 // Throws FloatFault as GraphFunction does.
 void DrawRefinedCurve(diagram::TDiagramImage& image, const refine::Refinement& refinement);

@@ -47,6 +47,9 @@ inline constexpr const char* kReportUnweightedSearch =
 // A refined run whose search faults at its start values goes on to the refinement.
 inline constexpr const char* kReportSearchFault =
     "Search stopped at its start values by a floating-point fault: ";
+// Above the search's parameters when a least-squares refinement follows them.
+inline constexpr const char* kReportSearchSuperseded =
+    "Search values (the refined values below supersede them):";
 inline constexpr const char* kReportNameSeparator = " = ";
 
 inline constexpr const char* kRunSound = "ok.wav";

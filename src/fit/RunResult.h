@@ -29,7 +29,8 @@ struct RunResult {
   formula::ParamNumbering Numbering;
   // The used points as the search saw them, rounded to Real6, and their extents.
   std::vector<DataPoint> Points;
-  // The sigma of those points when one has any (NaN where one has none); empty otherwise.
+  // The sigma of those points when one has any (NaN where one has none); empty otherwise. The
+  // residual plot draws its error bars from them.
   std::vector<double> Sigma;
   // The search: its parameters, S, iterations and calls of Sum.
   std::vector<Real6> Parameters;

@@ -96,8 +96,9 @@ TEST_F(LayoutTest, MenuHoldsEveryCommandInOrder) {
   EXPECT_EQ(Captions(controls_->File1),
             (QStringList{"New", "Open Text Data File", "Save Text Data File", "Save Picture",
                          "Save Report", "Print", "-", "Exit"}));
-  EXPECT_EQ(Captions(controls_->Options1),
-            (QStringList{"Start Approximation", "Options", "Set Parameters", "Sort"}));
+  EXPECT_EQ(
+      Captions(controls_->Options1),
+      (QStringList{"Start Approximation", "Options", "Set Parameters", "Residual Plot", "Sort"}));
   EXPECT_EQ(Captions(controls_->Sort1),
             (QStringList{"By X related with Y", "By Y related with X", "By X and Y not related"}));
   EXPECT_EQ(Captions(controls_->Help1),

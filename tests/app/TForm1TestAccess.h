@@ -45,6 +45,7 @@ class TForm1TestAccess {
         Undo1(form.Undo1),
         Redo1(form.Redo1),
         AddSigmaColumn1(form.AddSigmaColumn1),
+        ResidualPlot1(form.ResidualPlot1),
         OpenDialog1(form.OpenDialog1),
         SaveDialog1(form.SaveDialog1),
         form_(form) {}
@@ -89,6 +90,7 @@ class TForm1TestAccess {
   QAction* const Undo1;
   QAction* const Redo1;
   QAction* const AddSigmaColumn1;
+  QAction* const ResidualPlot1;
   QFileDialog* const OpenDialog1;
   QFileDialog* const SaveDialog1;
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -301,6 +302,27 @@ TEST_F(FitCommandTest, PictureIsTheWindowsDiagram) {
   std::string signature(8, '\0');
   pngIn.read(signature.data(), 8);
   EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
+}
+
+// --residuals draws the refinement's residual plot under the diagram; without a refinement the
+// picture is the same as without the option.
+TEST_F(FitCommandTest, ResidualsGoUnderTheRefinedPictureOnly) {
+  const auto picture = [&](const std::string& name, std::vector<std::string> options) {
+    const std::string path = (dir_ / name).string();
+    std::vector<std::string> args = {"fit", line_, "--formula", "a*x+b", "--picture", path};
+    args.insert(args.end(), options.begin(), options.end());
+    const ToolResult r = RunTool(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string plain = picture("plain.bmp", {});
+  EXPECT_EQ(picture("unrefined.bmp", {"--residuals"}), plain);
+  const std::string refined = picture("refined.bmp", {"--refine"});
+  const std::string residuals = picture("residuals.bmp", {"--refine", "--residuals"});
+  EXPECT_NE(refined, plain);
+  EXPECT_NE(residuals, refined);
+  EXPECT_EQ(residuals.size(), refined.size());  // the same picture size
 }
 
 TEST_F(FitCommandTest, TimeLimitStopsTheSearchAtItsBestPoint) {

@@ -253,9 +253,11 @@ TEST_F(FitJsonTest, RefineAppendsTheSectionToTheReport) {
   const ToolResult off = RunTool({"fit", data, "--formula", "a*x+b"});
   const ToolResult on = RunTool({"fit", data, "--formula", "a*x+b", "--refine"});
   ASSERT_EQ(on.exitCode, 0) << on.err;
-  // The report's lines up to its parameters are the same, apart from the clock.
+  // The report's lines up to its parameters are the same, apart from the clock and the line
+  // above the search's parameters.
   const std::string tail = on.out.substr(on.out.find("    S="));
-  const std::string offTail = off.out.substr(off.out.find("    S="));
+  std::string offTail = off.out.substr(off.out.find("    S="));
+  offTail.insert(offTail.find("Parameters:\n"), std::string(fit::kReportSearchSuperseded) + "\n");
   ASSERT_EQ(tail.substr(0, offTail.size()), offTail);
   // The global search's line, then the section.
   const std::string global = tail.substr(offTail.size());

@@ -10,6 +10,7 @@
 #include "diagram/DiagramImage.h"
 #include "diagram/RecordingCanvas.h"
 #include "fit/ApproximationRun.h"
+#include "fit/RunMessages.h"
 #include "fit/RunUi.h"
 #include "fit/Session.h"
 #include "formula/FormulaEngine.h"
@@ -28,6 +29,14 @@ inline const Rows kLine = {{1, 3.1}, {2, 4.9}, {3, 7.2}, {4, 8.8}};
 inline Lines::const_iterator FirstLineStartingWith(const Lines& lines, const std::string& prefix) {
   return std::find_if(lines.begin(), lines.end(),
                       [&](const std::string& line) { return line.starts_with(prefix); });
+}
+
+// The search's report of a run without the refinement as a run with it writes it: the line that
+// the refined values supersede the search's comes before its "Parameters:" block.
+inline Lines WithSupersededLine(Lines report) {
+  const auto parameters = std::find(report.begin(), report.end(), kReportParameters);
+  if (parameters != report.end()) report.insert(parameters, kReportSearchSuperseded);
+  return report;
 }
 
 // Records everything the run tells the user; the clock reads 10:00:00 at the start and three

@@ -21,6 +21,7 @@ using testing::FirstLineStartingWith;
 using testing::Lines;
 using testing::Rows;
 using testing::RunBench;
+using testing::WithSupersededLine;
 
 constexpr const char* kPeaks =
     "b1*exp(-b2*x)+b3*exp(-sqr(x-b4)/sqr(b5))+b6*exp(-sqr(x-b7)/sqr(b8))";
@@ -123,8 +124,10 @@ TEST(GlobalStartRunTest, OnlyTheRunsOwnStartingValuesGetTheGlobalSearch) {
   EXPECT_EQ(*GlobalLine(own.ui.memo),
             "Starting values by global search: 1024 samples over 1 nonlinear parameter, 12 local "
             "fits, best from local fit 2");
-  // The search's report is the same as without the refinement.
-  EXPECT_EQ(Lines(own.ui.memo.begin(), own.ui.memo.begin() + off.ui.memo.size()), off.ui.memo);
+  // The search's report is the same as without the refinement, but for the line above its
+  // parameters.
+  const Lines search = WithSupersededLine(off.ui.memo);
+  EXPECT_EQ(Lines(own.ui.memo.begin(), own.ui.memo.begin() + search.size()), search);
 
   // Custom starting values: the refinement starts where the search ended, with no line.
   EXPECT_EQ(GlobalLine(custom.ui.memo), custom.ui.memo.end());

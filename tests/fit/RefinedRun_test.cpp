@@ -24,6 +24,7 @@ using testing::kLine;
 using testing::Lines;
 using testing::Rows;
 using testing::RunBench;
+using testing::WithSupersededLine;
 
 // FNV-1a of the drawing as text: a fingerprint of every operation and setting.
 std::uint64_t Fingerprint(const diagram::RecordingCanvas& canvas) {
@@ -58,10 +59,12 @@ TEST(RefinedRunTest, StraightLineGetsItsClosedFormFitErrorsAndRSquared) {
   on.settings.Refine = true;
   EXPECT_EQ(off.Run("a*x+b"), RunOutcome::Completed);
   EXPECT_EQ(on.Run("a*x+b"), RunOutcome::Completed);
-  // The search's report is unchanged; the global search's line and the section follow it.
-  ASSERT_GT(on.ui.memo.size(), off.ui.memo.size());
-  EXPECT_EQ(Lines(on.ui.memo.begin(), on.ui.memo.begin() + off.ui.memo.size()), off.ui.memo);
-  const Lines section(on.ui.memo.begin() + off.ui.memo.size(), on.ui.memo.end());
+  // The search's report is unchanged but for the line above its parameters; the global
+  // search's line and the section follow it.
+  const Lines search = WithSupersededLine(off.ui.memo);
+  ASSERT_GT(on.ui.memo.size(), search.size());
+  EXPECT_EQ(Lines(on.ui.memo.begin(), on.ui.memo.begin() + search.size()), search);
+  const Lines section(on.ui.memo.begin() + search.size(), on.ui.memo.end());
   ASSERT_EQ(section.size(), 7u);
   EXPECT_TRUE(section[0].starts_with("Starting values by global search: 1 sample over 0 nonlinear "
                                      "parameters, "))
