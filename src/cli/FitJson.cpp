@@ -32,6 +32,8 @@ Json SearchObject(const fit::RunResult& result) {
               {"parameters", std::move(parameters)}};
 }
 
+}  // namespace
+
 Json RefinedObject(const refine::Refinement& refinement, const std::vector<std::string>& names) {
   const refine::RefineResult& result = refinement.Result;
   const std::optional<refine::FitStatistics>& statistics = refinement.Statistics;
@@ -75,8 +77,6 @@ Json GlobalObject(const refine::GlobalSummary& summary) {
               {"best", summary.Best},
               {"separable_parameters", summary.SeparableNames}};
 }
-
-}  // namespace
 
 std::string FitResultsJson(const fit::RunResult& result) {
   Json results{{"formula", result.FormulaText},

@@ -27,6 +27,10 @@ constexpr std::string_view kUsage =
     "      the sum as a percentage, --start gives starting values by parameter name. Ctrl-C or\n"
     "      S seconds stop the search at its best point; --verbose shows the status on stderr.\n"
     "      \"--\" ends the options. A run that ends with a message or a fault writes no picture.\n"
+    "  batch --formula F [--start NAME=VALUE ...] [--threads N] [--csv] FILE... | - |\n"
+    "        --table FILE --group NAME\n"
+    "      Fits F by least squares to many data sets in parallel: the files, the files named on\n"
+    "      standard input, or the groups of one table; one JSON line (or CSV row) per data set.\n"
     "  COMMAND --help\n"
     "      Shows the usage of one command.\n"
     "\n"
@@ -42,6 +46,7 @@ constexpr Command kCommands[] = {
     {"eval", orvelle::cli::RunEval},
     {"check", orvelle::cli::RunCheck},
     {"fit", orvelle::cli::RunFit},
+    {"batch", orvelle::cli::RunBatch},
 };
 
 }  // namespace
