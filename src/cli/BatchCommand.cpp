@@ -21,10 +21,8 @@
 #include "common/FloatFault.h"
 #include "data/DatasetCheck.h"
 #include "data/DatasetReader.h"
-#include "formula/FormulaCheck.h"
-#include "formula/FormulaEngine.h"
-#include "formula/ParamNumbering.h"
 #include "formula/Scanner.h"
+#include "refine/NamedStarts.h"
 #include "refine/SolveMany.h"
 
 namespace orvelle::cli {
@@ -38,37 +36,6 @@ extern "C" void OnBatchInterrupt(int) { interrupted = 1; }
 // Data sets are read, fitted and written this many at a time, so that the output streams and
 // memory stays bounded however many there are.
 constexpr std::size_t kChunk = 4096;
-
-// The formula's parameters as the report names them, or the refusal.
-struct Parameters {
-  std::vector<std::string> names;
-  std::optional<std::string> error;
-};
-
-Parameters FormulaParameters(const std::string& text) {
-  if (std::optional<std::string> refusal = formula::CheckFormula(text)) return {{}, refusal};
-  formula::FormulaEngine engine;
-  return {formula::CompileParameters(engine, text).Names, std::nullopt};
-}
-
-// The starting values in the parameters' order: the given ones by name (without regard to
-// case), 1 for the others; or the name that is no parameter.
-std::optional<std::string> StartValues(const BatchOptions& o, const std::vector<std::string>& names,
-                                       std::vector<refine::ParameterSpec>& specs) {
-  for (const std::string& name : names) specs.push_back({name, 1});
-  for (const StartValue& start : o.starts) {
-    const std::string wanted = formula::UpperCaseText(start.name);
-    bool found = false;
-    for (refine::ParameterSpec& spec : specs) {
-      if (formula::UpperCaseText(spec.Name) == wanted) {
-        spec.Start = static_cast<double>(start.value);
-        found = true;
-      }
-    }
-    if (!found) return "\"" + start.name + "\" is not a parameter of the formula";
-  }
-  return std::nullopt;
-}
 
 // Where the data sets come from, read a chunk at a time.
 class BatchSource {
@@ -226,22 +193,27 @@ int RunBatch(const std::vector<std::string>& args) {
   }
   const BatchOptions& o = parse.options;
   const std::string formula = formula::RemoveSpaces(o.formula);
-  Parameters parameters;
+  std::vector<std::pair<std::string, double>> given;
+  for (const StartValue& start : o.starts)
+    given.emplace_back(start.name, static_cast<double>(start.value));
+  refine::NamedStarts named;
   try {
-    parameters = FormulaParameters(formula);
+    named = refine::ParametersWithStarts(formula, given);
   } catch (const FloatFault& fault) {
     std::cerr << fault.what() << '\n';
     return kExitFault;
   }
-  if (parameters.error) {
-    std::cerr << *parameters.error << '\n';
+  if (named.Refusal) {
+    std::cerr << *named.Refusal << '\n';
     return kExitError;
   }
-  std::vector<refine::ParameterSpec> starts;
-  if (const std::optional<std::string> error = StartValues(o, parameters.names, starts)) {
-    std::cerr << "orvelle-fit: " << *error << '\n';
+  if (named.UnknownName) {
+    std::cerr << "orvelle-fit: " << *named.UnknownName << '\n';
     return kExitError;
   }
+  const std::vector<refine::ParameterSpec>& starts = named.Parameters;
+  std::vector<std::string> names;
+  for (const refine::ParameterSpec& parameter : starts) names.push_back(parameter.Name);
   BatchSource source(o);
   if (const std::optional<std::string> error = source.Open()) {
     std::cerr << *error << '\n';
@@ -257,12 +229,12 @@ int RunBatch(const std::vector<std::string>& args) {
   interrupted = 0;
   const ScopedSignalAction interruptGuard(SIGINT, OnBatchInterrupt, SA_RESETHAND);
 
-  if (o.csv) std::cout << BatchCsvHeader(parameters.names) << '\n';
+  if (o.csv) std::cout << BatchCsvHeader(names) << '\n';
   ProgressLine progress(isatty(STDERR_FILENO) == 1, source.Count());
   std::size_t written = 0;
   for (std::vector<NamedData> chunk = source.Next(); !chunk.empty() && interrupted == 0;
        chunk = source.Next()) {
-    written += RunChunk(chunk, o, formula, parameters.names, starts, fit, progress);
+    written += RunChunk(chunk, o, formula, names, starts, fit, progress);
     errno = 0;
     std::cout.flush();
     if (!std::cout) {
