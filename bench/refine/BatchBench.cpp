@@ -64,7 +64,8 @@ std::vector<FitProblem> Problems(const Model& model, int points) {
   return problems;
 }
 
-// range(0): the points; range(1): the threads, 0 for all; the model by name.
+// range(0): the points; range(1): the threads, 0 for all; range(2): 1 for the quick local fit;
+// the model by name.
 void BM_SolveMany(benchmark::State& bench, Model (*make)(int)) {
   const int points = static_cast<int>(bench.range(0));
   const std::vector<FitProblem> problems = Problems(make(points), points);
@@ -72,9 +73,11 @@ void BM_SolveMany(benchmark::State& bench, Model (*make)(int)) {
   options.SearchGlobally = false;
   options.ParameterTolerance = kStepToleranceAfterSearch;
   options.Threads = static_cast<int>(bench.range(1));
+  ManyFitOptions many;
+  many.QuickFromGivenStarts = bench.range(2) != 0;
   double evaluations = 0, converged = 0;
   for (auto _ : bench) {
-    const std::vector<FitSummary> summaries = SolveMany(problems, options);
+    const std::vector<FitSummary> summaries = SolveMany(problems, options, many);
     evaluations = converged = 0;
     for (const FitSummary& s : summaries) {
       evaluations += s.Refined.Result.Evaluations;
@@ -89,13 +92,13 @@ void BM_SolveMany(benchmark::State& bench, Model (*make)(int)) {
 }
 
 BENCHMARK_CAPTURE(BM_SolveMany, Gaussian, GaussianModel)
-    ->ArgsProduct({{20, 100}, {1, 0}})
-    ->ArgNames({"points", "threads"})
+    ->ArgsProduct({{20, 100}, {1, 0}, {1, 0}})
+    ->ArgNames({"points", "threads", "quick"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_SolveMany, Decay, DecayModel)
-    ->ArgsProduct({{20}, {1, 0}})
-    ->ArgNames({"points", "threads"})
+    ->ArgsProduct({{20}, {1, 0}, {1, 0}})
+    ->ArgNames({"points", "threads", "quick"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

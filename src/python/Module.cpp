@@ -31,10 +31,11 @@ refine::FitOptions Options(bool startsGiven, const py::object& threads) {
   return options;
 }
 
-// The fits of problems that may be fitted, with the GIL released; by data set, none where
-// Errors says why not.
+// The fits of problems that may be fitted, with the GIL released, quick ones for many; by data
+// set, none where Errors says why not.
 std::vector<std::optional<refine::FitSummary>> FitAll(Problems& problems,
-                                                      const refine::FitOptions& options) {
+                                                      const refine::FitOptions& options,
+                                                      bool quick) {
   std::vector<refine::FitProblem> fits;
   std::vector<std::size_t> at;
   for (std::size_t i = 0; i < problems.Fits.size(); ++i) {
@@ -45,7 +46,9 @@ std::vector<std::optional<refine::FitSummary>> FitAll(Problems& problems,
   std::vector<refine::FitSummary> summaries;
   {
     const py::gil_scoped_release released;
-    summaries = refine::SolveMany(fits, options);
+    refine::ManyFitOptions many;
+    many.QuickFromGivenStarts = quick;
+    summaries = refine::SolveMany(fits, options, many);
   }
   std::vector<std::optional<refine::FitSummary>> all(problems.Fits.size());
   for (std::size_t k = 0; k < at.size(); ++k) all[at[k]] = std::move(summaries[k]);
@@ -62,7 +65,7 @@ std::unique_ptr<FitResult> Fit(const std::string& formula, const DoubleArray& x,
   Problems problems = MakeProblems(formula, x, y, start);
   if (problems.Errors[0]) throw py::value_error(*problems.Errors[0]);
   std::vector<std::optional<refine::FitSummary>> summaries =
-      FitAll(problems, Options(problems.StartsGiven, threads));
+      FitAll(problems, Options(problems.StartsGiven, threads), false);
   return std::make_unique<FitResult>(std::move(*summaries[0]));
 }
 
@@ -73,7 +76,7 @@ py::dict FitMany(const std::string& formula, const DoubleArray& x, const DoubleA
   if (y.ndim() != 2) throw py::value_error("y must have 2 dimensions: data sets x points");
   Problems problems = MakeProblems(formula, x, y, start);
   const std::vector<std::optional<refine::FitSummary>> summaries =
-      FitAll(problems, Options(problems.StartsGiven, threads));
+      FitAll(problems, Options(problems.StartsGiven, threads), true);
   const std::size_t sets = summaries.size(), p = problems.Names.size();
   py::array_t<double> parameters({sets, p}), errors({sets, p}), rss(sets), rSquared(sets);
   py::array_t<bool> converged(sets);
@@ -137,7 +140,9 @@ constexpr const char* kFitManyDoc =
     "std_errors\n"
     "(data sets x parameters), rss, r_squared, converged (by data set) and status (a list of "
     "str);\n"
-    "NaN where a figure is not known. Each row is what fit gives for the same data and start.";
+    "NaN where a figure is not known. Each row is what fit gives for the same data and start, to\n"
+    "the rounding of the last digits: from given starts a quicker local fit runs first (plain\n"
+    "Levenberg-Marquardt and the Gauss-Newton polish, the usual one where it gives up).";
 
 }  // namespace
 }  // namespace orvelle::python

@@ -6,6 +6,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -13,9 +14,11 @@
 #include "refine/global/GlobalStart.h"
 #include "refine/global/WorkerPool.h"
 #include "refine/local/LeastSquares.h"
+#include "refine/local/QuickFit.h"
 #include "refine/local/Refinement.h"
 #include "refine/model/PreciseModel.h"
 #include "refine/model/ResidualModel.h"
+#include "refine/stats/FitStatistics.h"
 
 namespace orvelle::refine {
 namespace {
@@ -44,11 +47,28 @@ void AddReportLines(FitSummary& summary) {
   }
 }
 
+// The quick local fit from start and its statistics, as Refine makes them; nothing where it
+// gives up.
+std::optional<Refinement> QuickRefinement(const std::shared_ptr<const PreciseModel>& model,
+                                          ResidualModel& residuals, std::span<const double> start,
+                                          int maxIterations) {
+  std::optional<RefineResult> quick = QuickLeastSquares(residuals, start, maxIterations);
+  if (!quick) return std::nullopt;
+  Refinement refinement;
+  refinement.Names = model->ParameterNames();
+  refinement.Result = std::move(*quick);
+  refinement.Statistics = ComputeStatistics(
+      residuals, refinement.Names, refinement.Result.Parameters, refinement.Result.AtParameters);
+  refinement.Result.AtParameters = {};
+  refinement.Model = model;
+  return refinement;
+}
+
 // Solve's steps for one problem on a model compiled already: the same calls in the same order,
-// so that the same problem gives the same bits; the global search with `threads` threads and
-// without progress or stop (a fit that has started ends as usual).
+// so that the same problem gives the same bits (but for a quick fit); the global search with
+// `threads` threads and without progress or stop (a fit that has started ends as usual).
 FitSummary FitOne(const Compiled& compiled, const FitProblem& problem, const FitOptions& options,
-                  int threads) {
+                  int threads, bool quick) {
   FitSummary summary;
   std::vector<double> start = Starts(problem);
   if (const std::string* refusal = std::get_if<std::string>(&compiled)) {
@@ -79,7 +99,11 @@ FitSummary FitOne(const Compiled& compiled, const FitProblem& problem, const Fit
       local.RssTolerance = kRoundingRss;
       local.StartIsFit = true;
     }
-    summary.Refined = Refine(model, residuals, start, local);
+    std::optional<Refinement> quickly;
+    if (quick && !options.SearchGlobally) {
+      quickly = QuickRefinement(model, residuals, start, options.MaxIterations);
+    }
+    summary.Refined = quickly ? std::move(*quickly) : Refine(model, residuals, start, local);
     if (static_cast<int>(summary.Refined.Result.Parameters.size()) != residuals.ParameterCount()) {
       summary.X.clear();
       summary.Y.clear();
@@ -140,7 +164,8 @@ std::vector<FitSummary> SolveMany(std::span<const FitProblem> problems, const Fi
     if (stopped.load()) {
       summary.Refined = SkipRefinement(Starts(problem), kBatchStopped);
     } else {
-      summary = FitOne(models.find(problem.Formula)->second, problem, options, searchThreads);
+      summary = FitOne(models.find(problem.Formula)->second, problem, options, searchThreads,
+                       many.QuickFromGivenStarts);
     }
     if (many.ReportLines) AddReportLines(summary);
     if (many.Finished) many.Finished(index);
