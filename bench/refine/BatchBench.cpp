@@ -64,8 +64,8 @@ std::vector<FitProblem> Problems(const Model& model, int points) {
   return problems;
 }
 
-// range(0): the points; range(1): the threads, 0 for all; range(2): 1 for the quick local fit;
-// the model by name.
+// range(0): the points; range(1): the threads, 0 for all; range(2): the quick local fit (0 off, 1
+// to the last digits, 2 to the rounding of the RSS); the model by name.
 void BM_SolveMany(benchmark::State& bench, Model (*make)(int)) {
   const int points = static_cast<int>(bench.range(0));
   const std::vector<FitProblem> problems = Problems(make(points), points);
@@ -74,7 +74,7 @@ void BM_SolveMany(benchmark::State& bench, Model (*make)(int)) {
   options.ParameterTolerance = kStepToleranceAfterSearch;
   options.Threads = static_cast<int>(bench.range(1));
   ManyFitOptions many;
-  many.QuickFromGivenStarts = bench.range(2) != 0;
+  many.QuickFromGivenStarts = static_cast<ManyFitOptions::Quick>(bench.range(2));
   double evaluations = 0, converged = 0;
   for (auto _ : bench) {
     const std::vector<FitSummary> summaries = SolveMany(problems, options, many);
@@ -92,12 +92,12 @@ void BM_SolveMany(benchmark::State& bench, Model (*make)(int)) {
 }
 
 BENCHMARK_CAPTURE(BM_SolveMany, Gaussian, GaussianModel)
-    ->ArgsProduct({{20, 100}, {1, 0}, {1, 0}})
+    ->ArgsProduct({{20, 100}, {1, 0}, {2, 1, 0}})
     ->ArgNames({"points", "threads", "quick"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_SolveMany, Decay, DecayModel)
-    ->ArgsProduct({{20}, {1, 0}, {1, 0}})
+    ->ArgsProduct({{20}, {1, 0}, {2, 1, 0}})
     ->ArgNames({"points", "threads", "quick"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -152,7 +152,7 @@ std::size_t RunChunk(const std::vector<NamedData>& chunk, const BatchOptions& o,
     fitted.push_back(i);
   }
   refine::ManyFitOptions many;
-  many.QuickFromGivenStarts = true;
+  many.QuickFromGivenStarts = refine::ManyFitOptions::Quick::ToLastDigits;
   many.Finished = [&progress](int) { progress.Finished(); };
   const std::vector<refine::FitSummary> summaries = refine::SolveMany(problems, fit, many);
   std::size_t written = 0;

@@ -31,11 +31,13 @@ refine::FitOptions Options(bool startsGiven, const py::object& threads) {
   return options;
 }
 
-// The fits of problems that may be fitted, with the GIL released, quick ones for many; by data
-// set, none where Errors says why not.
+using Quick = refine::ManyFitOptions::Quick;
+
+// The fits of problems that may be fitted, with the GIL released; by data set, none where
+// Errors says why not.
 std::vector<std::optional<refine::FitSummary>> FitAll(Problems& problems,
                                                       const refine::FitOptions& options,
-                                                      bool quick) {
+                                                      Quick quick) {
   std::vector<refine::FitProblem> fits;
   std::vector<std::size_t> at;
   for (std::size_t i = 0; i < problems.Fits.size(); ++i) {
@@ -65,18 +67,20 @@ std::unique_ptr<FitResult> Fit(const std::string& formula, const DoubleArray& x,
   Problems problems = MakeProblems(formula, x, y, start);
   if (problems.Errors[0]) throw py::value_error(*problems.Errors[0]);
   std::vector<std::optional<refine::FitSummary>> summaries =
-      FitAll(problems, Options(problems.StartsGiven, threads), false);
+      FitAll(problems, Options(problems.StartsGiven, threads), Quick::Off);
   return std::make_unique<FitResult>(std::move(*summaries[0]));
 }
 
 py::dict FitMany(const std::string& formula, const DoubleArray& x, const DoubleArray& y,
                  const py::object& sigma, const py::object& start, const py::object& fix,
-                 const py::object& bounds, bool absoluteSigma, const py::object& threads) {
+                 const py::object& bounds, bool absoluteSigma, const py::object& threads,
+                 bool polish) {
   RefuseMissingOptions(sigma, fix, bounds, absoluteSigma);
   if (y.ndim() != 2) throw py::value_error("y must have 2 dimensions: data sets x points");
   Problems problems = MakeProblems(formula, x, y, start);
   const std::vector<std::optional<refine::FitSummary>> summaries =
-      FitAll(problems, Options(problems.StartsGiven, threads), true);
+      FitAll(problems, Options(problems.StartsGiven, threads),
+             polish ? Quick::ToLastDigits : Quick::ToRssRounding);
   const std::size_t sets = summaries.size(), p = problems.Names.size();
   py::array_t<double> parameters({sets, p}), errors({sets, p}), rss(sets), rSquared(sets);
   py::array_t<bool> converged(sets);
@@ -142,7 +146,10 @@ constexpr const char* kFitManyDoc =
     "str);\n"
     "NaN where a figure is not known. Each row is what fit gives for the same data and start, to\n"
     "the rounding of the last digits: from given starts a quicker local fit runs first (plain\n"
-    "Levenberg-Marquardt and the Gauss-Newton polish, the usual one where it gives up).";
+    "Levenberg-Marquardt and the Gauss-Newton polish, the usual one where it gives up). With\n"
+    "polish=False its Gauss-Newton steps end once one no longer lowers the RSS beyond rounding:\n"
+    "the same RSS to rounding, the parameters to about six digits where the RSS is flat, in\n"
+    "about half the passes again.";
 
 }  // namespace
 }  // namespace orvelle::python
@@ -185,5 +192,5 @@ PYBIND11_MODULE(_orvelle, m) {
   m.def("fit_many", &orvelle::python::FitMany, py::arg("formula"), py::arg("x"), py::arg("y"),
         py::arg("sigma") = py::none(), py::arg("start") = py::none(), py::arg("fix") = py::none(),
         py::arg("bounds") = py::none(), py::arg("absolute_sigma") = false,
-        py::arg("threads") = py::none(), orvelle::python::kFitManyDoc);
+        py::arg("threads") = py::none(), py::arg("polish") = true, orvelle::python::kFitManyDoc);
 }

@@ -51,8 +51,9 @@ void AddReportLines(FitSummary& summary) {
 // gives up.
 std::optional<Refinement> QuickRefinement(const std::shared_ptr<const PreciseModel>& model,
                                           ResidualModel& residuals, std::span<const double> start,
-                                          int maxIterations) {
-  std::optional<RefineResult> quick = QuickLeastSquares(residuals, start, maxIterations);
+                                          int maxIterations, bool lastDigits) {
+  std::optional<RefineResult> quick =
+      QuickLeastSquares(residuals, start, maxIterations, lastDigits);
   if (!quick) return std::nullopt;
   Refinement refinement;
   refinement.Names = model->ParameterNames();
@@ -68,7 +69,7 @@ std::optional<Refinement> QuickRefinement(const std::shared_ptr<const PreciseMod
 // so that the same problem gives the same bits (but for a quick fit); the global search with
 // `threads` threads and without progress or stop (a fit that has started ends as usual).
 FitSummary FitOne(const Compiled& compiled, const FitProblem& problem, const FitOptions& options,
-                  int threads, bool quick) {
+                  int threads, ManyFitOptions::Quick quick) {
   FitSummary summary;
   std::vector<double> start = Starts(problem);
   if (const std::string* refusal = std::get_if<std::string>(&compiled)) {
@@ -100,8 +101,9 @@ FitSummary FitOne(const Compiled& compiled, const FitProblem& problem, const Fit
       local.StartIsFit = true;
     }
     std::optional<Refinement> quickly;
-    if (quick && !options.SearchGlobally) {
-      quickly = QuickRefinement(model, residuals, start, options.MaxIterations);
+    if (quick != ManyFitOptions::Quick::Off && !options.SearchGlobally) {
+      quickly = QuickRefinement(model, residuals, start, options.MaxIterations,
+                                quick == ManyFitOptions::Quick::ToLastDigits);
     }
     summary.Refined = quickly ? std::move(*quickly) : Refine(model, residuals, start, local);
     if (static_cast<int>(summary.Refined.Result.Parameters.size()) != residuals.ParameterCount()) {

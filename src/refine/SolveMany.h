@@ -26,11 +26,14 @@ struct ManyFitOptions {
   // Each summary's report lines too. Off, they are left empty: writing them takes about as long
   // as a small fit.
   bool ReportLines = false;
-  // For fits from given starts (SearchGlobally false): a quick local fit first, plain
-  // Levenberg-Marquardt and the Gauss-Newton polish in a fraction of the passes, to the same
-  // answers to the rounding of the last digits; the usual one where it gives up. Off, each
+  // For fits from given starts (SearchGlobally false), a quick local fit first (plain
+  // Levenberg-Marquardt and Gauss-Newton steps, in a fraction of the passes; the usual one where
+  // it gives up): ToLastDigits ends at the same answers as Solve's to the rounding of the last
+  // digits; ToRssRounding ends once a step no longer lowers the RSS beyond rounding, the same
+  // RSS to rounding and the parameters to about six digits where the RSS is flat. Off, each
   // summary is Solve's bit for bit.
-  bool QuickFromGivenStarts = false;
+  enum class Quick { Off, ToLastDigits, ToRssRounding };
+  Quick QuickFromGivenStarts = Quick::Off;
   // The executor; empty: ThreadsRunner(FitOptions::Threads).
   RunTasks Run;
   // Called from the thread that ran it after each fit, with its index; may be called from

@@ -129,6 +129,10 @@ class FitManyTest(unittest.TestCase):
                                        rtol=1e-7)
             np.testing.assert_allclose(one["std_errors"][i], r.std_errors, rtol=1e-6)
             self.assertAlmostEqual(one["rss"][i] / r.rss, 1, delta=1e-13)
+        # Without the last digits: the same RSS to rounding, the parameters to some six digits.
+        rough = orvelle.fit_many(GAUSSIAN, x, y, start=starts, threads=2, polish=False)
+        np.testing.assert_allclose(rough["rss"], one["rss"], rtol=1e-12)
+        np.testing.assert_allclose(rough["parameters"], one["parameters"], rtol=1e-4)
 
     def test_nan_leaves_points_out_and_x_may_differ_by_set(self):
         x, y, start = gaussian_sets(3)

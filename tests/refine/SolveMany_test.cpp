@@ -103,37 +103,51 @@ TEST_P(SolveManyTest, EachSummaryIsSolvesWhateverTheThreads) {
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutGlobalSearch, SolveManyTest, testing::Bool());
 
 TEST(SolveMany, QuickFitsFromGivenStartsEndAtSolvesMinimum) {
+  struct Mode {
+    ManyFitOptions::Quick quick;
+    double rss, parameters, errors;  // the relative differences allowed
+  };
+  const Mode modes[] = {{ManyFitOptions::Quick::ToLastDigits, 1e-13, 1e-10, 1e-8},
+                        {ManyFitOptions::Quick::ToRssRounding, 1e-12, 1e-4, 1e-3}};
   const std::vector<FitProblem> problems = MixedProblems();
   FitOptions options;
   options.SearchGlobally = false;
   options.ParameterTolerance = kStepToleranceAfterSearch;
-  ManyFitOptions many;
-  many.QuickFromGivenStarts = true;
-  many.ReportLines = true;
-  const std::vector<FitSummary> batch = SolveMany(problems, options, many);
-  for (std::size_t i = 0; i < problems.size(); ++i) {
-    SCOPED_TRACE("problem " + std::to_string(i));
-    const FitSummary single = Solve(problems[i], options);
-    const RefineResult &b = batch[i].Refined.Result, &s = single.Refined.Result;
-    EXPECT_EQ(b.Status, s.Status);
-    EXPECT_EQ(b.Reason, s.Reason);
-    ASSERT_EQ(b.Parameters.size(), s.Parameters.size());
-    if (s.Status != RefineStatus::Converged) {
-      EXPECT_EQ(batch[i].ReportLines, single.ReportLines);  // the full fit's, which said why
-      continue;
+  std::vector<int> evaluations;
+  for (const Mode& mode : modes) {
+    ManyFitOptions many;
+    many.QuickFromGivenStarts = mode.quick;
+    many.ReportLines = true;
+    const std::vector<FitSummary> batch = SolveMany(problems, options, many);
+    int passes = 0;
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+      SCOPED_TRACE("problem " + std::to_string(i) + ", mode " +
+                   std::to_string(static_cast<int>(mode.quick)));
+      const FitSummary single = Solve(problems[i], options);
+      const RefineResult &b = batch[i].Refined.Result, &s = single.Refined.Result;
+      EXPECT_EQ(b.Status, s.Status);
+      EXPECT_EQ(b.Reason, s.Reason);
+      ASSERT_EQ(b.Parameters.size(), s.Parameters.size());
+      if (s.Status != RefineStatus::Converged) {
+        EXPECT_EQ(batch[i].ReportLines, single.ReportLines);  // the full fit's, which said why
+        continue;
+      }
+      passes += b.Evaluations;
+      EXPECT_LT(b.Evaluations, s.Evaluations);
+      const FitStatistics &bs = *batch[i].Refined.Statistics, &ss = *single.Refined.Statistics;
+      EXPECT_NEAR(bs.Rss, ss.Rss, mode.rss * ss.Rss);
+      for (std::size_t k = 0; k < s.Parameters.size(); ++k) {
+        EXPECT_NEAR(b.Parameters[k], s.Parameters[k], mode.parameters * std::fabs(s.Parameters[k]))
+            << k;
+        EXPECT_NEAR(*bs.Errors[k].StdError, *ss.Errors[k].StdError,
+                    mode.errors * *ss.Errors[k].StdError)
+            << k;
+      }
+      EXPECT_EQ(batch[i].Residuals.size(), single.Residuals.size());
     }
-    EXPECT_LT(b.Evaluations, s.Evaluations);
-    EXPECT_NEAR(batch[i].Refined.Statistics->Rss, single.Refined.Statistics->Rss,
-                1e-13 * single.Refined.Statistics->Rss);
-    for (std::size_t k = 0; k < s.Parameters.size(); ++k) {
-      EXPECT_NEAR(b.Parameters[k], s.Parameters[k], 1e-10 * std::fabs(s.Parameters[k])) << k;
-      EXPECT_NEAR(*batch[i].Refined.Statistics->Errors[k].StdError,
-                  *single.Refined.Statistics->Errors[k].StdError,
-                  1e-8 * *single.Refined.Statistics->Errors[k].StdError)
-          << k;
-    }
-    EXPECT_EQ(batch[i].Residuals.size(), single.Residuals.size());
+    evaluations.push_back(passes);
   }
+  EXPECT_LT(evaluations[1], evaluations[0]);
 }
 
 TEST(SolveMany, RunsOnTheGivenExecutorAndLeavesReportLinesOutUnlessAsked) {

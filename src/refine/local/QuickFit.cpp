@@ -19,6 +19,9 @@ constexpr double kNegligibleStep = 2.3e-16;
 // longer moves the parameters.
 constexpr double kFirstDamping = 1e-3;
 constexpr double kLargestDamping = 1e16;
+// Without the last digits: a Gauss-Newton step that lowers the RSS by no more than this relative
+// to it, a few units of its last bit, is the last.
+constexpr double kRssRounding = 4 * std::numeric_limits<double>::epsilon();
 // Where the condition number of the scaled Jacobian at the end exceeds this, rounding decides the
 // last digits, and the full fit's polish (SVD, sums in long double) is the one to trust there.
 // Peaks and decays from good starts stay below 20; NIST's MGH10 and Lanczos are above 2900.
@@ -175,9 +178,10 @@ class QuickFit {
     return false;
   }
 
-  // Gauss-Newton steps from at while they shrink and keep the RSS to rounding; at ends at the
-  // last point taken. -1 where the Jacobian at the start is too ill-conditioned for them.
-  int Polish(Linear& at) {
+  // Gauss-Newton steps from at while they shrink and keep the RSS to rounding, and without
+  // lastDigits until one no longer lowers the RSS beyond rounding; at ends at the last point
+  // taken. -1 where the Jacobian at the start is too ill-conditioned for them.
+  int Polish(Linear& at, bool lastDigits) {
     std::vector<double> step(p_), next(p_);
     Linear trial;
     double previous = std::numeric_limits<double>::infinity();
@@ -193,10 +197,11 @@ class QuickFit {
         negligible = negligible && std::fabs(step[k]) <= kNegligibleStep * std::fabs(at.P[k]);
       }
       if (!Linearise(next, trial) || !(trial.Rss <= at.Rss * (1 + kRoundingRss))) break;
+      const bool flat = !lastDigits && at.Rss - trial.Rss <= kRssRounding * at.Rss;
       std::swap(at, trial);
       previous = size;
       ++steps;
-      if (negligible) break;
+      if (negligible || flat) break;
     }
     return steps;
   }
@@ -211,7 +216,7 @@ class QuickFit {
 }  // namespace
 
 std::optional<RefineResult> QuickLeastSquares(ResidualModel& model, std::span<const double> start,
-                                              int maxIterations) {
+                                              int maxIterations, bool lastDigits) {
   if (start.empty() || static_cast<int>(start.size()) != model.ParameterCount() ||
       model.PointCount() < static_cast<int>(start.size())) {
     return std::nullopt;
@@ -222,7 +227,7 @@ std::optional<RefineResult> QuickLeastSquares(ResidualModel& model, std::span<co
   if (!fit.Linearise(start, at)) return std::nullopt;
   result.StartRss = at.Rss;
   if (!fit.Damped(at, maxIterations, result.Iterations)) return std::nullopt;
-  const int polished = fit.Polish(at);
+  const int polished = fit.Polish(at, lastDigits);
   if (polished < 0) return std::nullopt;
   result.Iterations += polished;
   if (!(at.Rss <= result.StartRss)) return std::nullopt;
