@@ -1,9 +1,13 @@
 // Runs `orvelle-fit batch` as a script would: its lines against single `fit --refine --json`
 // runs on the same files, its refusals, and its three ways of naming the data sets.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ToolRunner.h"
@@ -129,6 +134,51 @@ TEST_F(BatchCommandTest, LinesAreTheSingleFitsAndAFailedDataSetDoesNotStopTheBat
     const ToolResult flat = RunTool({"fit", files[4], "--formula", kDecay, "--refine"});
     EXPECT_EQ(Json::parse(lines[4])["error"].get<std::string>() + "\n", flat.err);
   }
+}
+
+// Runs the program with stdout and stderr into files and sends it SIGINT after delay.
+ToolResult RunAndInterruptAfter(const std::vector<std::string>& args, const fs::path& dir,
+                                std::chrono::milliseconds delay) {
+  const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
+  std::vector<std::string> argv{ORVELLE_FIT_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (std::string& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    execv(pointers[0], pointers.data());
+    _exit(127);
+  }
+  std::this_thread::sleep_for(delay);
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ToolResult r;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream outFile(out), errFile(err);
+  r.out.assign(std::istreambuf_iterator<char>(outFile), {});
+  r.err.assign(std::istreambuf_iterator<char>(errFile), {});
+  return r;
+}
+
+TEST_F(BatchCommandTest, CtrlCEndsAfterTheLinesOfTheFitsDone) {
+  // Global searches on two threads: seconds of work for the whole list.
+  std::vector<std::string> args = {"batch", "--formula", kDecay, "--threads", "2"};
+  const std::string file = DecayFile(0);
+  for (int k = 0; k < 5000; ++k) args.push_back(file);
+  const ToolResult r = RunAndInterruptAfter(args, dir_, std::chrono::milliseconds(400));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  EXPECT_LT(lines.size(), 5000u);
+  for (const std::string& line : lines) {
+    const Json fit = Json::parse(line);  // every line whole
+    EXPECT_EQ(fit["refined"]["status"], "converged");
+  }
+  EXPECT_EQ(r.err,
+            "orvelle-fit: stopped after " + std::to_string(lines.size()) + " of 5000 data sets\n");
 }
 
 TEST_F(BatchCommandTest, TheLinesDoNotDependOnTheThreads) {
