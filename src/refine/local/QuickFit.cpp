@@ -33,21 +33,18 @@ struct Linear {
   double Rss = 0;
 };
 
-// Solves min |J d + r|^2 + damping |D d|^2 by a Householder QR of the scaled system
-// [J D^-1; sqrt(damping) I] z = [-r; 0], d = D^-1 z, with a and b as work space. False where
-// a diagonal element of R falls below rank times the largest before it (for damping 0: the
-// scaled Jacobian is that far from full rank) or a value is not finite.
-bool DampedStep(const Linear& at, std::span<const double> scale, double damping, double rank,
-                std::vector<double>& a, std::vector<double>& b, std::span<double> step) {
-  const std::size_t p = step.size(), n = at.R.size(), m = n + (damping > 0 ? p : 0);
+// Solves min |J d + r|^2 by a Householder QR of the scaled system J D^-1 z = -r, d = D^-1 z,
+// with a and b as work space. False where a diagonal element of R falls below kRankTolerance
+// times the largest before it (the scaled Jacobian is that far from full rank) or a value is
+// not finite.
+bool GaussNewtonStep(const Linear& at, std::span<const double> scale, std::vector<double>& a,
+                     std::vector<double>& b, std::span<double> step) {
+  const std::size_t p = step.size(), m = at.R.size();
   a.assign(m * p, 0);  // column-major
   b.assign(m, 0);
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < m; ++i) {
     for (std::size_t k = 0; k < p; ++k) a[k * m + i] = at.J[i * p + k] / scale[k];
     b[i] = -at.R[i];
-  }
-  if (damping > 0) {
-    for (std::size_t k = 0; k < p; ++k) a[k * m + n + k] = std::sqrt(damping);
   }
   double largest = 0;
   for (std::size_t k = 0; k < p; ++k) {
@@ -56,7 +53,7 @@ bool DampedStep(const Linear& at, std::span<const double> scale, double damping,
     for (std::size_t i = k; i < m; ++i) norm += column[i] * column[i];
     norm = std::sqrt(norm);
     largest = std::max(largest, norm);
-    if (!(norm > rank * largest)) return false;
+    if (!(norm > kRankTolerance * largest)) return false;
     const double alpha = column[k] > 0 ? -norm : norm;
     column[k] -= alpha;  // the Householder vector v, with v^T v = 2 norm (norm + |x_k|)
     const double vv = -2 * alpha * column[k];
@@ -129,14 +126,65 @@ class QuickFit {
     return std::isfinite(into.Rss);
   }
 
-  // Moré's scaling: the largest norm each Jacobian column has had so far.
-  void Rescale(const Linear& at) {
+  // J^T J and J^T r at at, and Moré's scaling: the largest norm each Jacobian column has had.
+  void NormalEquations(const Linear& at) {
+    gram_.assign(p_ * p_, 0);
+    gradient_.assign(p_, 0);
+    for (std::size_t i = 0; i < n_; ++i) {
+      const double* row = at.J.data() + i * p_;
+      for (std::size_t k = 0; k < p_; ++k) {
+        gradient_[k] += row[k] * at.R[i];
+        for (std::size_t j = 0; j <= k; ++j) gram_[k * p_ + j] += row[k] * row[j];
+      }
+    }
     scale_.resize(p_, 0);
     for (std::size_t k = 0; k < p_; ++k) {
-      double sum = 0;
-      for (std::size_t i = 0; i < n_; ++i) sum += at.J[i * p_ + k] * at.J[i * p_ + k];
-      scale_[k] = std::max(scale_[k], std::sqrt(sum));
+      scale_[k] = std::max(scale_[k], std::sqrt(gram_[k * p_ + k]));
     }
+  }
+
+  // The step of (J^T J + damping D^2) d = -J^T r, by Cholesky: far from the minimum its
+  // rounding does not matter, and near it the Gauss-Newton steps take over. False where the
+  // matrix is not positive definite to working precision.
+  bool NormalStep(double damping, std::span<double> step) {
+    factor_ = gram_;
+    for (std::size_t k = 0; k < p_; ++k) factor_[k * p_ + k] += damping * scale_[k] * scale_[k];
+    for (std::size_t k = 0; k < p_; ++k) {  // lower triangle, row by row
+      for (std::size_t j = 0; j <= k; ++j) {
+        double sum = factor_[k * p_ + j];
+        for (std::size_t i = 0; i < j; ++i) sum -= factor_[k * p_ + i] * factor_[j * p_ + i];
+        if (j < k) {
+          factor_[k * p_ + j] = sum / factor_[j * p_ + j];
+        } else if (sum > 0) {
+          factor_[k * p_ + k] = std::sqrt(sum);
+        } else {
+          return false;
+        }
+      }
+    }
+    for (std::size_t k = 0; k < p_; ++k) {  // L y = -g
+      double sum = -gradient_[k];
+      for (std::size_t i = 0; i < k; ++i) sum -= factor_[k * p_ + i] * step[i];
+      step[k] = sum / factor_[k * p_ + k];
+    }
+    for (std::size_t k = p_; k-- > 0;) {  // L^T d = y
+      double sum = step[k];
+      for (std::size_t i = k + 1; i < p_; ++i) sum -= factor_[i * p_ + k] * step[i];
+      step[k] = sum / factor_[k * p_ + k];
+      if (!std::isfinite(step[k])) return false;
+    }
+    return true;
+  }
+
+  // The decrease of the RSS the linear model predicts for step: -(2 d^T J^T r + d^T J^T J d).
+  double PredictedDecrease(std::span<const double> step) const {
+    double decrease = 0;
+    for (std::size_t k = 0; k < p_; ++k) {
+      double gd = gram_[k * p_ + k] * step[k];
+      for (std::size_t j = 0; j < k; ++j) gd += 2 * gram_[k * p_ + j] * step[j];
+      decrease -= step[k] * (2 * gradient_[k] + gd);
+    }
+    return decrease;
   }
 
   // Levenberg-Marquardt from at until a step is below the tolerance; at ends at the last point
@@ -145,16 +193,10 @@ class QuickFit {
     std::vector<double> step(p_), next(p_);
     Linear trial;
     double damping = kFirstDamping, growth = 2;
-    Rescale(at);
+    NormalEquations(at);
     while (iterations < maxIterations) {
-      if (!DampedStep(at, scale_, damping, kRankTolerance, a_, b_, step)) return false;
-      // The decrease the linear model predicts: |r|^2 - |r + J d|^2.
-      double predicted = 0;
-      for (std::size_t i = 0; i < n_; ++i) {
-        double jd = 0;
-        for (std::size_t k = 0; k < p_; ++k) jd += at.J[i * p_ + k] * step[k];
-        predicted -= jd * (2 * at.R[i] + jd);
-      }
+      if (!NormalStep(damping, step)) return false;
+      const double predicted = PredictedDecrease(step);
       bool small = true;
       for (std::size_t k = 0; k < p_; ++k) {
         next[k] = at.P[k] + step[k];
@@ -164,7 +206,7 @@ class QuickFit {
       if (Linearise(next, trial) && trial.Rss < at.Rss) {
         const double ratio = predicted > 0 ? (at.Rss - trial.Rss) / predicted : 0;
         std::swap(at, trial);
-        Rescale(at);
+        NormalEquations(at);
         damping *= std::max(1.0 / 3, 1 - std::pow(2 * ratio - 1, 3));
         growth = 2;
         if (small) return true;
@@ -187,7 +229,7 @@ class QuickFit {
     double previous = std::numeric_limits<double>::infinity();
     int steps = 0;
     while (steps < kPolishSteps) {
-      if (!DampedStep(at, scale_, 0, kRankTolerance, a_, b_, step)) break;
+      if (!GaussNewtonStep(at, scale_, a_, b_, step)) break;
       if (steps == 0 && !(Condition(a_, model_.PointCount(), p_) < kLargestCondition)) return -1;
       const double size = ScaledSize(step, scale_);
       if (!(size < previous)) break;
@@ -211,6 +253,7 @@ class QuickFit {
   int& evaluations_;
   std::size_t n_, p_;
   std::vector<double> scale_, a_, b_;
+  std::vector<double> gram_, gradient_, factor_;  // J^T J (lower triangle), J^T r, its Cholesky
 };
 
 }  // namespace

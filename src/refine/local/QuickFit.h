@@ -10,14 +10,14 @@ namespace orvelle::refine {
 
 // A local fit for a start near the minimum, as a batch of similar data sets gives them: plain
 // Levenberg-Marquardt with Moré scaling, each trial point's residuals and Jacobian in one pass
-// over the points and its step from a Householder QR of the damped, scaled system; once a step
+// over the points and its step from the normal equations by Cholesky; once a step
 // changes the parameters by less than kStepToleranceAfterSearch relative, Gauss-Newton steps
-// while they shrink take them to what double precision allows, as RefineLeastSquares' polish
-// does. Its result is RefineLeastSquares' to the rounding of the last digits, in under half the
-// passes: no geodesic acceleration, no trial point evaluated twice, no GSL workspace. Without
-// lastDigits the Gauss-Newton steps end with one that no longer lowers the RSS beyond rounding:
-// the same RSS to rounding, the parameters to about six digits where the RSS is flat, in about a
-// quarter of the full fit's passes.
+// (from a Householder QR of the scaled Jacobian) while they shrink take them to what double
+// precision allows, as RefineLeastSquares' polish does. Its result is RefineLeastSquares' to the
+// rounding of the last digits, in under half the passes: no geodesic acceleration, no trial point
+// evaluated twice, no GSL workspace. Without lastDigits the Gauss-Newton steps end with one that no
+// longer lowers the RSS beyond rounding: the same RSS to rounding, the parameters to about six
+// digits where the RSS is flat, in about a quarter of the full fit's passes.
 //
 // Nothing where it cannot be sure of that: the model faults at the start, fewer points than
 // parameters, a Jacobian without full rank or too ill-conditioned for the last digits to be
