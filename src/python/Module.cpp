@@ -40,14 +40,17 @@ std::vector<std::optional<refine::FitSummary>> FitAll(Problems& problems,
                                                       Quick quick) {
   std::vector<refine::FitProblem> fits;
   std::vector<std::size_t> at;
-  for (std::size_t i = 0; i < problems.Fits.size(); ++i) {
-    if (problems.Errors[i]) continue;
-    fits.push_back(std::move(problems.Fits[i]));
-    at.push_back(i);
-  }
   std::vector<refine::FitSummary> summaries;
   {
     const py::gil_scoped_release released;
+    refine::ThreadsRunner(options.Threads)(
+        static_cast<int>(problems.Fits.size()),
+        [&problems](int i) { problems.Build(static_cast<std::size_t>(i)); });
+    for (std::size_t i = 0; i < problems.Fits.size(); ++i) {
+      if (problems.Errors[i]) continue;
+      fits.push_back(std::move(problems.Fits[i]));
+      at.push_back(i);
+    }
     refine::ManyFitOptions many;
     many.QuickFromGivenStarts = quick;
     summaries = refine::SolveMany(fits, options, many);
@@ -65,9 +68,9 @@ std::unique_ptr<FitResult> Fit(const std::string& formula, const DoubleArray& x,
   RefuseMissingOptions(sigma, fix, bounds, absoluteSigma);
   if (y.ndim() != 1 || x.ndim() != 1) throw py::value_error("x and y must have 1 dimension");
   Problems problems = MakeProblems(formula, x, y, start);
-  if (problems.Errors[0]) throw py::value_error(*problems.Errors[0]);
   std::vector<std::optional<refine::FitSummary>> summaries =
       FitAll(problems, Options(problems.StartsGiven, threads), Quick::Off);
+  if (problems.Errors[0]) throw py::value_error(*problems.Errors[0]);
   return std::make_unique<FitResult>(std::move(*summaries[0]));
 }
 

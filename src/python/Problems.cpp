@@ -87,34 +87,37 @@ Problems MakeProblems(const std::string& formulaText, const DoubleArray& x, cons
   for (const refine::ParameterSpec& parameter : named.Parameters) {
     problems.Names.push_back(parameter.Name);
   }
-  std::vector<std::pair<std::size_t, const std::vector<double>*>> byIndex;
-  for (const auto& [name, values] : perSet) {
-    byIndex.emplace_back(ParameterIndex(named.Parameters, name), &values);
+  for (auto& [name, values] : perSet) {
+    problems.PerSet.emplace_back(ParameterIndex(named.Parameters, name), std::move(values));
   }
-
+  problems.Formula = formula;
+  problems.Parameters = std::move(named.Parameters);
+  problems.X = x.data();
+  problems.Y = y.data();
+  problems.Points = points;
+  problems.SharedX = sharedX;
   problems.Fits.resize(sets);
   problems.Errors.resize(sets);
-  const double* xs = x.data();
-  const double* ys = y.data();
-  for (std::size_t i = 0; i < sets; ++i) {
-    refine::FitProblem& fit = problems.Fits[i];
-    fit.Formula = formula;
-    fit.Parameters = named.Parameters;
-    for (const auto& [k, values] : byIndex) fit.Parameters[k].Start = (*values)[i];
-    const double* row = sharedX ? xs : xs + i * points;
-    for (std::size_t j = 0; j < points; ++j) {
-      const double xj = row[j], yj = ys[i * points + j];
-      if (!std::isnan(xj) && !std::isnan(yj)) fit.Data.Add(xj, yj, true);
-    }
-    try {
-      if (const data::TableCheck check = data::CheckDataset(fit.Data); !check) {
-        problems.Errors[i] = check.message;
-      }
-    } catch (const FloatFault& fault) {
-      problems.Errors[i] = fault.what();
-    }
-  }
   return problems;
+}
+
+void Problems::Build(std::size_t i) {
+  refine::FitProblem& fit = Fits[i];
+  fit.Formula = Formula;
+  fit.Parameters = Parameters;
+  for (const auto& [k, values] : PerSet) fit.Parameters[k].Start = values[i];
+  const double* row = SharedX ? X : X + i * Points;
+  for (std::size_t j = 0; j < Points; ++j) {
+    const double xj = row[j], yj = Y[i * Points + j];
+    if (!std::isnan(xj) && !std::isnan(yj)) fit.Data.Add(xj, yj, true);
+  }
+  try {
+    if (const data::TableCheck check = data::CheckDataset(fit.Data); !check) {
+      Errors[i] = check.message;
+    }
+  } catch (const FloatFault& fault) {
+    Errors[i] = fault.what();
+  }
 }
 
 }  // namespace orvelle::python
