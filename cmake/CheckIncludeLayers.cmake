@@ -6,14 +6,15 @@
 # folders that library builds on, and nothing else of the program:
 #   common   <- formula <- fit;  common <- data;  common <- diagram;  fit -> data, diagram, refine;
 #   refine   -> common, formula, data;
-#   dialogs, cli -> the engine;  app -> the engine and dialogs (the front ends sit on top);
+#   dialogs, cli, python -> the engine;  app -> the engine and dialogs (the front ends sit on top);
 #   help, the help viewer module the window loads at run time, stands alone.
 # The engine (common, formula, data, diagram, fit, refine) includes no Qt header, except the
 # diagram's Qt drawing files (RasterCanvas, PicturePrinting, SvgPicture: the orvelle_diagram_raster
 # target), the one place it draws with Qt.
 # formula/internal/ holds the formula engine's own headers: only formula (and the tests and
 # benchmarks, which this check does not read) include them. Likewise every folder inside refine
-# (model/, local/, stats/, global/) is refine's own: outside it, refine/Solve.h is the one header.
+# (model/, local/, stats/, global/) is refine's own: outside it, only the headers at its top
+# (refine/Solve.h, and refine/SolveMany.h and refine/NamedStarts.h for many fits) are seen.
 # A folder missing from the table is refused too, so that a new library states its place here.
 
 cmake_minimum_required(VERSION 3.25)
@@ -32,9 +33,10 @@ set(sees_fit common formula data diagram refine fit)
 set(sees_refine common formula data refine)
 set(sees_dialogs ${engine} dialogs)
 set(sees_cli ${engine} cli)
+set(sees_python ${engine} python)
 set(sees_app ${engine} dialogs app)
 set(sees_help help)
-set(known_folders common formula data diagram fit refine dialogs cli app help)
+set(known_folders common formula data diagram fit refine dialogs cli app help python)
 set(qt_allowed diagram/RasterCanvas diagram/PicturePrinting diagram/SvgPicture)
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)

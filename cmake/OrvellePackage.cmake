@@ -22,6 +22,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Read by the program at run time, not linked: the serif and sans faces its diagram and dialogs
 # ask for first.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, cups-client")
+if(TARGET orvelle_python)
+  # The Python module imports NumPy; its cluster helper, Dask's distributed scheduler.
+  string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", python3-numpy")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-distributed")
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -14,6 +14,8 @@ packages=(
   fonts-liberation fonts-dejavu-core
   cups-client
   pandoc  # the manual pages
+  pybind11-dev python3-dev python3-numpy  # the Python module
+  python3-distributed  # its cluster helper's test
 )
 # CPack's dpkg-shlibdeps and file, the validators of the desktop entry and the metainfo, and
 # lintian for the package itself.

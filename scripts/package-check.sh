@@ -78,6 +78,15 @@ cat report.txt
 grep -q '^Parameters:' report.txt || fail "orvelle-fit wrote no parameters"
 [[ -s fit.png ]] || fail "orvelle-fit drew no picture"
 
+# The Python module, from where the package put it.
+python_dir=$root/usr/lib/python3/dist-packages
+[[ -f $python_dir/orvelle/__init__.py ]] || fail "the Python module orvelle is not installed"
+PYTHONPATH=$python_dir /usr/bin/python3 -c '
+import numpy as np, orvelle
+r = orvelle.fit("a*x+b", np.arange(5.0), 2 * np.arange(5.0) + 1 + [0, .1, 0, .1, 0], start={"a": 1})
+assert r.converged, r.status
+print("orvelle module:", orvelle.__version__, r.parameters)' || fail "the installed Python module does not fit"
+
 "$bin/orvelle" --version
 window_help=$("$bin/orvelle" --help)
 grep -qxF "Data folder (sound, help documents, examples): $data" <<<"$window_help" ||

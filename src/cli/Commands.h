@@ -17,5 +17,6 @@ inline bool IsOption(const std::string& word) { return word.rfind("--", 0) == 0;
 int RunEval(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
 int RunFit(const std::vector<std::string>& args);
+int RunBatch(const std::vector<std::string>& args);
 
 }  // namespace orvelle::cli

@@ -152,27 +152,7 @@ class FitArgsParser {
     return args_[++i_];
   }
 
-  std::optional<std::string> TakeStartValues() {
-    bool any = false;
-    while (i_ + 1 < args_.size() && !IsOption(args_[i_ + 1]) &&
-           args_[i_ + 1].find('=') != std::string::npos) {
-      const std::string& pair = args_[++i_];
-      const std::size_t eq = pair.find('=');
-      const NumberRead read = ReadNumberText(pair.substr(eq + 1));
-      if (eq == 0 || !read.ok) return "--start takes NAME=VALUE with a number, not " + Quoted(pair);
-      const std::string name = pair.substr(0, eq);
-      const std::string upper = formula::UpperCaseText(name);
-      for (const StartValue& start : o_.starts) {
-        if (formula::UpperCaseText(start.name) == upper) {
-          return "the starting value of " + Quoted(name) + " is given twice";
-        }
-      }
-      o_.starts.push_back({name, read.value});
-      any = true;
-    }
-    if (!any) return "--start needs NAME=VALUE";
-    return std::nullopt;
-  }
+  std::optional<std::string> TakeStartValues() { return ReadStartValues(args_, i_, o_.starts); }
 
   // The NAME=VALUE words of --fix, or the NAME=LOW:HIGH words of --bound.
   std::optional<std::string> TakeConstraints(const std::string& option) {
@@ -235,6 +215,29 @@ class FitArgsParser {
 };
 
 }  // namespace
+
+std::optional<std::string> ReadStartValues(const std::vector<std::string>& args, std::size_t& i,
+                                           std::vector<StartValue>& starts) {
+  bool any = false;
+  while (i + 1 < args.size() && !IsOption(args[i + 1]) &&
+         args[i + 1].find('=') != std::string::npos) {
+    const std::string& pair = args[++i];
+    const std::size_t eq = pair.find('=');
+    const NumberRead read = ReadNumberText(pair.substr(eq + 1));
+    if (eq == 0 || !read.ok) return "--start takes NAME=VALUE with a number, not " + Quoted(pair);
+    const std::string name = pair.substr(0, eq);
+    const std::string upper = formula::UpperCaseText(name);
+    for (const StartValue& start : starts) {
+      if (formula::UpperCaseText(start.name) == upper) {
+        return "the starting value of " + Quoted(name) + " is given twice";
+      }
+    }
+    starts.push_back({name, read.value});
+    any = true;
+  }
+  if (!any) return "--start needs NAME=VALUE";
+  return std::nullopt;
+}
 
 FitArgumentsParse ParseFitArgs(const std::vector<std::string>& args) {
   return FitArgsParser(args).Run();

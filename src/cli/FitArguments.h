@@ -52,6 +52,12 @@ struct FitArgumentsParse {
 // other errors are usage errors.
 FitArgumentsParse ParseFitArgs(const std::vector<std::string>& args);
 
+// Takes the NAME=VALUE words after args[i] ("--start") up to the next option, "--" or a word
+// without "=" into starts, and leaves i at the last one taken; a name may be given once (compared
+// without letter case). Returns the usage error, if any.
+std::optional<std::string> ReadStartValues(const std::vector<std::string>& args, std::size_t& i,
+                                           std::vector<StartValue>& starts);
+
 // Whether a word after the command is "--help" before any "--": the command then prints its usage.
 bool AsksForHelp(const std::vector<std::string>& args);
 

@@ -55,6 +55,8 @@ void AddWeightedFigures(const refine::FitStatistics& statistics, Json& refined) 
   refined["weighted_r_squared"] = Number(statistics.WeightedRSquared);
 }
 
+}  // namespace
+
 Json RefinedObject(const refine::Refinement& refinement, const std::vector<std::string>& names) {
   const refine::RefineResult& result = refinement.Result;
   const std::optional<refine::FitStatistics>& statistics = refinement.Statistics;
@@ -105,8 +107,6 @@ Json GlobalObject(const refine::GlobalSummary& summary) {
               {"best", summary.Best},
               {"separable_parameters", summary.SeparableNames}};
 }
-
-}  // namespace
 
 std::string FitResultsJson(const fit::RunResult& result) {
   Json results{{"formula", result.FormulaText},

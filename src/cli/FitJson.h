@@ -1,8 +1,11 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "fit/RunResult.h"
+#include "refine/Solve.h"
 
 namespace orvelle::cli {
 
@@ -20,5 +23,11 @@ namespace orvelle::cli {
 // know (no statistics, an undetermined parameter, no errors) is null. Every number is written so
 // that it reads back as the same double.
 std::string FitResultsJson(const fit::RunResult& result);
+
+// The "refined" object of those results for refinement, its parameters under names; and the
+// "global" one for summary. The batch writes the same objects.
+nlohmann::ordered_json RefinedObject(const refine::Refinement& refinement,
+                                     const std::vector<std::string>& names);
+nlohmann::ordered_json GlobalObject(const refine::GlobalSummary& summary);
 
 }  // namespace orvelle::cli

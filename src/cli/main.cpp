@@ -24,12 +24,14 @@ constexpr std::string_view kUsage =
     "      [--residuals]\n"
     "      Fits F to the used points of FILE and prints the report. K is the error criterion\n"
     "      0 to 6; E the exactness, from 1e-13 to below 0.1 (0.1 itself is refused); --msum\n"
-    "      minimizes the sum as a percentage; --start gives starting values by name. Ctrl-C\n"
-    "      or S seconds stop the search at its best point; --verbose shows the status.\n"
-    "      --refine adds a least-squares refinement in double precision (its global search on\n"
-    "      at most N threads), which --fix and --bound constrain and a sigma per point weighs\n"
-    "      (--absolute-sigma: known sigma), and --residuals adds its residual plot to the\n"
-    "      picture; --json prints the results as JSON.\n"
+    "      minimizes the sum as a percentage. Ctrl-C or S seconds stop the search; --refine\n"
+    "      adds a least-squares refinement in double precision (its global search on N threads),\n"
+    "      which --fix and --bound constrain and a sigma per point weighs (--absolute-sigma:\n"
+    "      known sigma); --residuals plots its residuals; --json prints the results as JSON.\n"
+    "  batch --formula F [--start NAME=VALUE ...] [--threads N] [--csv] FILE... | - |\n"
+    "        --table FILE --group NAME\n"
+    "      Fits F by least squares to many data sets in parallel: the files, the files named on\n"
+    "      standard input, or the groups of one table; one JSON line (or CSV row) per data set.\n"
     "\n"
     "Exit codes: 0 success, 1 floating-point fault, 2 bad usage, refused input or output that\n"
     "could not be written (quietly when the reader of a pipe has gone).\n";
@@ -43,6 +45,7 @@ constexpr Command kCommands[] = {
     {"eval", orvelle::cli::RunEval},
     {"check", orvelle::cli::RunCheck},
     {"fit", orvelle::cli::RunFit},
+    {"batch", orvelle::cli::RunBatch},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "refine/local/FiniteStart.h"
 #include "refine/local/LeastSquares.h"
 #include "refine/local/Refinement.h"
+#include "refine/local/SolveSteps.h"
 #include "refine/stats/FitStatistics.h"
 #include "refine/model/ModelColumns.h"
 #include "refine/model/PreciseModel.h"
@@ -149,7 +150,9 @@ std::optional<std::string> RefineOtherStarts(const FitOptions& options,
   return line + ")";
 }
 
-void Finish(FitSummary& summary, std::optional<std::string> startLine = std::nullopt) {
+void Finish(FitSummary& summary, bool reportLines = true,
+            std::optional<std::string> startLine = std::nullopt) {
+  if (!reportLines) return;
   if (summary.Global) summary.ReportLines.push_back(GlobalSummaryLine(*summary.Global));
   if (startLine) summary.ReportLines.push_back(std::move(*startLine));
   for (std::string& line : RefinementReportLines(summary.Refined)) {
@@ -159,14 +162,16 @@ void Finish(FitSummary& summary, std::optional<std::string> startLine = std::nul
 
 }  // namespace
 
-FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
+FitSummary SolveCompiled(std::shared_ptr<const PreciseModel> model,
+                         const std::string& compileRefusal, const FitProblem& problem,
+                         const FitOptions& options, const SolveSteps& steps) {
   FitSummary summary;
   if (const std::optional<std::string> refusal = BoundsProblem(problem.Parameters)) {
     std::vector<double> given;
     for (const ParameterSpec& parameter : problem.Parameters) given.push_back(parameter.Start);
     summary.Refined = FailedRefinement(given, *refusal);
     summary.Refined.Limits = LimitsOf(problem.Parameters);
-    Finish(summary);
+    Finish(summary, steps.ReportLines);
     return summary;
   }
   std::vector<double> start = Starts(problem);
@@ -175,13 +180,8 @@ FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
     const data::Dataset used = problem.Data.UsedPoints();
     summary.X = used.X;
     summary.Y = used.Y;
-    std::shared_ptr<const PreciseModel> model;
     std::optional<std::string> refusal = WeightsOf(used, summary.Sigma);
-    try {
-      if (!refusal) model = std::make_shared<const PreciseModel>(problem.Formula);
-    } catch (const std::exception& e) {  // the formula's own refusal or fault
-      refusal = e.what();
-    }
+    if (!refusal && !model) refusal = compileRefusal;
     if (refusal) {
       Report(options, SolveStage::LocalFit, 0, NAN);
       summary.Refined = FailedRefinement(start, *refusal);
@@ -189,7 +189,7 @@ FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
       summary.X.clear();
       summary.Y.clear();
       summary.Sigma.clear();
-      Finish(summary);
+      Finish(summary, steps.ReportLines);
       return summary;
     }
     ResidualModel residuals(*model, {summary.X, summary.Y, summary.Sigma});
@@ -232,7 +232,12 @@ FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
       Report(options, SolveStage::LocalFit, now.Iteration, now.Rss);
     };
     Report(options, SolveStage::LocalFit, 0, startRss);
-    summary.Refined = Refine(model, fitted, start, local, options.AbsoluteSigma);
+    std::optional<Refinement> quickly;
+    if (steps.QuickFit && !map && options.OtherStarts.empty() && !summary.Global) {
+      quickly = steps.QuickFit(model, fitted, start);
+    }
+    summary.Refined = quickly ? std::move(*quickly)
+                              : Refine(model, fitted, start, local, options.AbsoluteSigma);
     std::vector<double> winnerStart = fullStart;
     startLine = RefineOtherStarts(options, model, fitted, map,
                                   searched ? "the global search's best" : options.StartName, given,
@@ -248,8 +253,19 @@ FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
     startLine.reset();
   }
   if (summary.Refined.Limits.empty()) summary.Refined.Limits = LimitsOf(problem.Parameters);
-  Finish(summary, std::move(startLine));
+  Finish(summary, steps.ReportLines, std::move(startLine));
   return summary;
+}
+
+FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
+  std::shared_ptr<const PreciseModel> model;
+  std::string refusal;
+  try {
+    model = std::make_shared<const PreciseModel>(problem.Formula);
+  } catch (const std::exception& e) {  // the formula's own refusal or fault
+    refusal = e.what();
+  }
+  return SolveCompiled(std::move(model), refusal, problem, options, {});
 }
 
 FitSummary SkipSolve(const FitProblem& problem, std::string reason) {

@@ -29,9 +29,8 @@ std::string TempFile() {
   return name;
 }
 
-}  // namespace
-
-ToolResult RunTool(const std::vector<std::string>& args, const ToolOptions& options) {
+ToolResult Run(const std::vector<std::string>& args, const ToolOptions& options,
+               const std::string& stdinPath) {
   const std::string outPath = options.stdoutPath.empty() ? TempFile() : options.stdoutPath;
   const std::string errPath = TempFile();
   std::vector<std::string> argv{ORVELLE_FIT_PATH};
@@ -48,6 +47,9 @@ ToolResult RunTool(const std::vector<std::string>& args, const ToolOptions& opti
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (!stdinPath.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
+  }
   int pipeEnds[2] = {-1, -1};
   if (options.stdoutReaderGone && pipe(pipeEnds) == 0) {
     close(pipeEnds[0]);
@@ -73,6 +75,16 @@ ToolResult RunTool(const std::vector<std::string>& args, const ToolOptions& opti
   }
   std::remove(errPath.c_str());
   return result;
+}
+
+}  // namespace
+
+ToolResult RunTool(const std::vector<std::string>& args, const ToolOptions& options) {
+  return Run(args, options, {});
+}
+
+ToolResult RunToolWithInput(const std::vector<std::string>& args, const std::string& stdinPath) {
+  return Run(args, {}, stdinPath);
 }
 
 }  // namespace orvelle::cli::testing

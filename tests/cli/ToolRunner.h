@@ -22,4 +22,7 @@ struct ToolOptions {
 // stdout and stderr.
 ToolResult RunTool(const std::vector<std::string>& args, const ToolOptions& options = {});
 
+// The same with the file stdinPath on its standard input.
+ToolResult RunToolWithInput(const std::vector<std::string>& args, const std::string& stdinPath);
+
 }  // namespace orvelle::cli::testing

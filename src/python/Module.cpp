@@ -1,0 +1,199 @@
+// The Python module orvelle._orvelle: the precise least-squares path on NumPy arrays, one fit or
+// many of one formula in parallel. The package orvelle (orvelle/__init__.py) exports it.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orvelle/Version.h"
+#include "python/FitResult.h"
+#include "python/Problems.h"
+#include "refine/SolveMany.h"
+
+namespace orvelle::python {
+namespace {
+
+constexpr double kNotKnown = std::numeric_limits<double>::quiet_NaN();
+
+// As the run's refinement: from given values without a search, else with the global one.
+refine::FitOptions Options(bool startsGiven, const py::object& threads) {
+  refine::FitOptions options;
+  options.ParameterTolerance = refine::kStepToleranceAfterSearch;
+  options.SearchGlobally = !startsGiven;
+  options.Threads = threads.is_none() ? 0 : threads.cast<int>();
+  if (options.Threads < 0) throw py::value_error("threads must be 0 or more");
+  return options;
+}
+
+using Quick = refine::ManyFitOptions::Quick;
+
+// The fits of problems that may be fitted, with the GIL released; by data set, none where
+// Errors says why not.
+std::vector<std::optional<refine::FitSummary>> FitAll(Problems& problems,
+                                                      const refine::FitOptions& options,
+                                                      Quick quick) {
+  std::vector<refine::FitProblem> fits;
+  std::vector<std::size_t> at;
+  std::vector<refine::FitSummary> summaries;
+  {
+    const py::gil_scoped_release released;
+    refine::ThreadsRunner(options.Threads)(
+        static_cast<int>(problems.Fits.size()),
+        [&problems](int i) { problems.Build(static_cast<std::size_t>(i)); });
+    for (std::size_t i = 0; i < problems.Fits.size(); ++i) {
+      if (problems.Errors[i]) continue;
+      fits.push_back(std::move(problems.Fits[i]));
+      at.push_back(i);
+    }
+    refine::ManyFitOptions many;
+    many.QuickFromGivenStarts = quick;
+    summaries = refine::SolveMany(fits, options, many);
+  }
+  std::vector<std::optional<refine::FitSummary>> all(problems.Fits.size());
+  for (std::size_t k = 0; k < at.size(); ++k) all[at[k]] = std::move(summaries[k]);
+  return all;
+}
+
+std::unique_ptr<FitResult> Fit(const std::string& formula, const DoubleArray& x,
+                               const DoubleArray& y, const py::object& sigma,
+                               const py::object& start, const py::object& fix,
+                               const py::object& bounds, bool absoluteSigma,
+                               const py::object& threads) {
+  RefuseMissingOptions(sigma, fix, bounds, absoluteSigma);
+  if (y.ndim() != 1 || x.ndim() != 1) throw py::value_error("x and y must have 1 dimension");
+  Problems problems = MakeProblems(formula, x, y, start);
+  std::vector<std::optional<refine::FitSummary>> summaries =
+      FitAll(problems, Options(problems.StartsGiven, threads), Quick::Off);
+  if (problems.Errors[0]) throw py::value_error(*problems.Errors[0]);
+  return std::make_unique<FitResult>(std::move(*summaries[0]));
+}
+
+py::dict FitMany(const std::string& formula, const DoubleArray& x, const DoubleArray& y,
+                 const py::object& sigma, const py::object& start, const py::object& fix,
+                 const py::object& bounds, bool absoluteSigma, const py::object& threads,
+                 bool polish) {
+  RefuseMissingOptions(sigma, fix, bounds, absoluteSigma);
+  if (y.ndim() != 2) throw py::value_error("y must have 2 dimensions: data sets x points");
+  Problems problems = MakeProblems(formula, x, y, start);
+  const std::vector<std::optional<refine::FitSummary>> summaries =
+      FitAll(problems, Options(problems.StartsGiven, threads),
+             polish ? Quick::ToLastDigits : Quick::ToRssRounding);
+  const std::size_t sets = summaries.size(), p = problems.Names.size();
+  py::array_t<double> parameters({sets, p}), errors({sets, p}), rss(sets), rSquared(sets);
+  py::array_t<bool> converged(sets);
+  auto values = parameters.mutable_unchecked<2>();
+  auto e = errors.mutable_unchecked<2>();
+  py::list status;
+  for (std::size_t i = 0; i < sets; ++i) {
+    const std::optional<refine::FitSummary>& s = summaries[i];
+    const refine::Refinement* r = s ? &s->Refined : nullptr;
+    const auto* statistics = r && r->Statistics ? &*r->Statistics : nullptr;
+    for (std::size_t k = 0; k < p; ++k) {
+      values(i, k) = r && k < r->Result.Parameters.size() ? r->Result.Parameters[k] : kNotKnown;
+      const bool known =
+          statistics && k < statistics->Errors.size() && statistics->Errors[k].StdError.has_value();
+      e(i, k) = known ? *statistics->Errors[k].StdError : kNotKnown;
+    }
+    rss.mutable_at(i) = statistics ? statistics->Rss : kNotKnown;
+    rSquared.mutable_at(i) = statistics && statistics->RSquared ? *statistics->RSquared : kNotKnown;
+    converged.mutable_at(i) = r && r->Result.Status == refine::RefineStatus::Converged;
+    status.append(r ? refine::StatusText(r->Result) : "error: " + *problems.Errors[i]);
+  }
+  py::dict result;
+  result["names"] = problems.Names;
+  result["parameters"] = parameters;
+  result["std_errors"] = errors;
+  result["rss"] = rss;
+  result["r_squared"] = rSquared;
+  result["status"] = status;
+  result["converged"] = converged;
+  return result;
+}
+
+constexpr const char* kFitDoc =
+    "Fits formula to the points (x, y), 1-D arrays of one length; a NaN leaves a point out. start: "
+    "a\n"
+    "dict of starting values by parameter name (compared without letter case; 1 for one not "
+    "named),\n"
+    "or None for the global search. threads: for the global search, None for every CPU. sigma, "
+    "fix,\n"
+    "bounds and absolute_sigma are reserved for weighted and constrained fits, not available in "
+    "this\n"
+    "version (ValueError). Returns a FitResult: parameters (dict), std_errors, ci95 (p x 2),\n"
+    "covariance and correlation (p x p; NaN where not determined), rss, chi_square (the RSS while "
+    "fits\n"
+    "are unweighted), r_squared, adjusted_r_squared, sigma, dof, status, converged, residuals (y - "
+    "f\n"
+    "at the used points), fitted, predict(x) -> (values, half widths of the 95% band) and "
+    "to_dict()\n"
+    "(the fields of `orvelle-fit fit --json`'s \"refined\" object).";
+
+constexpr const char* kFitManyDoc =
+    "Fits formula to every row of y (data sets x points) in parallel on threads threads (None: "
+    "every\n"
+    "CPU), the formula compiled once; x is shared (1-D, one per point) or one row per data set "
+    "(the\n"
+    "shape of y); a NaN leaves a point out. start: None (the global search for each data set), or "
+    "a\n"
+    "dict by parameter name of a number (one start for all) or of a sequence (one per data set). "
+    "The\n"
+    "GIL is released while it fits. Returns a dict: names (the parameters), parameters and "
+    "std_errors\n"
+    "(data sets x parameters), rss, r_squared, converged (by data set) and status (a list of "
+    "str);\n"
+    "NaN where a figure is not known. Each row is what fit gives for the same data and start, to\n"
+    "the rounding of the last digits: from given starts a quicker local fit runs first (plain\n"
+    "Levenberg-Marquardt and the Gauss-Newton polish, the usual one where it gives up). With\n"
+    "polish=False its Gauss-Newton steps end once one no longer lowers the RSS beyond rounding:\n"
+    "the same RSS to rounding, the parameters to about six digits where the RSS is flat, in\n"
+    "about half the passes again.";
+
+}  // namespace
+}  // namespace orvelle::python
+
+PYBIND11_MODULE(_orvelle, m) {
+  namespace py = pybind11;
+  using orvelle::python::FitResult;
+  m.doc() = "Least-squares fits of Orvelle formulas to NumPy arrays (see the orvelle package).";
+  m.attr("__version__") = std::string(orvelle::kVersion);
+
+  py::class_<FitResult>(m, "FitResult", "The outcome of one fit; see orvelle.fit.")
+      .def_property_readonly("names", &FitResult::Names)
+      .def_property_readonly("parameters", &FitResult::Parameters)
+      .def_property_readonly("std_errors", &FitResult::StdErrors)
+      .def_property_readonly("ci95", &FitResult::Ci95)
+      .def_property_readonly("covariance", &FitResult::Covariance)
+      .def_property_readonly("correlation", &FitResult::Correlation)
+      .def_property_readonly("rss", &FitResult::Rss)
+      .def_property_readonly("chi_square", &FitResult::Rss)
+      .def_property_readonly("r_squared", &FitResult::RSquared)
+      .def_property_readonly("adjusted_r_squared", &FitResult::AdjustedRSquared)
+      .def_property_readonly("sigma", &FitResult::Sigma)
+      .def_property_readonly("dof", &FitResult::Dof)
+      .def_property_readonly("status", &FitResult::Status)
+      .def_property_readonly("converged", &FitResult::Converged)
+      .def_property_readonly("residuals", &FitResult::Residuals)
+      .def_property_readonly("fitted", &FitResult::Fitted)
+      .def("predict", &FitResult::Predict, py::arg("x"),
+           "The curve and the half width of its 95% band at x, as two arrays of x's shape.")
+      .def("to_dict", &FitResult::ToDict,
+           "The fields of `orvelle-fit fit --json`'s refined object.")
+      .def("__repr__", [](const FitResult& r) {
+        return "<orvelle.FitResult " + r.Status() + ", rss " + std::to_string(r.Rss()) + ">";
+      });
+
+  m.def("fit", &orvelle::python::Fit, py::arg("formula"), py::arg("x"), py::arg("y"),
+        py::arg("sigma") = py::none(), py::arg("start") = py::none(), py::arg("fix") = py::none(),
+        py::arg("bounds") = py::none(), py::arg("absolute_sigma") = false,
+        py::arg("threads") = py::none(), orvelle::python::kFitDoc);
+  m.def("fit_many", &orvelle::python::FitMany, py::arg("formula"), py::arg("x"), py::arg("y"),
+        py::arg("sigma") = py::none(), py::arg("start") = py::none(), py::arg("fix") = py::none(),
+        py::arg("bounds") = py::none(), py::arg("absolute_sigma") = false,
+        py::arg("threads") = py::none(), py::arg("polish") = true, orvelle::python::kFitManyDoc);
+}

@@ -1,0 +1,285 @@
+#include "refine/local/QuickFit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "refine/local/LeastSquares.h"
+
+namespace orvelle::refine {
+namespace {
+
+// As RefineLeastSquares' polish: at most so many Gauss-Newton steps, and a step below this
+// relative to every parameter is the last.
+constexpr int kPolishSteps = 50;
+constexpr double kNegligibleStep = 2.3e-16;
+// The damping's start, relative to the scaled problem, and its end: a damping this large no
+// longer moves the parameters.
+constexpr double kFirstDamping = 1e-3;
+constexpr double kLargestDamping = 1e16;
+// Without the last digits: a Gauss-Newton step that lowers the RSS by no more than this relative
+// to it, a few units of its last bit, is the last.
+constexpr double kRssRounding = 4 * std::numeric_limits<double>::epsilon();
+// Where the condition number of the scaled Jacobian at the end exceeds this, rounding decides the
+// last digits, and the full fit's polish (SVD, sums in long double) is the one to trust there.
+// Peaks and decays from good starts stay below 20; NIST's MGH10 and Lanczos are above 2900.
+constexpr double kLargestCondition = 1000;
+
+// The residuals and the Jacobian (row-major) at one point, and their sum of squares.
+struct Linear {
+  std::vector<double> P, R, J;
+  double Rss = 0;
+};
+
+// Solves min |J d + r|^2 by a Householder QR of the scaled system J D^-1 z = -r, d = D^-1 z,
+// with a and b as work space. False where a diagonal element of R falls below kRankTolerance
+// times the largest before it (the scaled Jacobian is that far from full rank) or a value is
+// not finite.
+bool GaussNewtonStep(const Linear& at, std::span<const double> scale, std::vector<double>& a,
+                     std::vector<double>& b, std::span<double> step) {
+  const std::size_t p = step.size(), m = at.R.size();
+  a.assign(m * p, 0);  // column-major
+  b.assign(m, 0);
+  for (std::size_t i = 0; i < m; ++i) {
+    for (std::size_t k = 0; k < p; ++k) a[k * m + i] = at.J[i * p + k] / scale[k];
+    b[i] = -at.R[i];
+  }
+  double largest = 0;
+  for (std::size_t k = 0; k < p; ++k) {
+    double* column = a.data() + k * m;
+    double norm = 0;
+    for (std::size_t i = k; i < m; ++i) norm += column[i] * column[i];
+    norm = std::sqrt(norm);
+    largest = std::max(largest, norm);
+    if (!(norm > kRankTolerance * largest)) return false;
+    const double alpha = column[k] > 0 ? -norm : norm;
+    column[k] -= alpha;  // the Householder vector v, with v^T v = 2 norm (norm + |x_k|)
+    const double vv = -2 * alpha * column[k];
+    for (std::size_t j = k + 1; j < p; ++j) {
+      double* other = a.data() + j * m;
+      double dot = 0;
+      for (std::size_t i = k; i < m; ++i) dot += column[i] * other[i];
+      const double f = 2 * dot / vv;
+      for (std::size_t i = k; i < m; ++i) other[i] -= f * column[i];
+    }
+    double dot = 0;
+    for (std::size_t i = k; i < m; ++i) dot += column[i] * b[i];
+    const double f = 2 * dot / vv;
+    for (std::size_t i = k; i < m; ++i) b[i] -= f * column[i];
+    column[k] = alpha;  // R's diagonal
+  }
+  for (std::size_t k = p; k-- > 0;) {
+    double z = b[k];
+    for (std::size_t j = k + 1; j < p; ++j) z -= a[j * m + k] * step[j];
+    step[k] = z / a[k * m + k];
+  }
+  for (std::size_t k = 0; k < p; ++k) {
+    step[k] /= scale[k];
+    if (!std::isfinite(step[k])) return false;
+  }
+  return true;
+}
+
+// The condition number |R|_F |R^-1|_F of the p x p triangle R that DampedStep leaves in the
+// first p rows of a (m rows, column-major).
+double Condition(const std::vector<double>& a, std::size_t m, std::size_t p) {
+  double norm = 0, inverse = 0;
+  std::vector<double> column(p);
+  for (std::size_t j = 0; j < p; ++j) {
+    // Column j of R^-1: R c = e_j.
+    for (std::size_t k = p; k-- > 0;) {
+      double z = k == j ? 1 : 0;
+      for (std::size_t i = k + 1; i < p; ++i) z -= a[i * m + k] * column[i];
+      column[k] = z / a[k * m + k];
+      inverse += column[k] * column[k];
+    }
+    for (std::size_t k = 0; k <= j; ++k) norm += a[j * m + k] * a[j * m + k];
+  }
+  return std::sqrt(norm * inverse);
+}
+
+// The scaled size |D d| of a step.
+double ScaledSize(std::span<const double> step, std::span<const double> scale) {
+  double sum = 0;
+  for (std::size_t k = 0; k < step.size(); ++k) sum += (scale[k] * step[k]) * (scale[k] * step[k]);
+  return std::sqrt(sum);
+}
+
+class QuickFit {
+ public:
+  QuickFit(ResidualModel& model, int& evaluations)
+      : model_(model),
+        evaluations_(evaluations),
+        n_(model.PointCount()),
+        p_(model.ParameterCount()) {}
+
+  // The residuals and the Jacobian at p into into; false where the model or a derivative faults.
+  bool Linearise(std::span<const double> p, Linear& into) {
+    ++evaluations_;
+    into.P.assign(p.begin(), p.end());
+    into.R.resize(n_);
+    into.J.resize(n_ * p_);
+    if (!model_.Residuals(p, into.R, into.J)) return false;
+    into.Rss = SumOfSquares(into.R);
+    return std::isfinite(into.Rss);
+  }
+
+  // J^T J and J^T r at at, and Moré's scaling: the largest norm each Jacobian column has had.
+  void NormalEquations(const Linear& at) {
+    gram_.assign(p_ * p_, 0);
+    gradient_.assign(p_, 0);
+    for (std::size_t i = 0; i < n_; ++i) {
+      const double* row = at.J.data() + i * p_;
+      for (std::size_t k = 0; k < p_; ++k) {
+        gradient_[k] += row[k] * at.R[i];
+        for (std::size_t j = 0; j <= k; ++j) gram_[k * p_ + j] += row[k] * row[j];
+      }
+    }
+    scale_.resize(p_, 0);
+    for (std::size_t k = 0; k < p_; ++k) {
+      scale_[k] = std::max(scale_[k], std::sqrt(gram_[k * p_ + k]));
+    }
+  }
+
+  // The step of (J^T J + damping D^2) d = -J^T r, by Cholesky: far from the minimum its
+  // rounding does not matter, and near it the Gauss-Newton steps take over. False where the
+  // matrix is not positive definite to working precision.
+  bool NormalStep(double damping, std::span<double> step) {
+    factor_ = gram_;
+    for (std::size_t k = 0; k < p_; ++k) factor_[k * p_ + k] += damping * scale_[k] * scale_[k];
+    for (std::size_t k = 0; k < p_; ++k) {  // lower triangle, row by row
+      for (std::size_t j = 0; j <= k; ++j) {
+        double sum = factor_[k * p_ + j];
+        for (std::size_t i = 0; i < j; ++i) sum -= factor_[k * p_ + i] * factor_[j * p_ + i];
+        if (j < k) {
+          factor_[k * p_ + j] = sum / factor_[j * p_ + j];
+        } else if (sum > 0) {
+          factor_[k * p_ + k] = std::sqrt(sum);
+        } else {
+          return false;
+        }
+      }
+    }
+    for (std::size_t k = 0; k < p_; ++k) {  // L y = -g
+      double sum = -gradient_[k];
+      for (std::size_t i = 0; i < k; ++i) sum -= factor_[k * p_ + i] * step[i];
+      step[k] = sum / factor_[k * p_ + k];
+    }
+    for (std::size_t k = p_; k-- > 0;) {  // L^T d = y
+      double sum = step[k];
+      for (std::size_t i = k + 1; i < p_; ++i) sum -= factor_[i * p_ + k] * step[i];
+      step[k] = sum / factor_[k * p_ + k];
+      if (!std::isfinite(step[k])) return false;
+    }
+    return true;
+  }
+
+  // The decrease of the RSS the linear model predicts for step: -(2 d^T J^T r + d^T J^T J d).
+  double PredictedDecrease(std::span<const double> step) const {
+    double decrease = 0;
+    for (std::size_t k = 0; k < p_; ++k) {
+      double gd = gram_[k * p_ + k] * step[k];
+      for (std::size_t j = 0; j < k; ++j) gd += 2 * gram_[k * p_ + j] * step[j];
+      decrease -= step[k] * (2 * gradient_[k] + gd);
+    }
+    return decrease;
+  }
+
+  // Levenberg-Marquardt from at until a step is below the tolerance; at ends at the last point
+  // taken. False without convergence.
+  bool Damped(Linear& at, int maxIterations, int& iterations) {
+    std::vector<double> step(p_), next(p_);
+    Linear trial;
+    double damping = kFirstDamping, growth = 2;
+    NormalEquations(at);
+    while (iterations < maxIterations) {
+      if (!NormalStep(damping, step)) return false;
+      const double predicted = PredictedDecrease(step);
+      bool small = true;
+      for (std::size_t k = 0; k < p_; ++k) {
+        next[k] = at.P[k] + step[k];
+        small = small && std::fabs(step[k]) <= kStepToleranceAfterSearch * std::fabs(at.P[k]);
+      }
+      ++iterations;
+      if (Linearise(next, trial) && trial.Rss < at.Rss) {
+        const double ratio = predicted > 0 ? (at.Rss - trial.Rss) / predicted : 0;
+        std::swap(at, trial);
+        NormalEquations(at);
+        damping *= std::max(1.0 / 3, 1 - std::pow(2 * ratio - 1, 3));
+        growth = 2;
+        if (small) return true;
+      } else {
+        if (small) return true;  // the last digits are the polish's
+        damping *= growth;
+        growth *= 2;
+        if (damping > kLargestDamping) return false;
+      }
+    }
+    return false;
+  }
+
+  // Gauss-Newton steps from at while they shrink and keep the RSS to rounding, and without
+  // lastDigits until one no longer lowers the RSS beyond rounding; at ends at the last point
+  // taken. -1 where the Jacobian at the start is too ill-conditioned for them.
+  int Polish(Linear& at, bool lastDigits) {
+    std::vector<double> step(p_), next(p_);
+    Linear trial;
+    double previous = std::numeric_limits<double>::infinity();
+    int steps = 0;
+    while (steps < kPolishSteps) {
+      if (!GaussNewtonStep(at, scale_, a_, b_, step)) break;
+      if (steps == 0 && !(Condition(a_, model_.PointCount(), p_) < kLargestCondition)) return -1;
+      const double size = ScaledSize(step, scale_);
+      if (!(size < previous)) break;
+      bool negligible = true;
+      for (std::size_t k = 0; k < p_; ++k) {
+        next[k] = at.P[k] + step[k];
+        negligible = negligible && std::fabs(step[k]) <= kNegligibleStep * std::fabs(at.P[k]);
+      }
+      if (!Linearise(next, trial) || !(trial.Rss <= at.Rss * (1 + kRoundingRss))) break;
+      const bool flat = !lastDigits && at.Rss - trial.Rss <= kRssRounding * at.Rss;
+      std::swap(at, trial);
+      previous = size;
+      ++steps;
+      if (negligible || flat) break;
+    }
+    return steps;
+  }
+
+ private:
+  ResidualModel& model_;
+  int& evaluations_;
+  std::size_t n_, p_;
+  std::vector<double> scale_, a_, b_;
+  std::vector<double> gram_, gradient_, factor_;  // J^T J (lower triangle), J^T r, its Cholesky
+};
+
+}  // namespace
+
+std::optional<RefineResult> QuickLeastSquares(ResidualModel& model, std::span<const double> start,
+                                              int maxIterations, bool lastDigits) {
+  if (start.empty() || static_cast<int>(start.size()) != model.ParameterCount() ||
+      model.PointCount() < static_cast<int>(start.size())) {
+    return std::nullopt;
+  }
+  RefineResult result;
+  QuickFit fit(model, result.Evaluations);
+  Linear at;
+  if (!fit.Linearise(start, at)) return std::nullopt;
+  result.StartRss = at.Rss;
+  if (!fit.Damped(at, maxIterations, result.Iterations)) return std::nullopt;
+  const int polished = fit.Polish(at, lastDigits);
+  if (polished < 0) return std::nullopt;
+  result.Iterations += polished;
+  if (!(at.Rss <= result.StartRss)) return std::nullopt;
+  result.Status = RefineStatus::Converged;
+  result.Improved = at.Rss < result.StartRss;
+  result.Rss = at.Rss;
+  result.Parameters = at.P;
+  result.AtParameters = {std::move(at.R), std::move(at.J)};
+  return result;
+}
+
+}  // namespace orvelle::refine

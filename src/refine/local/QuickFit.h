@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "refine/Solve.h"
+#include "refine/model/ResidualModel.h"
+
+namespace orvelle::refine {
+
+// A local fit for a start near the minimum, as a batch of similar data sets gives them: plain
+// Levenberg-Marquardt with Moré scaling, each trial point's residuals and Jacobian in one pass
+// over the points and its step from the normal equations by Cholesky; once a step
+// changes the parameters by less than kStepToleranceAfterSearch relative, Gauss-Newton steps
+// (from a Householder QR of the scaled Jacobian) while they shrink take them to what double
+// precision allows, as RefineLeastSquares' polish does. Its result is RefineLeastSquares' to the
+// rounding of the last digits, in under half the passes: no geodesic acceleration, no trial point
+// evaluated twice, no GSL workspace. Without lastDigits the Gauss-Newton steps end with one that no
+// longer lowers the RSS beyond rounding: the same RSS to rounding, the parameters to about six
+// digits where the RSS is flat, in about a quarter of the full fit's passes.
+//
+// Nothing where it cannot be sure of that: the model faults at the start, fewer points than
+// parameters, a Jacobian without full rank or too ill-conditioned for the last digits to be
+// its, no convergence within maxIterations, or an end above
+// the start's RSS. The caller then runs RefineLeastSquares, which says why. Never throws but
+// std::bad_alloc.
+std::optional<RefineResult> QuickLeastSquares(ResidualModel& model, std::span<const double> start,
+                                              int maxIterations, bool lastDigits = true);
+
+}  // namespace orvelle::refine

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "refine/Solve.h"
+#include "refine/model/PreciseModel.h"
+#include "refine/model/ResidualModel.h"
+
+namespace orvelle::refine {
+
+// What a caller of Solve's steps may change in them: the batch of many fits, which compiles each
+// formula once and may take a quicker local fit.
+struct SolveSteps {
+  // Build the report's lines (the batch leaves them to its caller, to save their formatting).
+  bool ReportLines = true;
+  // Tried first for the local fit where no global search ran, no parameter is held or bounded
+  // and there are no other starts; nothing from it means the usual refinement.
+  std::function<std::optional<Refinement>(const std::shared_ptr<const PreciseModel>& model,
+                                          ResidualModel& residuals, std::span<const double> start)>
+      QuickFit;
+};
+
+// Solve with the formula compiled already: model, or null with compileRefusal, the formula's own
+// refusal. Solve is this with the formula compiled on the spot and SolveSteps' defaults.
+FitSummary SolveCompiled(std::shared_ptr<const PreciseModel> model,
+                         const std::string& compileRefusal, const FitProblem& problem,
+                         const FitOptions& options, const SolveSteps& steps);
+
+}  // namespace orvelle::refine
