@@ -218,12 +218,13 @@ TEST(ExecutorDeathTest, AGlobalSearchStartsNoThreadBeyondTheCpusItMayUse) {
     EXPECT_EXIT(
         {
           if (!ConfineTo({all.begin(), all.begin() + cpus})) std::exit(2);
+          const int before = ThreadsOfThisProcess();
           const std::vector<double> start(PreciseModel(peaks.Formula).ParameterCount(), 1.0);
           testing::GlobalStart(peaks.Formula, {peaks.X, peaks.Y}, start, {});
           const Executor& shared = Executor::Shared();
           const bool confined = shared.Threads() == static_cast<int>(cpus) &&
                                 shared.ThreadsStarted() == static_cast<int>(cpus) - 1 &&
-                                ThreadsOfThisProcess() == static_cast<int>(cpus);
+                                ThreadsOfThisProcess() - before == static_cast<int>(cpus) - 1;
           std::exit(confined ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "")

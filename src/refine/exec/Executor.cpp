@@ -12,6 +12,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
+// A loop's indices go out in about this many chunks per worker, so that the workers still even
+// out tasks of unequal length.
+constexpr int kChunksPerWorker = 16;
 
 std::atomic<int> sharedThreads{0};
 std::atomic<bool> sharedMade{false};
@@ -30,6 +33,9 @@ int UsableCpus() {
 struct Executor::Loop {
   int Count = 0;
   int Workers = 0;
+  // Indices taken at once: threads that take neighbours one by one would share the cache lines
+  // of the results stored by index.
+  int Chunk = 1;
   const std::function<void(int, int)>* Task = nullptr;
   std::atomic<bool>* Stop = nullptr;
   std::atomic<int> Next{0};
@@ -112,17 +118,20 @@ void Executor::StartThreads(int wanted) {
 void Executor::Drain(Loop& loop, int worker, const std::function<void()>& afterTask) {
   for (;;) {
     if (loop.Stop->load()) return;
-    const int index = loop.Next.fetch_add(1);
-    if (index >= loop.Count) return;
-    try {
-      (*loop.Task)(index, worker);
-    } catch (...) {
-      const std::lock_guard lock(mutex_);
-      if (!loop.Failure) loop.Failure = std::current_exception();
-      *loop.Stop = true;
+    const int first = loop.Next.fetch_add(loop.Chunk);
+    if (first >= loop.Count) return;
+    const int end = std::min(first + loop.Chunk, loop.Count);
+    for (int index = first; index < end && !loop.Stop->load(); ++index) {
+      try {
+        (*loop.Task)(index, worker);
+      } catch (...) {
+        const std::lock_guard lock(mutex_);
+        if (!loop.Failure) loop.Failure = std::current_exception();
+        *loop.Stop = true;
+      }
+      loop.Done.fetch_add(1);
+      afterTask();
     }
-    loop.Done.fetch_add(1);
-    afterTask();
   }
 }
 
@@ -131,6 +140,7 @@ bool Executor::ParallelFor(int count, int workers, const std::function<void(int,
   Loop loop;
   loop.Count = std::max(count, 0);
   loop.Workers = std::clamp(std::min(workers, size_), 1, std::max(count, 1));
+  loop.Chunk = std::max(1, loop.Count / (kChunksPerWorker * loop.Workers));
   loop.Task = &task;
   loop.Stop = &stop;
   const bool shared = loop.Workers > 1;

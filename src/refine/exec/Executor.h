@@ -38,15 +38,16 @@ class Executor {
   int ThreadsStarted() const { return started_.load(); }
 
   // Runs task(index, worker) for every index in [0, count) on at most `workers` threads (the
-  // calling one and the executor's), handing the indices out in increasing order. Worker numbers
-  // lie below the smaller of workers and count, and no two tasks run at once with the same one.
-  // For the outcome not to depend on the number of threads or on timing, a task's result must
-  // depend on its index alone and be stored by index. The calling thread calls poll(done) about
-  // every 10 ms, between its own tasks and while it waits for the others' (a long task of its own
-  // delays the call), and once at the end (done: tasks finished so far); when poll returns true,
-  // no further task starts, stop is set so that running tasks may end early, and ParallelFor
-  // returns false. The first exception thrown by a task is rethrown once every task has ended.
-  // Where no thread can be started the caller runs every task itself.
+  // calling one and the executor's), handing the indices out in increasing order (runs of
+  // neighbours where there are many). Worker numbers lie below the smaller of workers and count,
+  // and no two tasks run at once with the same one. For the outcome not to depend on the number of
+  // threads or on timing, a task's result must depend on its index alone and be stored by index.
+  // The calling thread calls poll(done) about every 10 ms, between its own tasks and while it waits
+  // for the others' (a long task of its own delays the call), and once at the end (done: tasks
+  // finished so far); when poll returns true, no further task starts, stop is set so that running
+  // tasks may end early, and ParallelFor returns false. The first exception thrown by a task is
+  // rethrown once every task has ended. Where no thread can be started the caller runs every task
+  // itself.
   bool ParallelFor(int count, int workers, const std::function<void(int index, int worker)>& task,
                    const std::function<bool(int done)>& poll, std::atomic<bool>& stop);
 

@@ -35,9 +35,9 @@ constexpr int kProjectedIterations = 60;
 constexpr int kFinishedValleys = 4;
 // A thread joins a loop only for at least about this much work, in evaluations of one point's
 // residual and one parameter's derivative (some 20 ns each): on less it costs more than it saves.
-constexpr double kWorkPerThread = 20000;
+constexpr double kWorkPerThread = 50000;
 // The work of a projected or local fit, in units of a sample's.
-constexpr double kFitWork = 100;
+constexpr double kFitWork = 250;
 // Two valleys whose RSS agree to rounding are one.
 constexpr double kSameMinimum = kRoundingRss;
 

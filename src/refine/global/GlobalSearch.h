@@ -42,8 +42,9 @@ struct GlobalOptions {
   int Samples = 0;
   // Local fits, the one from the start included; 0: 8 plus 4 per nonlinear parameter.
   int MaxLocalFits = 0;
-  // The most threads at once, the calling one included; 0: as many as the executor has. The
-  // result does not depend on it.
+  // The most threads at once, the calling one included, and never more than the executor has;
+  // 0: as many as it has. A loop too small to gain from them gets fewer: a problem of a few
+  // points runs on the calling thread alone. The result does not depend on it.
   int Threads = 0;
   // The threads the search runs on; null: Executor::Shared().
   Executor* Pool = nullptr;
