@@ -231,14 +231,24 @@ int RunFit(const std::vector<std::string>& args) {
     // Ctrl-C stops the run at its best point; a second one ends the program as usual.
     interrupted = 0;
     const ScopedSignalAction interruptGuard(SIGINT, OnInterrupt, SA_RESETHAND);
-    const fit::RunResult result = fit::UpDateDiagram(*o.formula, parts);
-    // The run drew the fit alone: drawn again with the residuals under it.
-    if (parts.DrawsDiagram && o.residuals && result.Reported() && fit::HasResidualPlot(result)) {
-      canvas.ClearCalls();
-      fit::DrawRunPicture(session.Diagram(), result, session.Engine(), true);
-    }
+    const fit::RunResult result = fit::Approximate(*o.formula, parts);
     exitCode = result.Reported() ? kExitOk : kExitError;
     if (result.Reported() && o.json) ui.Write(FitResultsJson(result));
+    // The results are out before the picture is drawn: a fault in the drawing costs the
+    // picture, not the fit.
+    if (parts.DrawsDiagram && result.Reported()) {
+      try {
+        if (o.residuals && fit::HasResidualPlot(result)) {
+          canvas.ClearCalls();  // the picture starts afresh with the plot under the fit
+          fit::DrawRunPicture(session.Diagram(), result, session.Engine(), true);
+        } else {
+          fit::DrawRunResult(session.Diagram(), result, session.Engine());
+        }
+      } catch (const FloatFault& fault) {
+        std::cerr << fault.what() << '\n';
+        exitCode = kExitFault;
+      }
+    }
   } catch (const FloatFault& fault) {
     std::cerr << fault.what() << '\n';
     exitCode = kExitFault;

@@ -69,6 +69,9 @@ Json RefinedObject(const refine::Refinement& refinement, const std::vector<std::
       entry["std_error"] = Number(error.StdError);
       entry["ci95"] = Json::array({Number(error.Low), Number(error.High)});
     }
+    if (hasErrors && !statistics->Errors[i].NotDetermined.empty()) {
+      entry["reason"] = statistics->Errors[i].NotDetermined;
+    }
     if (i < refinement.Limits.size()) AddLimit(entry, refinement.Limits[i]);
     parameters[names[i]] = std::move(entry);
   }
@@ -81,7 +84,8 @@ Json RefinedObject(const refine::Refinement& refinement, const std::vector<std::
       correlation.push_back(std::move(line));
     }
   }
-  Json refined{{"status", refine::StatusText(result)}};
+  Json refined{{"status", refine::StatusWord(result.Status)},
+               {"reason", result.Reason.empty() ? Json(nullptr) : Json(result.Reason)}};
   refined["rss"] = statistics ? Number(statistics->Rss) : Json(nullptr);
   refined["sigma"] = statistics ? Number(statistics->Sigma) : Json(nullptr);
   refined["dof"] = statistics ? Json(statistics->Dof) : Json(nullptr);
@@ -105,15 +109,20 @@ Json GlobalObject(const refine::GlobalSummary& summary) {
               {"nonlinear_parameters", summary.NonlinearParameters},
               {"local_fits", summary.LocalFits},
               {"best", summary.Best},
-              {"separable_parameters", summary.SeparableNames}};
+              {"separable_parameters", summary.SeparableNames},
+              {"stopped", summary.Stopped}};
 }
 
 std::string FitResultsJson(const fit::RunResult& result) {
+  const std::optional<refine::FitSummary>& refined = result.Refined;
+  // A stop ends whichever stage it meets, and the later ones at once: any stopped stage counts.
+  const bool stopped = result.Outcome == fit::RunOutcome::Stopped ||
+                       (refined && refined->Global && refined->Global->Stopped) ||
+                       (refined && refined->Refined.Result.Status == refine::RefineStatus::Stopped);
   Json results{{"formula", result.FormulaText},
-               {"outcome", result.Outcome == fit::RunOutcome::Stopped ? "stopped" : "completed"},
+               {"outcome", stopped ? "stopped" : "completed"},
                {"points", result.Points.size()},
                {"search", SearchObject(result)}};
-  const std::optional<refine::FitSummary>& refined = result.Refined;
   results["global"] = refined && refined->Global ? GlobalObject(*refined->Global) : Json(nullptr);
   results["refined"] = refined ? RefinedObject(refined->Refined, result.Names) : Json(nullptr);
   if (refined && !refined->BestStart.empty()) results["refined"]["best_start"] = refined->BestStart;

@@ -48,8 +48,10 @@ struct RefineResult {
   Linearisation AtParameters;
 };
 
-// "converged", "not improved", "stopped", "iteration limit", "failed: <reason>" or
-// "skipped: <reason>".
+// "converged", "not improved", "stopped", "iteration limit", "failed" or "skipped".
+const char* StatusWord(RefineStatus status);
+
+// StatusWord, with ": <reason>" after "failed" and "skipped".
 std::string StatusText(const RefineResult& result);
 
 // The uncertainty of one parameter.

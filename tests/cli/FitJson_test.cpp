@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ToolRunner.h"
+#include "cli/FitJson.h"
 #include "common/Real6.h"
 #include "fit/ApproximationRun.h"
 #include "fit/FitFixture.h"
@@ -71,16 +74,17 @@ TEST_F(FitJsonTest, SchemaWithTheRefinement) {
   // A straight line: both parameters separable, one sample solves them.
   const Json& global = j["global"];
   EXPECT_EQ(Keys(global), (std::vector<std::string>{"samples", "nonlinear_parameters", "local_fits",
-                                                    "best", "separable_parameters"}));
+                                                    "best", "separable_parameters", "stopped"}));
   EXPECT_EQ(global["samples"], 1);
   EXPECT_EQ(global["nonlinear_parameters"], 0);
   EXPECT_TRUE(global["local_fits"].is_number_integer());
   EXPECT_TRUE(global["best"].is_number_integer());
   EXPECT_EQ(global["separable_parameters"], Json::array({"a", "b"}));
   const Json& refined = j["refined"];
-  EXPECT_EQ(Keys(refined), (std::vector<std::string>{"status", "rss", "sigma", "dof", "r_squared",
-                                                     "adjusted_r_squared", "iterations",
-                                                     "evaluations", "parameters", "correlation"}));
+  EXPECT_EQ(Keys(refined),
+            (std::vector<std::string>{"status", "reason", "rss", "sigma", "dof", "r_squared",
+                                      "adjusted_r_squared", "iterations", "evaluations",
+                                      "parameters", "correlation"}));
   EXPECT_EQ(refined["status"], "converged");
   EXPECT_EQ(refined["dof"], 4);
   EXPECT_TRUE(refined["iterations"].is_number_integer());
@@ -189,7 +193,8 @@ TEST_F(FitJsonTest, WhatTheRefinementDoesNotKnowIsNull) {
       RunTool({"fit", data, "--formula", "a*x+c", "--criterion", "1", "--refine", "--json"});
   ASSERT_EQ(skipped.exitCode, 0) << skipped.err;
   const Json s = Json::parse(skipped.out)["refined"];
-  EXPECT_EQ(s["status"], "skipped: applies to the least-squares criterion only");
+  EXPECT_EQ(s["status"], "skipped");
+  EXPECT_EQ(s["reason"], "applies to the least-squares criterion only");
   EXPECT_TRUE(Json::parse(skipped.out)["global"].is_null());  // a least-squares stage too
   for (const char* key :
        {"rss", "sigma", "dof", "r_squared", "adjusted_r_squared", "correlation"}) {
@@ -294,7 +299,7 @@ TEST_F(FitJsonTest, GlobalSearchFindsTheFitTheSearchMisses) {
   ASSERT_EQ(json.exitCode, 0) << json.err;
   const Json j = Json::parse(json.out);
   EXPECT_EQ(j["global"], Json::parse(R"({"samples": 1024, "nonlinear_parameters": 1,
-      "local_fits": 12, "best": 2, "separable_parameters": ["a"]})"));
+      "local_fits": 12, "best": 2, "separable_parameters": ["a"], "stopped": false})"));
   EXPECT_EQ(j["refined"]["status"], "converged");
   EXPECT_NEAR(j["refined"]["parameters"]["a"]["value"].get<double>(), 1.988867117590902412, 1e-12);
   EXPECT_NEAR(j["refined"]["parameters"]["b"]["value"].get<double>(), 0.31318758250109443983,
@@ -364,7 +369,7 @@ TEST_F(FitJsonTest, WeightedRunsAddTheirFigures) {
   const Json relative = run({});
   const Json absolute = run({"--absolute-sigma"});
   EXPECT_EQ(Keys(relative),
-            (std::vector<std::string>{"status", "rss", "sigma", "dof", "r_squared",
+            (std::vector<std::string>{"status", "reason", "rss", "sigma", "dof", "r_squared",
                                       "adjusted_r_squared", "weighted", "sigma_errors",
                                       "chi_square", "reduced_chi_square", "weighted_r_squared",
                                       "iterations", "evaluations", "parameters", "correlation"}));
@@ -410,6 +415,121 @@ TEST_F(FitJsonTest, AUsedPointWithoutSigmaRefusesTheRefinedRun) {
   EXPECT_NE(search.out.find("The search is unweighted; the sigma weigh the least-squares "
                             "refinement alone.\n"),
             std::string::npos);
+}
+
+// A fit whose picture faults in the drawing still gives its results: the JSON first, then the
+// drawing's message and exit code 1, and no picture file.
+TEST_F(FitJsonTest, ADrawingFaultAfterAGoodFitKeepsTheResults) {
+  const std::string data = WriteBytes("tiny.txt", "0 1e-39 Ok\n1 1e-38 Ok\n");
+  const std::string picture = PathOf("tiny.png");
+  const ToolResult r =
+      RunTool({"fit", data, "--formula", "x/w", "--json", "--picture", picture});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  const Json j = Json::parse(r.out);
+  EXPECT_EQ(j["outcome"], "completed");
+  EXPECT_TRUE(j["search"]["parameters"]["w"].is_number());
+  EXPECT_EQ(r.err, "Floating point overflow\n");
+  EXPECT_FALSE(std::filesystem::exists(picture));
+}
+
+// The schema the manual page gives for fit --json: each field's type, "?" where it may be null.
+// Fields of the features a run does not use (weights, constraints, rank, warnings) are left out.
+void ExpectTheSchema(const Json& j, const std::string& run) {
+  const auto is = [&](const Json& value, const char* type, bool nullable, const std::string& at) {
+    if (nullable && value.is_null()) return;
+    const std::string t = type;
+    const bool ok = t == "string"   ? value.is_string()
+                    : t == "number" ? value.is_number()
+                    : t == "int"    ? value.is_number_integer()
+                    : t == "bool"   ? value.is_boolean()
+                    : t == "object" ? value.is_object()
+                                    : value.is_array();
+    EXPECT_TRUE(ok) << run << ": " << at << " is not a " << type << ": " << value.dump();
+  };
+  is(j["formula"], "string", false, "formula");
+  EXPECT_TRUE(j["outcome"] == "completed" || j["outcome"] == "stopped") << run;
+  is(j["points"], "int", false, "points");
+  is(j["search"], "object", false, "search");
+  is(j["global"], "object", true, "global");
+  if (j["global"].is_object()) {
+    for (const char* key : {"samples", "nonlinear_parameters", "local_fits", "best"}) {
+      is(j["global"][key], "int", false, key);
+    }
+    is(j["global"]["separable_parameters"], "array", false, "separable_parameters");
+    is(j["global"]["stopped"], "bool", false, "global.stopped");
+  }
+  is(j["refined"], "object", true, "refined");
+  if (!j["refined"].is_object()) return;
+  const Json& r = j["refined"];
+  static const std::vector<std::string> kStatuses = {"converged",       "not improved", "stopped",
+                                                     "iteration limit", "failed",       "skipped"};
+  EXPECT_NE(std::find(kStatuses.begin(), kStatuses.end(), r["status"].get<std::string>()),
+            kStatuses.end())
+      << run << ": " << r["status"];
+  const bool reasoned = r["status"] == "failed" || r["status"] == "skipped";
+  EXPECT_EQ(r["reason"].is_string(), reasoned) << run << ": " << r["reason"];
+  for (const char* key : {"rss", "sigma", "r_squared", "adjusted_r_squared"}) {
+    is(r[key], "number", true, key);
+  }
+  is(r["dof"], "int", true, "dof");
+  is(r["iterations"], "int", false, "iterations");
+  is(r["evaluations"], "int", false, "evaluations");
+  is(r["correlation"], "array", true, "correlation");
+  for (const auto& [name, p] : r["parameters"].items()) {
+    is(p["value"], "number", true, name + ".value");
+    is(p["std_error"], "number", true, name + ".std_error");
+    is(p["ci95"], "array", true, name + ".ci95");
+    if (p.contains("reason")) is(p["reason"], "string", false, name + ".reason");
+  }
+}
+
+TEST_F(FitJsonTest, EveryKindOfRunKeepsTheSchema) {
+  const std::string data = WriteBytes("line.txt", kLineData);
+  const struct {
+    std::vector<std::string> extra;
+    const char* status;
+  } runs[] = {
+      {{"--formula", "a*x+b", "--refine"}, "converged"},
+      {{"--formula", "a*x+b", "--refine", "--criterion", "1"}, "skipped"},
+      {{"--formula", "a*ln(x-b)", "--refine", "--start", "a=1", "b=0.5"}, nullptr},
+      {{"--formula", "a*b*x", "--refine"}, "converged"},
+      {{"--formula", "a*x+b"}, nullptr},
+  };
+  for (const auto& run : runs) {
+    std::vector<std::string> args = {"fit", data, "--json"};
+    args.insert(args.end(), run.extra.begin(), run.extra.end());
+    const ToolResult r = RunTool(args);
+    ASSERT_EQ(r.exitCode, 0) << run.extra[1] << "\n" << r.err;
+    const Json j = Json::parse(r.out);
+    ExpectTheSchema(j, run.extra[1]);
+    if (run.status) EXPECT_EQ(j["refined"]["status"], run.status) << run.extra[1];
+  }
+  // Parameters the data do not fix say why.
+  const Json product = Json::parse(
+      RunTool({"fit", data, "--json", "--formula", "a*b*x", "--refine"}).out)["refined"];
+  EXPECT_TRUE(product["parameters"]["a"]["reason"].is_string()) << product.dump();
+  EXPECT_TRUE(product["parameters"]["a"]["std_error"].is_null());
+}
+
+// A stop in the global search or the refinement makes the whole run's outcome "stopped", though
+// the search before them completed.
+TEST(FitResultsJson, AStageStoppedAfterTheSearchStopsTheOutcome) {
+  fit::RunResult result;
+  result.Outcome = fit::RunOutcome::Completed;
+  result.FormulaText = "a*x";
+  result.Refined.emplace();
+  EXPECT_EQ(Json::parse(FitResultsJson(result))["outcome"], "completed");
+  result.Refined->Global.emplace();
+  result.Refined->Global->Stopped = true;
+  Json j = Json::parse(FitResultsJson(result));
+  EXPECT_EQ(j["outcome"], "stopped");
+  EXPECT_EQ(j["global"]["stopped"], true);
+  result.Refined->Global->Stopped = false;
+  result.Refined->Refined.Result.Status = refine::RefineStatus::Stopped;
+  j = Json::parse(FitResultsJson(result));
+  EXPECT_EQ(j["outcome"], "stopped");
+  EXPECT_EQ(j["refined"]["status"], "stopped");
+  EXPECT_TRUE(j["refined"]["reason"].is_null());
 }
 
 }  // namespace

@@ -270,8 +270,8 @@ int Polish(Problem& problem, std::vector<double>& x, int maxSteps) {
 
 }  // namespace
 
-std::string StatusText(const RefineResult& result) {
-  switch (result.Status) {
+const char* StatusWord(RefineStatus status) {
+  switch (status) {
     case RefineStatus::Converged:
       return "converged";
     case RefineStatus::NotImproved:
@@ -281,11 +281,18 @@ std::string StatusText(const RefineResult& result) {
     case RefineStatus::IterationLimit:
       return "iteration limit";
     case RefineStatus::Failed:
-      return "failed: " + result.Reason;
+      return "failed";
     case RefineStatus::Skipped:
-      return "skipped: " + result.Reason;
+      return "skipped";
   }
-  return {};
+  return "";
+}
+
+std::string StatusText(const RefineResult& result) {
+  const bool reasoned =
+      result.Status == RefineStatus::Failed || result.Status == RefineStatus::Skipped;
+  return reasoned ? std::string(StatusWord(result.Status)) + ": " + result.Reason
+                  : StatusWord(result.Status);
 }
 
 RefineResult RefineLeastSquares(ResidualModel& model, std::span<const double> start,
