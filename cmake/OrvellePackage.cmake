@@ -23,7 +23,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ask for first.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, cups-client")
 if(TARGET orvelle_python)
-  # The Python module imports NumPy; its cluster helper, Dask's distributed scheduler.
+  # The Python module is built for one version of Python's ABI; it imports NumPy, and its
+  # cluster helper Dask's distributed scheduler.
+  set(python_major ${ORVELLE_PYTHON_VERSION_MAJOR})
+  math(EXPR python_next "${ORVELLE_PYTHON_VERSION_MINOR} + 1")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "python3 (>= ${python_major}.${ORVELLE_PYTHON_VERSION_MINOR}~), python3 (<< ${python_major}.${python_next})")
   string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", python3-numpy")
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-distributed")
 endif()
