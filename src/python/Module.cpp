@@ -22,8 +22,9 @@ namespace {
 constexpr double kNotKnown = std::numeric_limits<double>::quiet_NaN();
 
 // As the run's refinement: from given values without a search, else with the global one.
-refine::FitOptions Options(bool startsGiven, const py::object& threads) {
+refine::FitOptions Options(bool startsGiven, const py::object& threads, bool absoluteSigma) {
   refine::FitOptions options;
+  options.AbsoluteSigma = absoluteSigma;
   options.ParameterTolerance = refine::kStepToleranceAfterSearch;
   options.SearchGlobally = !startsGiven;
   options.Threads = threads.is_none() ? 0 : threads.cast<int>();
@@ -65,11 +66,10 @@ std::unique_ptr<FitResult> Fit(const std::string& formula, const DoubleArray& x,
                                const py::object& start, const py::object& fix,
                                const py::object& bounds, bool absoluteSigma,
                                const py::object& threads) {
-  RefuseMissingOptions(sigma, fix, bounds, absoluteSigma);
   if (y.ndim() != 1 || x.ndim() != 1) throw py::value_error("x and y must have 1 dimension");
-  Problems problems = MakeProblems(formula, x, y, start);
+  Problems problems = MakeProblems(formula, x, y, start, sigma, fix, bounds);
   std::vector<std::optional<refine::FitSummary>> summaries =
-      FitAll(problems, Options(problems.StartsGiven, threads), Quick::Off);
+      FitAll(problems, Options(problems.StartsGiven, threads, absoluteSigma), Quick::Off);
   if (problems.Errors[0]) throw py::value_error(*problems.Errors[0]);
   return std::make_unique<FitResult>(std::move(*summaries[0]));
 }
@@ -78,11 +78,10 @@ py::dict FitMany(const std::string& formula, const DoubleArray& x, const DoubleA
                  const py::object& sigma, const py::object& start, const py::object& fix,
                  const py::object& bounds, bool absoluteSigma, const py::object& threads,
                  bool polish) {
-  RefuseMissingOptions(sigma, fix, bounds, absoluteSigma);
   if (y.ndim() != 2) throw py::value_error("y must have 2 dimensions: data sets x points");
-  Problems problems = MakeProblems(formula, x, y, start);
+  Problems problems = MakeProblems(formula, x, y, start, sigma, fix, bounds);
   const std::vector<std::optional<refine::FitSummary>> summaries =
-      FitAll(problems, Options(problems.StartsGiven, threads),
+      FitAll(problems, Options(problems.StartsGiven, threads, absoluteSigma),
              polish ? Quick::ToLastDigits : Quick::ToRssRounding);
   const std::size_t sets = summaries.size(), p = problems.Names.size();
   py::array_t<double> parameters({sets, p}), errors({sets, p}), rss(sets), rSquared(sets);
@@ -121,14 +120,12 @@ constexpr const char* kFitDoc =
     "a\n"
     "dict of starting values by parameter name (compared without letter case; 1 for one not "
     "named),\n"
-    "or None for the global search. threads: for the global search, None for every CPU. sigma, "
-    "fix,\n"
-    "bounds and absolute_sigma are reserved for weighted and constrained fits, not available in "
-    "this\n"
-    "version (ValueError). Returns a FitResult: parameters (dict), std_errors, ci95 (p x 2),\n"
-    "covariance and correlation (p x p; NaN where not determined), rss, chi_square (the RSS while "
-    "fits\n"
-    "are unweighted), r_squared, adjusted_r_squared, sigma, dof, status, converged, residuals (y - "
+    "or None for the global search. threads: for the global search, None for every CPU. sigma:\n"
+    "the standard deviation of each y (an array like y; the fit then weighs by 1/sigma^2, and\n"
+    "absolute_sigma=True takes them as known, not relative). fix: a dict of values held fixed by\n"
+    "name; bounds: a dict of (low, high) by name, None for an open side. Returns a FitResult:\n"
+    "parameters (dict), std_errors, ci95 (p x 2), covariance and correlation (p x p; NaN where\n"
+    "not determined), rss, chi_square (the weighted sum of squares; the RSS unweighted), r_squared, adjusted_r_squared, sigma, dof, status, converged, residuals (y - "
     "f\n"
     "at the used points), fitted, predict(x) -> (values, half widths of the 95% band) and "
     "to_dict()\n"

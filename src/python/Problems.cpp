@@ -1,6 +1,9 @@
 #include "python/Problems.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "common/FloatFault.h"
@@ -44,21 +47,36 @@ void ReadStarts(const py::object& start, std::size_t sets,
   }
 }
 
-}  // namespace
-
-void RefuseMissingOptions(const py::object& sigma, const py::object& fix, const py::object& bounds,
-                          bool absoluteSigma) {
-  const auto refuse = [](const char* option) {
-    throw py::value_error(std::string(option) + " is not available in this version");
-  };
-  if (!sigma.is_none()) refuse("sigma (a weighted fit)");
-  if (!fix.is_none()) refuse("fix (parameters held fixed)");
-  if (!bounds.is_none()) refuse("bounds");
-  if (absoluteSigma) refuse("absolute_sigma");
+// The values of a dict by parameter name, each read by take(index, value).
+template <typename Take>
+void ByName(const py::object& given, const char* option,
+            const std::vector<refine::ParameterSpec>& parameters, Take take) {
+  if (!py::isinstance<py::dict>(given)) {
+    throw py::value_error(std::string(option) + " must be a dict by parameter name");
+  }
+  for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(given)) {
+    if (!py::isinstance<py::str>(key)) {
+      throw py::value_error(std::string(option) + ": a name must be a str");
+    }
+    take(ParameterIndex(parameters, key.template cast<std::string>()), value);
+  }
 }
 
+// A bound's side: None for none, else a number.
+std::optional<double> Side(const py::handle& value, const std::string& name) {
+  if (value.is_none()) return std::nullopt;
+  try {
+    return value.cast<double>();
+  } catch (const py::cast_error&) {
+    throw py::value_error("bounds: a side of \"" + name + "\" is not a number or None");
+  }
+}
+
+}  // namespace
+
 Problems MakeProblems(const std::string& formulaText, const DoubleArray& x, const DoubleArray& y,
-                      const py::object& start) {
+                      const py::object& start, const py::object& sigma, const py::object& fix,
+                      const py::object& bounds) {
   if (y.ndim() != 1 && y.ndim() != 2) throw py::value_error("y must have 1 or 2 dimensions");
   const std::size_t sets = y.ndim() == 2 ? y.shape(0) : 1;
   const std::size_t points = y.ndim() == 2 ? y.shape(1) : y.shape(0);
@@ -90,6 +108,36 @@ Problems MakeProblems(const std::string& formulaText, const DoubleArray& x, cons
   for (auto& [name, values] : perSet) {
     problems.PerSet.emplace_back(ParameterIndex(named.Parameters, name), std::move(values));
   }
+  if (!fix.is_none()) {
+    ByName(fix, "fix", named.Parameters, [&](std::size_t k, const py::handle& value) {
+      try {
+        named.Parameters[k].Start = value.cast<double>();
+      } catch (const py::cast_error&) {
+        throw py::value_error("fix: the value of \"" + named.Parameters[k].Name +
+                              "\" is not a number");
+      }
+      named.Parameters[k].Fixed = true;
+    });
+  }
+  if (!bounds.is_none()) {
+    ByName(bounds, "bounds", named.Parameters, [&](std::size_t k, const py::handle& value) {
+      const std::string& name = named.Parameters[k].Name;
+      const py::sequence pair = py::reinterpret_borrow<py::sequence>(value);
+      if (!py::isinstance<py::sequence>(value) || py::len(pair) != 2) {
+        throw py::value_error("bounds: \"" + name + "\" needs a pair (low, high)");
+      }
+      named.Parameters[k].Lower = Side(pair[0], name);
+      named.Parameters[k].Upper = Side(pair[1], name);
+    });
+  }
+  if (!sigma.is_none()) {
+    problems.SigmaArray = DoubleArray::ensure(sigma);
+    if (!problems.SigmaArray || problems.SigmaArray.ndim() != y.ndim() ||
+        !std::equal(y.shape(), y.shape() + y.ndim(), problems.SigmaArray.shape())) {
+      throw py::value_error("sigma must have the shape of y");
+    }
+    problems.Sigma = problems.SigmaArray.data();
+  }
   problems.Formula = formula;
   problems.Parameters = std::move(named.Parameters);
   problems.X = x.data();
@@ -109,7 +157,12 @@ void Problems::Build(std::size_t i) {
   const double* row = SharedX ? X : X + i * Points;
   for (std::size_t j = 0; j < Points; ++j) {
     const double xj = row[j], yj = Y[i * Points + j];
-    if (!std::isnan(xj) && !std::isnan(yj)) fit.Data.Add(xj, yj, true);
+    if (std::isnan(xj) || std::isnan(yj)) continue;
+    if (Sigma) {
+      fit.Data.Add(xj, yj, true, Sigma[i * Points + j]);
+    } else {
+      fit.Data.Add(xj, yj, true);
+    }
   }
   try {
     if (const data::TableCheck check = data::CheckDataset(fit.Data); !check) {

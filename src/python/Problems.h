@@ -33,6 +33,8 @@ struct Problems {
   std::vector<std::pair<std::size_t, std::vector<double>>> PerSet;  // by parameter: a start a set
   const double* X = nullptr;  // the arrays' data: Points a row, one row or one a set
   const double* Y = nullptr;
+  const double* Sigma = nullptr;  // in y's shape; null for an unweighted fit
+  DoubleArray SigmaArray;         // holds what Sigma points into
   std::size_t Points = 0;
   bool SharedX = true;
 };
@@ -42,14 +44,13 @@ struct Problems {
 // out. start: None, or a dict of a number (one start for all) or of a sequence (one per data
 // set) by parameter name. The problems are not built yet; a data set the table's checks refuse
 // gets their message in Errors once built.
+// sigma: None, or the standard deviation of each y in an array of y's shape (the refinement then
+// weighs by 1/sigma^2). fix: None, or a dict of the values of parameters held fixed by name.
+// bounds: None, or a dict of (low, high) pairs by name, None for a side without a bound.
 // Raises ValueError with the program's message for a refused formula, a name that is no
 // parameter, or arrays that do not fit together.
 Problems MakeProblems(const std::string& formula, const DoubleArray& x, const DoubleArray& y,
-                      const py::object& start);
-
-// Raises ValueError for the options this build does not fit by yet: sigma, fix, bounds and
-// absolute_sigma other than their defaults.
-void RefuseMissingOptions(const py::object& sigma, const py::object& fix, const py::object& bounds,
-                          bool absoluteSigma);
+                      const py::object& start, const py::object& sigma = py::none(),
+                      const py::object& fix = py::none(), const py::object& bounds = py::none());
 
 }  // namespace orvelle::python

@@ -90,7 +90,9 @@ class FitTest(unittest.TestCase):
             (lambda: orvelle.fit_many(GAUSSIAN, x, y[0]), "y must have 2 dimensions"),
             (lambda: orvelle.fit_many(GAUSSIAN, x, y, start={"a": [1, 2]}),
              '"a" needs a number or one value per data set'),
-            (lambda: orvelle.fit(GAUSSIAN, x, y[0], sigma=np.ones(20)), "sigma"),
+            (lambda: orvelle.fit(GAUSSIAN, x, y[0], sigma=np.ones(19)), "sigma must have the shape"),
+            (lambda: orvelle.fit(GAUSSIAN, x, y[0], fix={"q": 1}), '"q" is not a parameter'),
+            (lambda: orvelle.fit(GAUSSIAN, x, y[0], bounds={"a": 3}), "needs a pair"),
             (lambda: orvelle.fit(GAUSSIAN, x, y[0], threads=-1), "threads"),
         ]
         for call, message in cases:
@@ -98,6 +100,33 @@ class FitTest(unittest.TestCase):
                 call()
             if message:
                 self.assertIn(message, str(caught.exception))
+
+    def test_weights_fixed_and_bounded_parameters(self):
+        # y = 2 x + 1 with sigma 0.1 .. 0.5: the closed-form weighted line.
+        x = np.arange(1.0, 6.0)
+        y = np.array([3.1, 4.8, 7.3, 8.6, 11.5])
+        sigma = np.array([0.1, 0.2, 0.3, 0.4, 0.5])
+        w = 1 / sigma ** 2
+        s, sx, sy, sxx, sxy = w.sum(), (w * x).sum(), (w * y).sum(), (w * x * x).sum(), (w * x * y).sum()
+        delta = s * sxx - sx * sx
+        slope, intercept = (s * sxy - sx * sy) / delta, (sxx * sy - sx * sxy) / delta
+        for absolute in (False, True):
+            r = orvelle.fit("a*x+b", x, y, sigma=sigma, start={"a": 1, "b": 1},
+                            absolute_sigma=absolute)
+            self.assertAlmostEqual(r.parameters["a"], slope, delta=1e-12)
+            self.assertAlmostEqual(r.parameters["b"], intercept, delta=1e-12)
+            known = np.sqrt(s / delta)  # the slope's error from sigma alone
+            scale = 1 if absolute else np.sqrt(r.chi_square / 3)
+            self.assertAlmostEqual(r.std_errors[0] / (known * scale), 1, delta=1e-9)
+        held = orvelle.fit("a*x+b", x, y, fix={"b": 1}, start={"a": 1})
+        written = orvelle.fit("a*x+1", x, y, start={"a": 1})
+        self.assertAlmostEqual(held.parameters["a"], written.parameters["a"], delta=1e-13)
+        self.assertEqual(held.parameters["b"], 1)
+        low = orvelle.fit("a*x+b", x, y, bounds={"b": (1.5, None)}, start={"a": 1, "b": 2})
+        self.assertAlmostEqual(low.parameters["b"], 1.5, delta=1e-12)
+        many = orvelle.fit_many("a*x+b", x, np.vstack([y, y]), sigma=np.vstack([sigma, sigma]),
+                                start={"a": 1, "b": 1})
+        self.assertAlmostEqual(many["parameters"][1][0], slope, delta=1e-12)
 
     def test_a_failed_fit_is_a_status(self):
         x = np.arange(6.0)
