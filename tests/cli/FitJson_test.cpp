@@ -490,7 +490,7 @@ TEST_F(FitJsonTest, EveryKindOfRunKeepsTheSchema) {
     const char* status;
   } runs[] = {
       {{"--formula", "a*x+b", "--refine"}, "converged"},
-      {{"--formula", "a*x+b", "--refine", "--criterion", "1"}, "skipped"},
+      {{"--formula", "a*x+b", "--refine", "--criterion", "2"}, "skipped"},
       {{"--formula", "a*ln(x-b)", "--refine", "--start", "a=1", "b=0.5"}, nullptr},
       {{"--formula", "a*b*x", "--refine"}, "converged"},
       {{"--formula", "a*x+b"}, nullptr},
