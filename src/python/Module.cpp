@@ -125,7 +125,8 @@ constexpr const char* kFitDoc =
     "absolute_sigma=True takes them as known, not relative). fix: a dict of values held fixed by\n"
     "name; bounds: a dict of (low, high) by name, None for an open side. Returns a FitResult:\n"
     "parameters (dict), std_errors, ci95 (p x 2), covariance and correlation (p x p; NaN where\n"
-    "not determined), rss, chi_square (the weighted sum of squares; the RSS unweighted), r_squared, adjusted_r_squared, sigma, dof, status, converged, residuals (y - "
+    "not determined), rss, chi_square (the weighted sum of squares; the RSS unweighted), "
+    "r_squared, adjusted_r_squared, sigma, dof, status, converged, residuals (y - "
     "f\n"
     "at the used points), fitted, predict(x) -> (values, half widths of the 95% band) and "
     "to_dict()\n"
@@ -147,9 +148,9 @@ constexpr const char* kFitManyDoc =
     "NaN where a figure is not known. Each row is what fit gives for the same data and start, to\n"
     "the rounding of the last digits: from given starts a quicker local fit runs first (plain\n"
     "Levenberg-Marquardt and the Gauss-Newton polish, the usual one where it gives up). With\n"
-    "polish=False its Gauss-Newton steps end once one no longer lowers the RSS beyond rounding:\n"
-    "the same RSS to rounding, the parameters to about six digits where the RSS is flat, in\n"
-    "about half the passes again.";
+    "polish=False it ends once no step is predicted to lower the RSS beyond rounding: the same\n"
+    "RSS to rounding, the parameters to about six digits where the RSS is flat, in about half\n"
+    "the passes again.";
 
 }  // namespace
 }  // namespace orvelle::python

@@ -16,10 +16,10 @@
 #include "refine/local/LeastSquares.h"
 #include "refine/local/Refinement.h"
 #include "refine/local/SolveSteps.h"
-#include "refine/stats/FitStatistics.h"
 #include "refine/model/ModelColumns.h"
 #include "refine/model/PreciseModel.h"
 #include "refine/model/ResidualModel.h"
+#include "refine/stats/FitStatistics.h"
 
 namespace orvelle::refine {
 namespace {
@@ -41,8 +41,8 @@ void Report(const FitOptions& options, SolveStage stage, double done, double rss
 
 // The global search from start, which it replaces by its best; nothing where it cannot run
 // (no worker thread to be had).
-std::optional<GlobalResult> SearchGlobally(const ResidualModel& residuals, const FitProblem& problem,
-                                           std::span<const double> start,
+std::optional<GlobalResult> SearchGlobally(const ResidualModel& residuals,
+                                           const FitProblem& problem, std::span<const double> start,
                                            const FitOptions& options, const RefineOptions& local) {
   GlobalOptions global;
   global.Samples = options.Samples;
@@ -125,8 +125,8 @@ std::optional<std::string> RefineOtherStarts(const FitOptions& options,
   std::size_t best = 0;
   for (const OtherStart& other : options.OtherStarts) {
     if (static_cast<int>(other.Values.size()) != model->ParameterCount()) continue;
-    std::vector<double> start = FiniteStart(residuals, map ? map->ToStart(other.Values)
-                                                           : other.Values);
+    std::vector<double> start =
+        FiniteStart(residuals, map ? map->ToStart(other.Values) : other.Values);
     if (std::find(starts.begin(), starts.end(), start) != starts.end()) continue;
     starts.push_back(start);
     Refinement refinement = Refine(model, residuals, start, local, options.AbsoluteSigma);
@@ -192,7 +192,10 @@ FitSummary SolveCompiled(std::shared_ptr<const PreciseModel> model,
       Finish(summary, steps.ReportLines);
       return summary;
     }
-    ResidualModel residuals(*model, {summary.X, summary.Y, summary.Sigma});
+    std::optional<ResidualModel> own;
+    const Observations data{summary.X, summary.Y, summary.Sigma};
+    ResidualModel& residuals =
+        steps.Residuals ? steps.Residuals(model, data) : own.emplace(*model, data);
     // With parameters fixed or bounded, the search and the fit work in the free parameters'
     // coordinates, and the end is taken back to the parameters before the fit is kept.
     std::optional<ResidualModel> constrained;
@@ -236,15 +239,15 @@ FitSummary SolveCompiled(std::shared_ptr<const PreciseModel> model,
     if (steps.QuickFit && !map && options.OtherStarts.empty() && !summary.Global) {
       quickly = steps.QuickFit(model, fitted, start);
     }
-    summary.Refined = quickly ? std::move(*quickly)
-                              : Refine(model, fitted, start, local, options.AbsoluteSigma);
+    summary.Refined =
+        quickly ? std::move(*quickly) : Refine(model, fitted, start, local, options.AbsoluteSigma);
     std::vector<double> winnerStart = fullStart;
     startLine = RefineOtherStarts(options, model, fitted, map,
                                   searched ? "the global search's best" : options.StartName, given,
                                   plain, summary, winnerStart);
     if (map) {
-      FinishConstrained(summary.Refined, *map, LimitsOf(problem.Parameters), winnerStart,
-                        residuals, local, options.AbsoluteSigma);
+      FinishConstrained(summary.Refined, *map, LimitsOf(problem.Parameters), winnerStart, residuals,
+                        local, options.AbsoluteSigma);
     }
     KeepFit(residuals, summary);
   } catch (const std::exception& e) {  // memory

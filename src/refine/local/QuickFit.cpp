@@ -187,14 +187,25 @@ class QuickFit {
     return decrease;
   }
 
-  // Levenberg-Marquardt from at until a step is below the tolerance; at ends at the last point
-  // taken. False without convergence.
-  bool Damped(Linear& at, int maxIterations, int& iterations) {
+  // Whether the Gauss-Newton step from the point of the normal equations is predicted to lower
+  // rss by no more than rounding, so that no step from there can: no pass over the data needed.
+  bool PredictedFlat(double rss, std::span<double> step) {
+    return NormalStep(0, step) && PredictedDecrease(step) <= kRssRounding * rss;
+  }
+
+  // Levenberg-Marquardt from at until a step is below the tolerance, and without lastDigits
+  // until the RSS is predicted flat too (then flat() says so); at ends at the last point taken.
+  // False without convergence.
+  bool Damped(Linear& at, int maxIterations, int& iterations, bool lastDigits) {
     std::vector<double> step(p_), next(p_);
     Linear trial;
     double damping = kFirstDamping, growth = 2;
     NormalEquations(at);
     while (iterations < maxIterations) {
+      if (!lastDigits && PredictedFlat(at.Rss, step)) {
+        flat_ = true;
+        return true;
+      }
       if (!NormalStep(damping, step)) return false;
       const double predicted = PredictedDecrease(step);
       bool small = true;
@@ -231,6 +242,7 @@ class QuickFit {
     while (steps < kPolishSteps) {
       if (!GaussNewtonStep(at, scale_, a_, b_, step)) break;
       if (steps == 0 && !(Condition(a_, model_.PointCount(), p_) < kLargestCondition)) return -1;
+      if (flat_) break;  // the damped steps ended flat already
       const double size = ScaledSize(step, scale_);
       if (!(size < previous)) break;
       bool negligible = true;
@@ -254,6 +266,7 @@ class QuickFit {
   std::size_t n_, p_;
   std::vector<double> scale_, a_, b_;
   std::vector<double> gram_, gradient_, factor_;  // J^T J (lower triangle), J^T r, its Cholesky
+  bool flat_ = false;  // the damped steps ended where the RSS is predicted flat
 };
 
 }  // namespace
@@ -269,7 +282,7 @@ std::optional<RefineResult> QuickLeastSquares(ResidualModel& model, std::span<co
   Linear at;
   if (!fit.Linearise(start, at)) return std::nullopt;
   result.StartRss = at.Rss;
-  if (!fit.Damped(at, maxIterations, result.Iterations)) return std::nullopt;
+  if (!fit.Damped(at, maxIterations, result.Iterations, lastDigits)) return std::nullopt;
   const int polished = fit.Polish(at, lastDigits);
   if (polished < 0) return std::nullopt;
   result.Iterations += polished;

@@ -22,6 +22,11 @@ struct SolveSteps {
   std::function<std::optional<Refinement>(const std::shared_ptr<const PreciseModel>& model,
                                           ResidualModel& residuals, std::span<const double> start)>
       QuickFit;
+  // Gives the residual model of model over the used points, in place of a new one: the batch
+  // keeps one per thread and, where the abscissas are the last fit's, changes only the
+  // ordinates. It must be what a new ResidualModel(*model, data) would be.
+  std::function<ResidualModel&(const std::shared_ptr<const PreciseModel>& model, Observations data)>
+      Residuals;
 };
 
 // Solve with the formula compiled already: model, or null with compileRefusal, the formula's own
