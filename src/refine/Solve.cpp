@@ -77,18 +77,34 @@ void KeepFit(ResidualModel& residuals, FitSummary& summary) {
   for (std::size_t i = 0; i < n; ++i) summary.Residuals[i] = summary.Y[i] - summary.Fitted[i];
 }
 
-// The sigma of the used points for a weighted fit (empty for an unweighted one), or why they
-// cannot weigh it: a point without one, or one that is not a positive number.
-std::optional<std::string> WeightsOf(const data::Dataset& used, std::vector<double>& sigma) {
-  if (!used.HasUsedSigma()) return std::nullopt;
-  for (std::size_t i = 0; i < used.Size(); ++i) {
-    const double s = used.Sigma[i];
+// The used points of data into the summary's X and Y, and their sigma into its Sigma where one
+// of them has a sigma (NaN for a point without), as Dataset::UsedPoints gives them.
+void KeepUsedPoints(const data::Dataset& data, FitSummary& summary) {
+  const std::size_t used = std::count(data.Used.begin(), data.Used.end(), true);
+  summary.X.reserve(used);
+  summary.Y.reserve(used);
+  bool anySigma = false;
+  for (std::size_t i = 0; i < data.Size(); ++i) {
+    if (!data.Used[i]) continue;
+    summary.X.push_back(data.X[i]);
+    summary.Y.push_back(data.Y[i]);
+    if (!data.HasSigma()) continue;
+    summary.Sigma.push_back(data.Sigma[i]);
+    anySigma = anySigma || !std::isnan(data.Sigma[i]);
+  }
+  if (!anySigma) summary.Sigma.clear();
+}
+
+// Why the sigma of the used points (empty for an unweighted fit) cannot weigh the fit, if they
+// cannot: a point without one, or one that is not a positive number.
+std::optional<std::string> WeightsProblem(std::span<const double> sigma) {
+  for (std::size_t i = 0; i < sigma.size(); ++i) {
+    const double s = sigma[i];
     if (std::isnan(s)) return "used point " + std::to_string(i + 1) + " has no sigma";
     if (!(s > 0) || !std::isfinite(s)) {
       return "the sigma of used point " + std::to_string(i + 1) + " is not a positive number";
     }
   }
-  sigma = used.Sigma;
   return std::nullopt;
 }
 
@@ -177,10 +193,8 @@ FitSummary SolveCompiled(std::shared_ptr<const PreciseModel> model,
   std::vector<double> start = Starts(problem);
   std::optional<std::string> startLine;
   try {
-    const data::Dataset used = problem.Data.UsedPoints();
-    summary.X = used.X;
-    summary.Y = used.Y;
-    std::optional<std::string> refusal = WeightsOf(used, summary.Sigma);
+    KeepUsedPoints(problem.Data, summary);
+    std::optional<std::string> refusal = WeightsProblem(summary.Sigma);
     if (!refusal && !model) refusal = compileRefusal;
     if (refusal) {
       Report(options, SolveStage::LocalFit, 0, NAN);
@@ -210,7 +224,12 @@ FitSummary SolveCompiled(std::shared_ptr<const PreciseModel> model,
     ResidualModel& fitted = constrained ? *constrained : residuals;
     RefineOptions local = LocalOptions(options);
     RefineOptions plain = local;  // for the other starts, which no search has converged from
-    start = FiniteStart(fitted, start);
+    // The quick fit tries the start as given: it gives up where the model faults there, and
+    // FiniteStart keeps every other start as it is.
+    const bool quickable = steps.QuickFit && !map && options.OtherStarts.empty();
+    std::optional<Refinement> quickly;
+    if (quickable && !options.SearchGlobally) quickly = steps.QuickFit(model, fitted, start);
+    if (!quickly) start = FiniteStart(fitted, start);
     const std::vector<double> given = start;
     double startRss = NAN;
     if (options.SearchGlobally) Report(options, SolveStage::GlobalSampling, 0, NAN);
@@ -235,9 +254,8 @@ FitSummary SolveCompiled(std::shared_ptr<const PreciseModel> model,
       Report(options, SolveStage::LocalFit, now.Iteration, now.Rss);
     };
     Report(options, SolveStage::LocalFit, 0, startRss);
-    std::optional<Refinement> quickly;
-    if (steps.QuickFit && !map && options.OtherStarts.empty() && !summary.Global) {
-      quickly = steps.QuickFit(model, fitted, start);
+    if (quickable && options.SearchGlobally && !summary.Global) {
+      quickly = steps.QuickFit(model, fitted, start);  // the search could not run
     }
     summary.Refined =
         quickly ? std::move(*quickly) : Refine(model, fitted, start, local, options.AbsoluteSigma);
