@@ -34,11 +34,11 @@ refine::FitOptions Options(bool startsGiven, const py::object& threads, bool abs
 
 using Quick = refine::ManyFitOptions::Quick;
 
-// The fits of problems that may be fitted, with the GIL released; by data set, none where
-// Errors says why not.
+// The fits of problems that may be fitted, with the GIL released, with their curves where curve
+// says so; by data set, none where Errors says why not.
 std::vector<std::optional<refine::FitSummary>> FitAll(Problems& problems,
                                                       const refine::FitOptions& options,
-                                                      Quick quick) {
+                                                      Quick quick, bool curve) {
   std::vector<refine::FitProblem> fits;
   std::vector<std::size_t> at;
   std::vector<refine::FitSummary> summaries;
@@ -54,6 +54,7 @@ std::vector<std::optional<refine::FitSummary>> FitAll(Problems& problems,
     }
     refine::ManyFitOptions many;
     many.QuickFromGivenStarts = quick;
+    many.Curve = curve;
     summaries = refine::SolveMany(fits, options, many);
   }
   std::vector<std::optional<refine::FitSummary>> all(problems.Fits.size());
@@ -69,7 +70,7 @@ std::unique_ptr<FitResult> Fit(const std::string& formula, const DoubleArray& x,
   if (y.ndim() != 1 || x.ndim() != 1) throw py::value_error("x and y must have 1 dimension");
   Problems problems = MakeProblems(formula, x, y, start, sigma, fix, bounds);
   std::vector<std::optional<refine::FitSummary>> summaries =
-      FitAll(problems, Options(problems.StartsGiven, threads, absoluteSigma), Quick::Off);
+      FitAll(problems, Options(problems.StartsGiven, threads, absoluteSigma), Quick::Off, true);
   if (problems.Errors[0]) throw py::value_error(*problems.Errors[0]);
   return std::make_unique<FitResult>(std::move(*summaries[0]));
 }
@@ -82,7 +83,7 @@ py::dict FitMany(const std::string& formula, const DoubleArray& x, const DoubleA
   Problems problems = MakeProblems(formula, x, y, start, sigma, fix, bounds);
   const std::vector<std::optional<refine::FitSummary>> summaries =
       FitAll(problems, Options(problems.StartsGiven, threads, absoluteSigma),
-             polish ? Quick::ToLastDigits : Quick::ToRssRounding);
+             polish ? Quick::ToLastDigits : Quick::ToRssRounding, false);
   const std::size_t sets = summaries.size(), p = problems.Names.size();
   py::array_t<double> parameters({sets, p}), errors({sets, p}), rss(sets), rSquared(sets);
   py::array_t<bool> converged(sets);

@@ -267,7 +267,13 @@ FitSummary SolveCompiled(std::shared_ptr<const PreciseModel> model,
       FinishConstrained(summary.Refined, *map, LimitsOf(problem.Parameters), winnerStart, residuals,
                         local, options.AbsoluteSigma);
     }
-    KeepFit(residuals, summary);
+    if (steps.Curve) {
+      KeepFit(residuals, summary);
+    } else {
+      summary.X.clear();
+      summary.Y.clear();
+      summary.Sigma.clear();
+    }
   } catch (const std::exception& e) {  // memory
     summary = FitSummary{};
     summary.Refined = FailedRefinement(Starts(problem), e.what());

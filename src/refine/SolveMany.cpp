@@ -99,14 +99,15 @@ std::optional<Refinement> QuickRefinement(const std::shared_ptr<const PreciseMod
 // `threads` threads and without progress or stop (the batch looks at its stop between fits), and
 // the quick local fit where the batch asks for it.
 FitSummary FitOne(const Compiled& compiled, const FitProblem& problem, const FitOptions& options,
-                  int threads, ManyFitOptions::Quick quick, bool reportLines,
-                  Workspace& workspace) {
+                  int threads, const ManyFitOptions& many, Workspace& workspace) {
+  const ManyFitOptions::Quick quick = many.QuickFromGivenStarts;
   FitOptions own = options;
   own.Threads = threads;
   own.Progress = nullptr;
   own.StopRequested = nullptr;
   SolveSteps steps;
-  steps.ReportLines = reportLines;
+  steps.ReportLines = many.ReportLines;
+  steps.Curve = many.Curve;
   steps.Residuals = [&workspace](const std::shared_ptr<const PreciseModel>& model,
                                  Observations data) -> ResidualModel& {
     return workspace.ResidualsFor(model, data);
@@ -171,8 +172,8 @@ std::vector<FitSummary> SolveMany(std::span<const FitProblem> problems, const Fi
       summary.Refined = SkipRefinement(Starts(problem), kBatchStopped);
     } else {
       std::unique_ptr<Workspace> workspace = workspaces.Take();
-      summary = FitOne(models.find(problem.Formula)->second, problem, options, searchThreads,
-                       many.QuickFromGivenStarts, many.ReportLines, *workspace);
+      summary = FitOne(models.find(problem.Formula)->second, problem, options, searchThreads, many,
+                       *workspace);
       workspaces.Give(std::move(workspace));
     }
     if (many.Finished) many.Finished(index);
