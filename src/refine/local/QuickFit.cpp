@@ -128,13 +128,18 @@ class QuickFit {
 
   // J^T J and J^T r at at, and Moré's scaling: the largest norm each Jacobian column has had.
   void NormalEquations(const Linear& at) {
+    // Each sum over the points in their order, down the columns of the row-major Jacobian.
     gram_.assign(p_ * p_, 0);
     gradient_.assign(p_, 0);
-    for (std::size_t i = 0; i < n_; ++i) {
-      const double* row = at.J.data() + i * p_;
-      for (std::size_t k = 0; k < p_; ++k) {
-        gradient_[k] += row[k] * at.R[i];
-        for (std::size_t j = 0; j <= k; ++j) gram_[k * p_ + j] += row[k] * row[j];
+    const double* jacobian = at.J.data();
+    for (std::size_t k = 0; k < p_; ++k) {
+      double sum = 0;
+      for (std::size_t i = 0; i < n_; ++i) sum += jacobian[i * p_ + k] * at.R[i];
+      gradient_[k] = sum;
+      for (std::size_t j = 0; j <= k; ++j) {
+        double product = 0;
+        for (std::size_t i = 0; i < n_; ++i) product += jacobian[i * p_ + k] * jacobian[i * p_ + j];
+        gram_[k * p_ + j] = product;
       }
     }
     scale_.resize(p_, 0);
