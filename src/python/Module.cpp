@@ -150,8 +150,8 @@ constexpr const char* kFitManyDoc =
     "the rounding of the last digits: from given starts a quicker local fit runs first (plain\n"
     "Levenberg-Marquardt and the Gauss-Newton polish, the usual one where it gives up). With\n"
     "polish=False it ends once no step is predicted to lower the RSS beyond rounding: the same\n"
-    "RSS to rounding, the parameters to about six digits where the RSS is flat, in about half\n"
-    "the passes again.";
+    "RSS to rounding, the parameters to about six digits where the RSS is flat, in about 40% of\n"
+    "the passes.";
 
 }  // namespace
 }  // namespace orvelle::python

@@ -253,7 +253,7 @@ class QuickFit {
   }
 
   // Levenberg-Marquardt from at until a step is below the tolerance, and without lastDigits
-  // until the RSS is predicted flat too (then flat() says so); at ends at the last point taken.
+  // until the RSS is predicted flat too (then flat_ says so); at ends at the last point taken.
   // False without convergence.
   bool Damped(Linear& at, int maxIterations, int& iterations, bool lastDigits) {
     std::vector<double> step(p_), next(p_), oldGradient(p_);
