@@ -75,6 +75,7 @@ void BM_SolveMany(benchmark::State& bench, Model (*make)(int)) {
   options.Threads = static_cast<int>(bench.range(1));
   ManyFitOptions many;
   many.QuickFromGivenStarts = static_cast<ManyFitOptions::Quick>(bench.range(2));
+  many.Curve = false;  // as fit_many and the batch command
   double evaluations = 0, converged = 0;
   for (auto _ : bench) {
     const std::vector<FitSummary> summaries = SolveMany(problems, options, many);

@@ -54,7 +54,12 @@ class BatchArgsParser {
       o_.csv = true;
       return std::nullopt;
     }
+    if (a == "--absolute-sigma") {
+      o_.absoluteSigma = true;
+      return std::nullopt;
+    }
     if (a == "--start") return TakeStartValues();
+    if (a == "--fix" || a == "--bound") return ReadConstraints(args_, i_, o_.constraints);
     const bool known = a == "--formula" || a == "--threads" || a == "--table" || a == "--group";
     if (!known) return "unexpected argument " + Quoted(a);
     if (std::find(given_.begin(), given_.end(), a) != given_.end()) return a + " is given twice";

@@ -21,6 +21,7 @@
 #include "common/FloatFault.h"
 #include "data/DatasetCheck.h"
 #include "data/DatasetReader.h"
+#include "fit/ParameterConstraint.h"
 #include "formula/Scanner.h"
 #include "refine/NamedStarts.h"
 #include "refine/SolveMany.h"
@@ -115,8 +116,8 @@ class ProgressLine {
   Clock::time_point start_ = Clock::now(), shownAt_{};
 };
 
-// The data set's problem, or the message why it has none: the table's checks, as a run makes
-// them.
+// The data set's problem, or the message why it has none: the table's checks and the sigma's,
+// as a refined run makes them.
 std::optional<std::string> Problem(const NamedData& named, const std::string& formula,
                                    const std::vector<refine::ParameterSpec>& starts,
                                    refine::FitProblem& problem) {
@@ -125,10 +126,35 @@ std::optional<std::string> Problem(const NamedData& named, const std::string& fo
     if (const data::TableCheck check = data::CheckDataset(named.read.data); !check) {
       return check.message;
     }
+    if (const data::TableCheck check = data::CheckDatasetSigma(named.read.data); !check) {
+      return check.message;
+    }
   } catch (const FloatFault& fault) {
     return std::string(fault.what());
   }
   problem = {formula, named.read.data, starts};
+  return std::nullopt;
+}
+
+// Holds the parameters to the constraints as the run's refinement does (a fixed one starts from
+// its value); the refusal where a constraint names none of them.
+std::optional<std::string> Constrain(const std::vector<fit::ParameterConstraint>& constraints,
+                                     std::vector<refine::ParameterSpec>& parameters) {
+  for (const fit::ParameterConstraint& c : constraints) {
+    bool found = false;
+    for (const refine::ParameterSpec& parameter : parameters) {
+      found = found || formula::UpperCaseText(parameter.Name) == formula::UpperCaseText(c.Name);
+    }
+    if (!found) return "\"" + c.Name + "\" is not a parameter of the formula";
+  }
+  for (refine::ParameterSpec& parameter : parameters) {
+    const fit::ParameterConstraint* c = fit::ConstraintOf(constraints, parameter.Name);
+    if (!c) continue;
+    if (c->Fixed) parameter.Start = *c->Fixed;
+    parameter.Fixed = c->Fixed.has_value();
+    parameter.Lower = c->Lower;
+    parameter.Upper = c->Upper;
+  }
   return std::nullopt;
 }
 
@@ -153,6 +179,7 @@ std::size_t RunChunk(const std::vector<NamedData>& chunk, const BatchOptions& o,
   }
   refine::ManyFitOptions many;
   many.QuickFromGivenStarts = refine::ManyFitOptions::Quick::ToLastDigits;
+  many.Curve = false;  // the lines hold none of it
   many.Finished = [&progress](int) { progress.Finished(); };
   const std::vector<refine::FitSummary> summaries = refine::SolveMany(problems, fit, many);
   std::size_t written = 0;
@@ -212,6 +239,10 @@ int RunBatch(const std::vector<std::string>& args) {
     std::cerr << "orvelle-fit: " << *named.UnknownName << '\n';
     return kExitError;
   }
+  if (const std::optional<std::string> error = Constrain(o.constraints, named.Parameters)) {
+    std::cerr << "orvelle-fit: " << *error << '\n';
+    return kExitError;
+  }
   const std::vector<refine::ParameterSpec>& starts = named.Parameters;
   std::vector<std::string> names;
   for (const refine::ParameterSpec& parameter : starts) names.push_back(parameter.Name);
@@ -226,6 +257,7 @@ int RunBatch(const std::vector<std::string>& args) {
   fit.ParameterTolerance = refine::kStepToleranceAfterSearch;
   fit.SearchGlobally = o.starts.empty();
   fit.Threads = o.threads;
+  fit.AbsoluteSigma = o.absoluteSigma;
   fit.StopRequested = [] { return interrupted != 0; };
   interrupted = 0;
   const ScopedSignalAction interruptGuard(SIGINT, OnBatchInterrupt, SA_RESETHAND);

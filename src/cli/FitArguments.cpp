@@ -38,6 +38,24 @@ std::optional<int> ThreadCount(const std::string& text) {
   return count;
 }
 
+// The number of text as a double, nothing where it is not one or not finite.
+std::optional<double> FiniteNumber(const std::string& text) {
+  const NumberRead read = ReadNumberText(text);
+  const double value = static_cast<double>(read.value);
+  if (!read.ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// The constraint on name, a new one where there is none yet.
+fit::ParameterConstraint* ConstraintFor(std::vector<fit::ParameterConstraint>& all,
+                                        const std::string& name) {
+  for (fit::ParameterConstraint& c : all) {
+    if (formula::UpperCaseText(c.Name) == formula::UpperCaseText(name)) return &c;
+  }
+  all.push_back({name, std::nullopt});
+  return &all.back();
+}
+
 // Walks the words once; each method takes one option and returns its problem, if any.
 class FitArgsParser {
  public:
@@ -103,7 +121,7 @@ class FitArgsParser {
       return std::nullopt;
     }
     if (a == "--start") return TakeStartValues();
-    if (a == "--fix" || a == "--bound") return TakeConstraints(a);
+    if (a == "--fix" || a == "--bound") return TakeConstraints();
     const bool known = a == "--formula" || a == "--criterion" || a == "--exactness" ||
                        a == "--picture" || a == "--max-seconds" || a == "--threads";
     if (!known) return "unexpected argument " + Quoted(a);
@@ -154,58 +172,8 @@ class FitArgsParser {
 
   std::optional<std::string> TakeStartValues() { return ReadStartValues(args_, i_, o_.starts); }
 
-  // The NAME=VALUE words of --fix, or the NAME=LOW:HIGH words of --bound.
-  std::optional<std::string> TakeConstraints(const std::string& option) {
-    const bool fix = option == "--fix";
-    const std::string form = fix ? "NAME=VALUE" : "NAME=LOW:HIGH";
-    bool any = false;
-    while (i_ + 1 < args_.size() && !IsOption(args_[i_ + 1]) &&
-           args_[i_ + 1].find('=') != std::string::npos) {
-      const std::string& pair = args_[++i_];
-      const std::size_t eq = pair.find('=');
-      const std::string name = pair.substr(0, eq);
-      const std::string value = pair.substr(eq + 1);
-      const std::string refusal = option + " takes " + form + ", not " + Quoted(pair);
-      if (name.empty()) return refusal;
-      fit::ParameterConstraint* c = ConstraintFor(name);
-      if ((fix && c->Fixed) || (!fix && (c->Lower || c->Upper))) {
-        return option + " gives " + Quoted(name) + " twice";
-      }
-      if (fix) {
-        c->Fixed = FiniteNumber(value);
-        if (!c->Fixed) return refusal;
-      } else {
-        const std::size_t colon = value.find(':');
-        if (colon == std::string::npos) return refusal;
-        const std::string low = value.substr(0, colon), high = value.substr(colon + 1);
-        if (low.empty() && high.empty()) return refusal;
-        c->Lower = FiniteNumber(low);
-        c->Upper = FiniteNumber(high);
-        if ((!low.empty() && !c->Lower) || (!high.empty() && !c->Upper)) return refusal;
-      }
-      if (const std::optional<std::string> problem = fit::ConstraintProblem(*c)) return problem;
-      any = true;
-    }
-    if (!any) return option + " needs " + form;
-    return std::nullopt;
-  }
-
-  // The constraint on name, a new one where there is none yet.
-  fit::ParameterConstraint* ConstraintFor(const std::string& name) {
-    std::vector<fit::ParameterConstraint>& all = o_.settings.Constraints;
-    for (fit::ParameterConstraint& c : all) {
-      if (formula::UpperCaseText(c.Name) == formula::UpperCaseText(name)) return &c;
-    }
-    all.push_back({name, std::nullopt});
-    return &all.back();
-  }
-
-  // The number of text as a double, nothing where it is not one or not finite.
-  static std::optional<double> FiniteNumber(const std::string& text) {
-    const NumberRead read = ReadNumberText(text);
-    const double value = static_cast<double>(read.value);
-    if (!read.ok || !std::isfinite(value)) return std::nullopt;
-    return value;
+  std::optional<std::string> TakeConstraints() {
+    return ReadConstraints(args_, i_, o_.settings.Constraints);
   }
 
   const std::vector<std::string>& args_;
@@ -236,6 +204,43 @@ std::optional<std::string> ReadStartValues(const std::vector<std::string>& args,
     any = true;
   }
   if (!any) return "--start needs NAME=VALUE";
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadConstraints(const std::vector<std::string>& args, std::size_t& i,
+                                           std::vector<fit::ParameterConstraint>& constraints) {
+  const std::string option = args[i];
+  const bool fix = option == "--fix";
+  const std::string form = fix ? "NAME=VALUE" : "NAME=LOW:HIGH";
+  bool any = false;
+  while (i + 1 < args.size() && !IsOption(args[i + 1]) &&
+         args[i + 1].find('=') != std::string::npos) {
+    const std::string& pair = args[++i];
+    const std::size_t eq = pair.find('=');
+    const std::string name = pair.substr(0, eq);
+    const std::string value = pair.substr(eq + 1);
+    const std::string refusal = option + " takes " + form + ", not " + Quoted(pair);
+    if (name.empty()) return refusal;
+    fit::ParameterConstraint* c = ConstraintFor(constraints, name);
+    if ((fix && c->Fixed) || (!fix && (c->Lower || c->Upper))) {
+      return option + " gives " + Quoted(name) + " twice";
+    }
+    if (fix) {
+      c->Fixed = FiniteNumber(value);
+      if (!c->Fixed) return refusal;
+    } else {
+      const std::size_t colon = value.find(':');
+      if (colon == std::string::npos) return refusal;
+      const std::string low = value.substr(0, colon), high = value.substr(colon + 1);
+      if (low.empty() && high.empty()) return refusal;
+      c->Lower = FiniteNumber(low);
+      c->Upper = FiniteNumber(high);
+      if ((!low.empty() && !c->Lower) || (!high.empty() && !c->Upper)) return refusal;
+    }
+    if (const std::optional<std::string> problem = fit::ConstraintProblem(*c)) return problem;
+    any = true;
+  }
+  if (!any) return option + " needs " + form;
   return std::nullopt;
 }
 

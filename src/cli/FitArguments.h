@@ -58,6 +58,13 @@ FitArgumentsParse ParseFitArgs(const std::vector<std::string>& args);
 std::optional<std::string> ReadStartValues(const std::vector<std::string>& args, std::size_t& i,
                                            std::vector<StartValue>& starts);
 
+// Takes the NAME=VALUE words after args[i] ("--fix") or its NAME=LOW:HIGH words ("--bound") up to
+// the next option, "--" or a word without "=" into constraints, and leaves i at the last one
+// taken; each name (compared without letter case) may be fixed once and bounded once, and the
+// constraint must be one fit::ConstraintProblem accepts. Returns the usage error, if any.
+std::optional<std::string> ReadConstraints(const std::vector<std::string>& args, std::size_t& i,
+                                           std::vector<fit::ParameterConstraint>& constraints);
+
 // Whether a word after the command is "--help" before any "--": the command then prints its usage.
 bool AsksForHelp(const std::vector<std::string>& args);
 

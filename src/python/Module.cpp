@@ -34,11 +34,11 @@ refine::FitOptions Options(bool startsGiven, const py::object& threads, bool abs
 
 using Quick = refine::ManyFitOptions::Quick;
 
-// The fits of problems that may be fitted, with the GIL released; by data set, none where
-// Errors says why not.
+// The fits of problems that may be fitted, with the GIL released, with their curves where curve
+// says so; by data set, none where Errors says why not.
 std::vector<std::optional<refine::FitSummary>> FitAll(Problems& problems,
                                                       const refine::FitOptions& options,
-                                                      Quick quick) {
+                                                      Quick quick, bool curve) {
   std::vector<refine::FitProblem> fits;
   std::vector<std::size_t> at;
   std::vector<refine::FitSummary> summaries;
@@ -54,6 +54,7 @@ std::vector<std::optional<refine::FitSummary>> FitAll(Problems& problems,
     }
     refine::ManyFitOptions many;
     many.QuickFromGivenStarts = quick;
+    many.Curve = curve;
     summaries = refine::SolveMany(fits, options, many);
   }
   std::vector<std::optional<refine::FitSummary>> all(problems.Fits.size());
@@ -69,7 +70,7 @@ std::unique_ptr<FitResult> Fit(const std::string& formula, const DoubleArray& x,
   if (y.ndim() != 1 || x.ndim() != 1) throw py::value_error("x and y must have 1 dimension");
   Problems problems = MakeProblems(formula, x, y, start, sigma, fix, bounds);
   std::vector<std::optional<refine::FitSummary>> summaries =
-      FitAll(problems, Options(problems.StartsGiven, threads, absoluteSigma), Quick::Off);
+      FitAll(problems, Options(problems.StartsGiven, threads, absoluteSigma), Quick::Off, true);
   if (problems.Errors[0]) throw py::value_error(*problems.Errors[0]);
   return std::make_unique<FitResult>(std::move(*summaries[0]));
 }
@@ -82,7 +83,7 @@ py::dict FitMany(const std::string& formula, const DoubleArray& x, const DoubleA
   Problems problems = MakeProblems(formula, x, y, start, sigma, fix, bounds);
   const std::vector<std::optional<refine::FitSummary>> summaries =
       FitAll(problems, Options(problems.StartsGiven, threads, absoluteSigma),
-             polish ? Quick::ToLastDigits : Quick::ToRssRounding);
+             polish ? Quick::ToLastDigits : Quick::ToRssRounding, false);
   const std::size_t sets = summaries.size(), p = problems.Names.size();
   py::array_t<double> parameters({sets, p}), errors({sets, p}), rss(sets), rSquared(sets);
   py::array_t<bool> converged(sets);
@@ -125,7 +126,8 @@ constexpr const char* kFitDoc =
     "absolute_sigma=True takes them as known, not relative). fix: a dict of values held fixed by\n"
     "name; bounds: a dict of (low, high) by name, None for an open side. Returns a FitResult:\n"
     "parameters (dict), std_errors, ci95 (p x 2), covariance and correlation (p x p; NaN where\n"
-    "not determined), rss, chi_square (the weighted sum of squares; the RSS unweighted), r_squared, adjusted_r_squared, sigma, dof, status, converged, residuals (y - "
+    "not determined), rss, chi_square (the weighted sum of squares; the RSS unweighted), "
+    "r_squared, adjusted_r_squared, sigma, dof, status, converged, residuals (y - "
     "f\n"
     "at the used points), fitted, predict(x) -> (values, half widths of the 95% band) and "
     "to_dict()\n"
@@ -147,9 +149,9 @@ constexpr const char* kFitManyDoc =
     "NaN where a figure is not known. Each row is what fit gives for the same data and start, to\n"
     "the rounding of the last digits: from given starts a quicker local fit runs first (plain\n"
     "Levenberg-Marquardt and the Gauss-Newton polish, the usual one where it gives up). With\n"
-    "polish=False its Gauss-Newton steps end once one no longer lowers the RSS beyond rounding:\n"
-    "the same RSS to rounding, the parameters to about six digits where the RSS is flat, in\n"
-    "about half the passes again.";
+    "polish=False it ends once no step is predicted to lower the RSS beyond rounding: the same\n"
+    "RSS to rounding, the parameters to about six digits where the RSS is flat, in about 40% of\n"
+    "the passes.";
 
 }  // namespace
 }  // namespace orvelle::python

@@ -155,6 +155,10 @@ void Problems::Build(std::size_t i) {
   fit.Parameters = Parameters;
   for (const auto& [k, values] : PerSet) fit.Parameters[k].Start = values[i];
   const double* row = SharedX ? X : X + i * Points;
+  fit.Data.X.reserve(Points);
+  fit.Data.Y.reserve(Points);
+  fit.Data.Used.reserve(Points);
+  if (Sigma) fit.Data.Sigma.reserve(Points);
   for (std::size_t j = 0; j < Points; ++j) {
     const double xj = row[j], yj = Y[i * Points + j];
     if (std::isnan(xj) || std::isnan(yj)) continue;

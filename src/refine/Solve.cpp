@@ -16,10 +16,10 @@
 #include "refine/local/LeastSquares.h"
 #include "refine/local/Refinement.h"
 #include "refine/local/SolveSteps.h"
-#include "refine/stats/FitStatistics.h"
 #include "refine/model/ModelColumns.h"
 #include "refine/model/PreciseModel.h"
 #include "refine/model/ResidualModel.h"
+#include "refine/stats/FitStatistics.h"
 
 namespace orvelle::refine {
 namespace {
@@ -41,8 +41,8 @@ void Report(const FitOptions& options, SolveStage stage, double done, double rss
 
 // The global search from start, which it replaces by its best; nothing where it cannot run
 // (no worker thread to be had).
-std::optional<GlobalResult> SearchGlobally(const ResidualModel& residuals, const FitProblem& problem,
-                                           std::span<const double> start,
+std::optional<GlobalResult> SearchGlobally(const ResidualModel& residuals,
+                                           const FitProblem& problem, std::span<const double> start,
                                            const FitOptions& options, const RefineOptions& local) {
   GlobalOptions global;
   global.Samples = options.Samples;
@@ -77,18 +77,34 @@ void KeepFit(ResidualModel& residuals, FitSummary& summary) {
   for (std::size_t i = 0; i < n; ++i) summary.Residuals[i] = summary.Y[i] - summary.Fitted[i];
 }
 
-// The sigma of the used points for a weighted fit (empty for an unweighted one), or why they
-// cannot weigh it: a point without one, or one that is not a positive number.
-std::optional<std::string> WeightsOf(const data::Dataset& used, std::vector<double>& sigma) {
-  if (!used.HasUsedSigma()) return std::nullopt;
-  for (std::size_t i = 0; i < used.Size(); ++i) {
-    const double s = used.Sigma[i];
+// The used points of data into the summary's X and Y, and their sigma into its Sigma where one
+// of them has a sigma (NaN for a point without), as Dataset::UsedPoints gives them.
+void KeepUsedPoints(const data::Dataset& data, FitSummary& summary) {
+  const std::size_t used = std::count(data.Used.begin(), data.Used.end(), true);
+  summary.X.reserve(used);
+  summary.Y.reserve(used);
+  bool anySigma = false;
+  for (std::size_t i = 0; i < data.Size(); ++i) {
+    if (!data.Used[i]) continue;
+    summary.X.push_back(data.X[i]);
+    summary.Y.push_back(data.Y[i]);
+    if (!data.HasSigma()) continue;
+    summary.Sigma.push_back(data.Sigma[i]);
+    anySigma = anySigma || !std::isnan(data.Sigma[i]);
+  }
+  if (!anySigma) summary.Sigma.clear();
+}
+
+// Why the sigma of the used points (empty for an unweighted fit) cannot weigh the fit, if they
+// cannot: a point without one, or one that is not a positive number.
+std::optional<std::string> WeightsProblem(std::span<const double> sigma) {
+  for (std::size_t i = 0; i < sigma.size(); ++i) {
+    const double s = sigma[i];
     if (std::isnan(s)) return "used point " + std::to_string(i + 1) + " has no sigma";
     if (!(s > 0) || !std::isfinite(s)) {
       return "the sigma of used point " + std::to_string(i + 1) + " is not a positive number";
     }
   }
-  sigma = used.Sigma;
   return std::nullopt;
 }
 
@@ -125,8 +141,8 @@ std::optional<std::string> RefineOtherStarts(const FitOptions& options,
   std::size_t best = 0;
   for (const OtherStart& other : options.OtherStarts) {
     if (static_cast<int>(other.Values.size()) != model->ParameterCount()) continue;
-    std::vector<double> start = FiniteStart(residuals, map ? map->ToStart(other.Values)
-                                                           : other.Values);
+    std::vector<double> start =
+        FiniteStart(residuals, map ? map->ToStart(other.Values) : other.Values);
     if (std::find(starts.begin(), starts.end(), start) != starts.end()) continue;
     starts.push_back(start);
     Refinement refinement = Refine(model, residuals, start, local, options.AbsoluteSigma);
@@ -177,10 +193,8 @@ FitSummary SolveCompiled(std::shared_ptr<const PreciseModel> model,
   std::vector<double> start = Starts(problem);
   std::optional<std::string> startLine;
   try {
-    const data::Dataset used = problem.Data.UsedPoints();
-    summary.X = used.X;
-    summary.Y = used.Y;
-    std::optional<std::string> refusal = WeightsOf(used, summary.Sigma);
+    KeepUsedPoints(problem.Data, summary);
+    std::optional<std::string> refusal = WeightsProblem(summary.Sigma);
     if (!refusal && !model) refusal = compileRefusal;
     if (refusal) {
       Report(options, SolveStage::LocalFit, 0, NAN);
@@ -192,7 +206,10 @@ FitSummary SolveCompiled(std::shared_ptr<const PreciseModel> model,
       Finish(summary, steps.ReportLines);
       return summary;
     }
-    ResidualModel residuals(*model, {summary.X, summary.Y, summary.Sigma});
+    std::optional<ResidualModel> own;
+    const Observations data{summary.X, summary.Y, summary.Sigma};
+    ResidualModel& residuals =
+        steps.Residuals ? steps.Residuals(model, data) : own.emplace(*model, data);
     // With parameters fixed or bounded, the search and the fit work in the free parameters'
     // coordinates, and the end is taken back to the parameters before the fit is kept.
     std::optional<ResidualModel> constrained;
@@ -207,7 +224,12 @@ FitSummary SolveCompiled(std::shared_ptr<const PreciseModel> model,
     ResidualModel& fitted = constrained ? *constrained : residuals;
     RefineOptions local = LocalOptions(options);
     RefineOptions plain = local;  // for the other starts, which no search has converged from
-    start = FiniteStart(fitted, start);
+    // The quick fit tries the start as given: it gives up where the model faults there, and
+    // FiniteStart keeps every other start as it is.
+    const bool quickable = steps.QuickFit && !map && options.OtherStarts.empty();
+    std::optional<Refinement> quickly;
+    if (quickable && !options.SearchGlobally) quickly = steps.QuickFit(model, fitted, start);
+    if (!quickly) start = FiniteStart(fitted, start);
     const std::vector<double> given = start;
     double startRss = NAN;
     if (options.SearchGlobally) Report(options, SolveStage::GlobalSampling, 0, NAN);
@@ -232,21 +254,26 @@ FitSummary SolveCompiled(std::shared_ptr<const PreciseModel> model,
       Report(options, SolveStage::LocalFit, now.Iteration, now.Rss);
     };
     Report(options, SolveStage::LocalFit, 0, startRss);
-    std::optional<Refinement> quickly;
-    if (steps.QuickFit && !map && options.OtherStarts.empty() && !summary.Global) {
-      quickly = steps.QuickFit(model, fitted, start);
+    if (quickable && options.SearchGlobally && !summary.Global) {
+      quickly = steps.QuickFit(model, fitted, start);  // the search could not run
     }
-    summary.Refined = quickly ? std::move(*quickly)
-                              : Refine(model, fitted, start, local, options.AbsoluteSigma);
+    summary.Refined =
+        quickly ? std::move(*quickly) : Refine(model, fitted, start, local, options.AbsoluteSigma);
     std::vector<double> winnerStart = fullStart;
     startLine = RefineOtherStarts(options, model, fitted, map,
                                   searched ? "the global search's best" : options.StartName, given,
                                   plain, summary, winnerStart);
     if (map) {
-      FinishConstrained(summary.Refined, *map, LimitsOf(problem.Parameters), winnerStart,
-                        residuals, local, options.AbsoluteSigma);
+      FinishConstrained(summary.Refined, *map, LimitsOf(problem.Parameters), winnerStart, residuals,
+                        local, options.AbsoluteSigma);
     }
-    KeepFit(residuals, summary);
+    if (steps.Curve) {
+      KeepFit(residuals, summary);
+    } else {
+      summary.X.clear();
+      summary.Y.clear();
+      summary.Sigma.clear();
+    }
   } catch (const std::exception& e) {  // memory
     summary = FitSummary{};
     summary.Refined = FailedRefinement(Starts(problem), e.what());

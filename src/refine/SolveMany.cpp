@@ -6,6 +6,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,11 +33,54 @@ std::vector<double> Starts(const FitProblem& problem) {
   return start;
 }
 
-// The quick local fit from start and its statistics, as Refine makes them; nothing where it
-// gives up.
+// What a fit keeps from one fit to the next on its thread.
+struct Workspace {
+  TQuantiles Quantiles;
+
+  // The residual model of model over data: the last fit's where it is of the same model and
+  // abscissas, with data's ordinates.
+  ResidualModel& ResidualsFor(const std::shared_ptr<const PreciseModel>& model, Observations data) {
+    if (Residuals && Model == model && Residuals->HasAbscissas(data.X)) {
+      Residuals->SetOrdinates(data.Y, data.Sigma);
+    } else {
+      Residuals.emplace(*model, data);
+      Model = model;
+    }
+    return *Residuals;
+  }
+
+  std::shared_ptr<const PreciseModel> Model;
+  std::optional<ResidualModel> Residuals;  // of Model
+};
+
+// The workspaces of a batch: a fit takes one while it runs, so that each thread reuses one
+// without the batch knowing its threads.
+class WorkspacePool {
+ public:
+  std::unique_ptr<Workspace> Take() {
+    const std::lock_guard lock(mutex_);
+    if (free_.empty()) return std::make_unique<Workspace>();
+    std::unique_ptr<Workspace> taken = std::move(free_.back());
+    free_.pop_back();
+    return taken;
+  }
+
+  void Give(std::unique_ptr<Workspace> workspace) {
+    const std::lock_guard lock(mutex_);
+    free_.push_back(std::move(workspace));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Workspace>> free_;
+};
+
+// The quick local fit from start and its statistics, as Refine makes them to rounding; nothing
+// where it gives up.
 std::optional<Refinement> QuickRefinement(const std::shared_ptr<const PreciseModel>& model,
                                           ResidualModel& residuals, std::span<const double> start,
-                                          int maxIterations, bool lastDigits, bool absoluteSigma) {
+                                          int maxIterations, bool lastDigits, bool absoluteSigma,
+                                          Workspace& workspace) {
   std::optional<RefineResult> quick =
       QuickLeastSquares(residuals, start, maxIterations, lastDigits);
   if (!quick) return std::nullopt;
@@ -44,8 +88,8 @@ std::optional<Refinement> QuickRefinement(const std::shared_ptr<const PreciseMod
   refinement.Names = model->ParameterNames();
   refinement.Result = std::move(*quick);
   refinement.Statistics =
-      ComputeStatistics(residuals, refinement.Names, refinement.Result.Parameters,
-                        refinement.Result.AtParameters, absoluteSigma);
+      BatchStatistics(residuals, refinement.Names, refinement.Result.Parameters,
+                      refinement.Result.AtParameters, absoluteSigma, workspace.Quantiles);
   refinement.Result.AtParameters = {};
   refinement.Model = model;
   return refinement;
@@ -55,18 +99,25 @@ std::optional<Refinement> QuickRefinement(const std::shared_ptr<const PreciseMod
 // `threads` threads and without progress or stop (the batch looks at its stop between fits), and
 // the quick local fit where the batch asks for it.
 FitSummary FitOne(const Compiled& compiled, const FitProblem& problem, const FitOptions& options,
-                  int threads, ManyFitOptions::Quick quick, bool reportLines) {
+                  int threads, const ManyFitOptions& many, Workspace& workspace) {
+  const ManyFitOptions::Quick quick = many.QuickFromGivenStarts;
   FitOptions own = options;
   own.Threads = threads;
   own.Progress = nullptr;
   own.StopRequested = nullptr;
   SolveSteps steps;
-  steps.ReportLines = reportLines;
+  steps.ReportLines = many.ReportLines;
+  steps.Curve = many.Curve;
+  steps.Residuals = [&workspace](const std::shared_ptr<const PreciseModel>& model,
+                                 Observations data) -> ResidualModel& {
+    return workspace.ResidualsFor(model, data);
+  };
   if (quick != ManyFitOptions::Quick::Off) {
-    steps.QuickFit = [&](const std::shared_ptr<const PreciseModel>& model,
-                         ResidualModel& residuals, std::span<const double> start) {
+    steps.QuickFit = [&](const std::shared_ptr<const PreciseModel>& model, ResidualModel& residuals,
+                         std::span<const double> start) {
       return QuickRefinement(model, residuals, start, options.MaxIterations,
-                             quick == ManyFitOptions::Quick::ToLastDigits, options.AbsoluteSigma);
+                             quick == ManyFitOptions::Quick::ToLastDigits, options.AbsoluteSigma,
+                             workspace);
     };
   }
   if (const std::string* refusal = std::get_if<std::string>(&compiled)) {
@@ -112,6 +163,7 @@ std::vector<FitSummary> SolveMany(std::span<const FitProblem> problems, const Fi
   const int searchThreads = count > 0 && count < threads ? threads / count : 1;
   std::vector<FitSummary> summaries(problems.size());
   std::atomic<bool> stopped{false};
+  WorkspacePool workspaces;
   const auto task = [&](int index) {
     const FitProblem& problem = problems[index];
     FitSummary& summary = summaries[index];
@@ -119,8 +171,10 @@ std::vector<FitSummary> SolveMany(std::span<const FitProblem> problems, const Fi
     if (stopped.load()) {
       summary.Refined = SkipRefinement(Starts(problem), kBatchStopped);
     } else {
-      summary = FitOne(models.find(problem.Formula)->second, problem, options, searchThreads,
-                       many.QuickFromGivenStarts, many.ReportLines);
+      std::unique_ptr<Workspace> workspace = workspaces.Take();
+      summary = FitOne(models.find(problem.Formula)->second, problem, options, searchThreads, many,
+                       *workspace);
+      workspaces.Give(std::move(workspace));
     }
     if (many.Finished) many.Finished(index);
   };

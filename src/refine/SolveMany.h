@@ -26,11 +26,15 @@ struct ManyFitOptions {
   // Each summary's report lines too. Off, they are left empty: writing them takes about as long
   // as a small fit.
   bool ReportLines = false;
+  // Each summary's curve too: X, Y, Sigma, Fitted and Residuals. Off, they are left empty, which
+  // saves a pass over the data and their copies.
+  bool Curve = true;
   // For fits from given starts (SearchGlobally false), a quick local fit first (plain
   // Levenberg-Marquardt and Gauss-Newton steps, in a fraction of the passes; the usual one where
   // it gives up): ToLastDigits ends at the same answers as Solve's to the rounding of the last
-  // digits; ToRssRounding ends once a step no longer lowers the RSS beyond rounding, the same
-  // RSS to rounding and the parameters to about six digits where the RSS is flat. Off, each
+  // digits; ToRssRounding ends once no step is predicted to lower the RSS beyond rounding, the
+  // same RSS to rounding and the parameters to about six digits where the RSS is flat. Either way
+  // the statistics come from the QR of a well-conditioned Jacobian, the same to rounding. Off, each
   // summary is Solve's bit for bit.
   enum class Quick { Off, ToLastDigits, ToRssRounding };
   Quick QuickFromGivenStarts = Quick::Off;

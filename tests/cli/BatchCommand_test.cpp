@@ -88,6 +88,10 @@ void ExpectSameFit(const Json& batch, const Json& single) {
     const double value = parameter["value"].get<double>();
     EXPECT_NEAR(batch["parameters"][name]["value"].get<double>(), value, 1e-11 * std::fabs(value))
         << name;
+    if (!parameter["std_error"].is_number()) {  // a fixed parameter's
+      EXPECT_EQ(batch["parameters"][name]["std_error"], parameter["std_error"]) << name;
+      continue;
+    }
     const double error = parameter["std_error"].get<double>();
     EXPECT_NEAR(batch["parameters"][name]["std_error"].get<double>(), error, 1e-9 * error) << name;
   }
@@ -133,6 +137,71 @@ TEST_F(BatchCommandTest, LinesAreTheSingleFitsAndAFailedDataSetDoesNotStopTheBat
     EXPECT_EQ(Json::parse(lines[3])["error"].get<std::string>().rfind("Cannot open file", 0), 0u);
     const ToolResult flat = RunTool({"fit", files[4], "--formula", kDecay, "--refine"});
     EXPECT_EQ(Json::parse(lines[4])["error"].get<std::string>() + "\n", flat.err);
+  }
+}
+
+// The constraints and the weights act on every fit as on a single refined run: each line is
+// that run's, and a data set whose sigma the run refuses is an error line with its message.
+TEST_F(BatchCommandTest, FixBoundAndSigmaActAsOnASingleRefinedRun) {
+  std::vector<std::string> files;
+  for (int k = 0; k < 3; ++k) {
+    std::string text;
+    for (int i = 0; i < 15; ++i) {
+      const double x = 0.5 * i, sigma = 0.02 * (1 + 0.2 * i);
+      const double y = (5 + k) * std::exp(-(0.3 + 0.05 * k) * x) + 1 + sigma * Wobble(i + 5 * k);
+      char row[80];
+      std::snprintf(row, sizeof row, "%.17g %.17g %.17g\n", x, y, sigma);
+      text += row;
+    }
+    files.push_back(Write("weighted" + std::to_string(k) + ".txt", text));
+  }
+  files.push_back(Write("partial.txt", "0 6 0.1\n1 4\n2 3 0.1\n3 2 0.1\n4 1.5 0.1\n"));
+  const std::vector<std::vector<std::string>> optionSets = {
+      {},
+      {"--absolute-sigma"},
+      {"--fix", "c=1.02"},
+      {"--bound", "b=0.33:1", "a=:5.5", "--absolute-sigma"},
+      {"--fix", "A=5.1", "--bound", "c=0.9:1.1"},
+  };
+  for (const bool withStart : {true, false}) {
+    for (const std::vector<std::string>& options : optionSets) {
+      std::string trace = withStart ? "with --start" : "from the global search";
+      for (const std::string& word : options) trace += " " + word;
+      SCOPED_TRACE(trace);
+      std::vector<std::string> shared = options;
+      if (withStart) shared.insert(shared.end(), {"--start", "a=5", "b=0.3", "c=1"});
+      std::vector<std::string> args = {"batch", "--formula", kDecay};
+      args.insert(args.end(), shared.begin(), shared.end());
+      args.insert(args.end(), files.begin(), files.end());
+      const ToolResult batch = RunTool(args);
+      EXPECT_EQ(batch.exitCode, 0) << batch.err;
+      const std::vector<std::string> lines = Lines(batch.out);
+      ASSERT_EQ(lines.size(), files.size()) << batch.out;
+      for (std::size_t i = 0; i < files.size(); ++i) {
+        std::vector<std::string> fitArgs = {"fit",  files[i],   "--formula",
+                                            kDecay, "--refine", "--json"};
+        fitArgs.insert(fitArgs.end(), shared.begin(), shared.end());
+        const ToolResult single = RunTool(fitArgs);
+        const Json line = Json::parse(lines[i]);
+        if (i == 3) {
+          EXPECT_EQ(single.exitCode, 2);
+          EXPECT_EQ(line["error"].get<std::string>() + "\n", single.err);
+          continue;
+        }
+        ASSERT_EQ(single.exitCode, 0) << single.err;
+        const Json fit = Json::parse(single.out)["refined"];
+        EXPECT_EQ(line["refined"]["weighted"], true);
+        EXPECT_EQ(line["refined"]["sigma_errors"], fit["sigma_errors"]);
+        EXPECT_EQ(line["refined"].contains("chi_square_q"), fit.contains("chi_square_q"));
+        ExpectSameFit(line["refined"], fit);
+        for (const auto& [name, parameter] : fit["parameters"].items()) {
+          const Json& ours = line["refined"]["parameters"][name];
+          for (const char* key : {"fixed", "at_bound", "bounds"}) {
+            EXPECT_EQ(ours.value(key, Json()), parameter.value(key, Json())) << name << " " << key;
+          }
+        }
+      }
+    }
   }
 }
 
@@ -297,6 +366,10 @@ TEST_F(BatchCommandTest, BadUsageIsRefusedWithTheUsage) {
       {{"--formula", kDecay, "--threads", "1.5", file},
        "--threads takes a whole number from 0 to 4096"},
       {{"--formula", kDecay, "--start", "q=1", file}, "\"q\" is not a parameter of the formula"},
+      {{"--formula", kDecay, "--fix", "q=1", file}, "\"q\" is not a parameter of the formula"},
+      {{"--formula", kDecay, "--bound", "b=1:0", file},
+       "the lower bound of b is not below its upper bound"},
+      {{"--formula", kDecay, "--fix", file}, "--fix needs NAME=VALUE"},
       {{"--formula", kDecay, "--formula", kDecay, file}, "--formula is given twice"},
       {{"--formula", kDecay, "--fast", file}, "unexpected argument \"--fast\""},
   };

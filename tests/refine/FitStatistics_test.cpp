@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "ModelConveniences.h"
 #include "refine/model/PreciseModel.h"
+#include "refine/model/ResidualModel.h"
 
 namespace orvelle::refine {
 namespace {
@@ -116,6 +118,67 @@ TEST(FitStatistics, NoErrorsWithoutMorePointsThanParameters) {
   EXPECT_EQ(*s.RSquared, 1.0);
   EXPECT_FALSE(s.AdjustedRSquared);
   EXPECT_FALSE(testing::ConfidenceHalfWidth(model, s, std::vector<double>{2, 1}, 0.5));
+}
+
+// The batch's statistics are ComputeStatistics' to rounding where the Jacobian is well
+// conditioned, weighted or not, and its own where the SVD has to decide the rank.
+TEST(FitStatistics, TheBatchsStatisticsAreTheFullOnes) {
+  const std::vector<double> x = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const std::vector<double> y = {1.1, 2.9, 7.2, 9.8, 8.1, 5.2, 2.8, 1.2, 0.9, 1.1};
+  const std::vector<double> sigma = {0.1, 0.2, 0.3, 0.2, 0.1, 0.1, 0.2, 0.3, 0.2, 0.1};
+  struct Case {
+    const char* formula;
+    std::vector<double> p;
+    bool weighted, absolute, redundant;
+  };
+  const Case cases[] = {
+      {"a*exp(0-sqr(x-b)/(2*sqr(c)))+d", {9, 3.4, 1.5, 1}, false, false, false},
+      {"a*exp(0-sqr(x-b)/(2*sqr(c)))+d", {9, 3.4, 1.5, 1}, true, false, false},
+      {"a*exp(0-sqr(x-b)/(2*sqr(c)))+d", {9, 3.4, 1.5, 1}, true, true, false},
+      {"a*x+b", {0.1, 3}, false, false, false},
+      {"a*b*x+c", {2, 0.5, 1}, false, false, true},
+  };
+  TQuantiles quantiles;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.formula) + (c.weighted ? " weighted" : "") +
+                 (c.absolute ? " absolute" : ""));
+    const PreciseModel model(c.formula);
+    ResidualModel residuals(model, {x, y, c.weighted ? sigma : std::vector<double>{}});
+    const std::size_t n = x.size(), m = c.p.size();
+    Linearisation at{std::vector<double>(n), std::vector<double>(n * m)};
+    ASSERT_TRUE(residuals.Residuals(c.p, at.Residuals, at.Jacobian));
+    const std::vector<std::string> names = model.ParameterNames();
+    const FitStatistics full = ComputeStatistics(residuals, names, c.p, at, c.absolute);
+    const FitStatistics batch = BatchStatistics(residuals, names, c.p, at, c.absolute, quantiles);
+    EXPECT_EQ(batch.Rank, full.Rank);
+    EXPECT_EQ(batch.Dof, full.Dof);
+    EXPECT_EQ(batch.Rss, full.Rss);
+    EXPECT_EQ(batch.TQuantile, full.TQuantile);
+    EXPECT_EQ(batch.Sigma, full.Sigma);
+    EXPECT_EQ(batch.RSquared, full.RSquared);
+    EXPECT_EQ(batch.ReducedChiSquare, full.ReducedChiSquare);
+    EXPECT_EQ(batch.ChiSquareQ, full.ChiSquareQ);
+    ASSERT_EQ(batch.Errors.size(), full.Errors.size());
+    for (std::size_t k = 0; k < m; ++k) {
+      EXPECT_EQ(batch.Errors[k].NotDetermined, full.Errors[k].NotDetermined) << k;
+      ASSERT_EQ(batch.Errors[k].StdError.has_value(), full.Errors[k].StdError.has_value()) << k;
+      if (c.redundant) {
+        EXPECT_EQ(batch.Errors[k].StdError, full.Errors[k].StdError) << k;  // the SVD's own
+      } else {
+        EXPECT_NEAR(*batch.Errors[k].StdError, *full.Errors[k].StdError,
+                    1e-13 * *full.Errors[k].StdError)
+            << k;
+      }
+      for (std::size_t j = 0; j < m; ++j) {
+        const double expected = full.Correlation[k][j];
+        if (std::isnan(expected)) {
+          EXPECT_TRUE(std::isnan(batch.Correlation[k][j]));
+        } else {
+          EXPECT_NEAR(batch.Correlation[k][j], expected, 1e-13) << k << " " << j;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

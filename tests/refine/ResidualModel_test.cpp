@@ -1,6 +1,4 @@
-#include "refine/global/LocalFit.h"
 #include "refine/model/ResidualModel.h"
-#include "ModelConveniences.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +6,9 @@
 #include <cmath>
 #include <stdexcept>
 #include <vector>
+
+#include "ModelConveniences.h"
+#include "refine/global/LocalFit.h"
 
 namespace orvelle::refine {
 namespace {
@@ -33,6 +34,32 @@ TEST(ResidualModel, ResidualsAndJacobianOverThePoints) {
   EXPECT_FALSE(faulting.Residuals(std::vector<double>{1, 0}, r, {}));
   EXPECT_FALSE(faulting.Residuals(std::vector<double>{1, 0}, r, jacobian));
   EXPECT_TRUE(faulting.Residuals(std::vector<double>{1, -1}, r, jacobian));
+}
+
+// New ordinates at the same abscissas are what a new model over them would be, bit for bit,
+// weighted or not; the abscissas compare by their bits.
+TEST(ResidualModel, NewOrdinatesAreANewModelsOwn) {
+  const PreciseModel model("a*exp(0-b*x)+c/x");
+  const std::vector<double> x = {0.5, 1, 2, 4}, y1 = {3, 2, 1, 0.5}, y2 = {2.5, 1.5, 1.2, 0.1};
+  const std::vector<double> sigma = {0.1, 0.2, 0.1, 0.3}, none;
+  const std::vector<double> p = {2, 0.5, 0.25};
+  ResidualModel reused(model, {x, y1, sigma});
+  EXPECT_TRUE(reused.HasAbscissas(x));
+  EXPECT_FALSE(reused.HasAbscissas(std::vector<double>{0.5, 1, 2}));
+  EXPECT_FALSE(reused.HasAbscissas(std::vector<double>{0.5, 1, 2, 4.000000000000001}));
+  EXPECT_FALSE(ResidualModel(model, {std::vector<double>{0.0}, std::vector<double>{1.0}})
+                   .HasAbscissas(std::vector<double>{-0.0}));
+  for (const std::vector<double>* weights : {&none, &sigma, &none}) {
+    reused.SetOrdinates(y2, *weights);
+    ResidualModel fresh(model, {x, y2, *weights});
+    EXPECT_EQ(reused.Weighted(), !weights->empty());
+    std::vector<double> r1(4), r2(4), j1(12), j2(12);
+    ASSERT_TRUE(reused.Residuals(p, r1, j1));
+    ASSERT_TRUE(fresh.Residuals(p, r2, j2));
+    EXPECT_EQ(r1, r2);
+    EXPECT_EQ(j1, j2);
+    EXPECT_EQ(reused.TotalSumOfSquares(), fresh.TotalSumOfSquares());
+  }
 }
 
 TEST(ResidualModel, FactoryThinsToEveryStrideThPoint) {

@@ -172,6 +172,26 @@ TEST(SolveMany, RunsOnTheGivenExecutorAndLeavesReportLinesOutUnlessAsked) {
   }
 }
 
+// Without the curves each summary is Solve's but for them, and without their pass.
+TEST(SolveMany, WithoutTheCurvesTheFitsAreTheSame) {
+  const std::vector<FitProblem> problems = MixedProblems();
+  FitOptions options;
+  options.SearchGlobally = false;
+  ManyFitOptions many;
+  many.ReportLines = true;
+  many.Curve = false;
+  const std::vector<FitSummary> batch = SolveMany(problems, options, many);
+  for (std::size_t i = 0; i < problems.size(); ++i) {
+    FitSummary single = Solve(problems[i], options);
+    EXPECT_TRUE(batch[i].X.empty() && batch[i].Y.empty() && batch[i].Sigma.empty()) << i;
+    EXPECT_TRUE(batch[i].Fitted.empty() && batch[i].Residuals.empty()) << i;
+    single.X.clear();
+    single.Y.clear();
+    single.Residuals.clear();
+    ExpectSame(batch[i], single, i);
+  }
+}
+
 TEST(SolveMany, AStopSkipsTheFitsNotStartedAndKeepsTheOthersWhole) {
   std::vector<FitProblem> problems;
   for (int k = 0; k < 5; ++k) problems.push_back(Peak(k));

@@ -128,13 +128,18 @@ class QuickFit {
 
   // J^T J and J^T r at at, and Moré's scaling: the largest norm each Jacobian column has had.
   void NormalEquations(const Linear& at) {
+    // Each sum over the points in their order, down the columns of the row-major Jacobian.
     gram_.assign(p_ * p_, 0);
     gradient_.assign(p_, 0);
-    for (std::size_t i = 0; i < n_; ++i) {
-      const double* row = at.J.data() + i * p_;
-      for (std::size_t k = 0; k < p_; ++k) {
-        gradient_[k] += row[k] * at.R[i];
-        for (std::size_t j = 0; j <= k; ++j) gram_[k * p_ + j] += row[k] * row[j];
+    const double* jacobian = at.J.data();
+    for (std::size_t k = 0; k < p_; ++k) {
+      double sum = 0;
+      for (std::size_t i = 0; i < n_; ++i) sum += jacobian[i * p_ + k] * at.R[i];
+      gradient_[k] = sum;
+      for (std::size_t j = 0; j <= k; ++j) {
+        double product = 0;
+        for (std::size_t i = 0; i < n_; ++i) product += jacobian[i * p_ + k] * jacobian[i * p_ + j];
+        gram_[k * p_ + j] = product;
       }
     }
     scale_.resize(p_, 0);
@@ -146,9 +151,14 @@ class QuickFit {
   // The step of (J^T J + damping D^2) d = -J^T r, by Cholesky: far from the minimum its
   // rounding does not matter, and near it the Gauss-Newton steps take over. False where the
   // matrix is not positive definite to working precision.
-  bool NormalStep(double damping, std::span<double> step) {
+  bool NormalStep(double damping, std::span<double> step, bool withSecant = false) {
     factor_ = gram_;
     for (std::size_t k = 0; k < p_; ++k) factor_[k * p_ + k] += damping * scale_[k] * scale_[k];
+    if (withSecant) {
+      for (std::size_t k = 0; k < p_; ++k) {
+        for (std::size_t j = 0; j <= k; ++j) factor_[k * p_ + j] += secant_[k * p_ + j];
+      }
+    }
     for (std::size_t k = 0; k < p_; ++k) {  // lower triangle, row by row
       for (std::size_t j = 0; j <= k; ++j) {
         double sum = factor_[k * p_ + j];
@@ -176,27 +186,90 @@ class QuickFit {
     return true;
   }
 
-  // The decrease of the RSS the linear model predicts for step: -(2 d^T J^T r + d^T J^T J d).
-  double PredictedDecrease(std::span<const double> step) const {
+  // The decrease of the RSS the linear model predicts for step: -(2 d^T J^T r + d^T J^T J d),
+  // withSecant the quadratic one with J^T J + S.
+  double PredictedDecrease(std::span<const double> step, bool withSecant = false) const {
     double decrease = 0;
     for (std::size_t k = 0; k < p_; ++k) {
-      double gd = gram_[k * p_ + k] * step[k];
-      for (std::size_t j = 0; j < k; ++j) gd += 2 * gram_[k * p_ + j] * step[j];
+      const double* s = withSecant ? secant_.data() + k * p_ : nullptr;
+      double gd = (gram_[k * p_ + k] + (s ? s[k] : 0)) * step[k];
+      for (std::size_t j = 0; j < k; ++j) gd += 2 * (gram_[k * p_ + j] + (s ? s[j] : 0)) * step[j];
       decrease -= step[k] * (2 * gradient_[k] + gd);
     }
     return decrease;
   }
 
-  // Levenberg-Marquardt from at until a step is below the tolerance; at ends at the last point
-  // taken. False without convergence.
-  bool Damped(Linear& at, int maxIterations, int& iterations) {
-    std::vector<double> step(p_), next(p_);
+  // Whether the Newton step from the point of the normal equations (Gauss-Newton where the
+  // secant term is off or leaves the matrix indefinite) is predicted to lower rss by no more
+  // than rounding, so that no step from there can: no pass over the data needed.
+  bool PredictedFlat(double rss, std::span<double> step) {
+    const bool withSecant = secantOn_ && NormalStep(0, step, true);
+    if (!withSecant && !NormalStep(0, step)) return false;
+    return PredictedDecrease(step, withSecant) <= kRssRounding * rss;
+  }
+
+  // The structured secant update of S, the approximation of the residuals' second-order term
+  // sum r_i H_i of the Hessian (Dennis, Gay and Welsch's, as NL2SOL makes it, sized down first),
+  // after the step from the point of J, with gradient J^T r, to that of next: where the
+  // residuals are large, the Gauss-Newton steps converge only linearly, and with S added they
+  // converge superlinearly.
+  void UpdateSecant(const Linear& before, std::span<const double> oldGradient,
+                    std::span<const double> step, const Linear& next) {
+    std::vector<double>& y = secantY_;
+    std::vector<double>& w = secantW_;  // y# - S s
+    y.assign(p_, 0);
+    w.assign(p_, 0);
+    // y = J+^T r+ - J^T r (gradient_ is J+^T r+ already), y# = (J+ - J)^T r+.
+    for (std::size_t i = 0; i < n_; ++i) {
+      for (std::size_t k = 0; k < p_; ++k)
+        w[k] += (next.J[i * p_ + k] - before.J[i * p_ + k]) * next.R[i];
+    }
+    double ys = 0, sys = 0, sss = 0;
+    for (std::size_t k = 0; k < p_; ++k) {
+      y[k] = gradient_[k] - oldGradient[k];
+      ys += y[k] * step[k];
+      sys += w[k] * step[k];
+      for (std::size_t j = 0; j < p_; ++j) sss += step[k] * secant_[k * p_ + j] * step[j];
+    }
+    if (!(ys > 0)) return;
+    const double sizing = sss != 0 ? std::min(1.0, std::fabs(sys / sss)) : 1;
+    for (double& v : secant_) v *= sizing;
+    double ws = 0;
+    for (std::size_t k = 0; k < p_; ++k) {
+      for (std::size_t j = 0; j < p_; ++j) w[k] -= secant_[k * p_ + j] * step[j];
+    }
+    for (std::size_t k = 0; k < p_; ++k) ws += w[k] * step[k];
+    for (std::size_t k = 0; k < p_; ++k) {
+      for (std::size_t j = 0; j < p_; ++j) {
+        secant_[k * p_ + j] += (w[k] * y[j] + y[k] * w[j]) / ys - ws * y[k] * y[j] / (ys * ys);
+      }
+    }
+    for (const double v : secant_) {
+      if (!std::isfinite(v)) {
+        secant_.assign(p_ * p_, 0);
+        return;
+      }
+    }
+  }
+
+  // Levenberg-Marquardt from at until a step is below the tolerance, and without lastDigits
+  // until the RSS is predicted flat too (then flat_ says so); at ends at the last point taken.
+  // False without convergence.
+  bool Damped(Linear& at, int maxIterations, int& iterations, bool lastDigits) {
+    std::vector<double> step(p_), next(p_), oldGradient(p_);
     Linear trial;
     double damping = kFirstDamping, growth = 2;
+    secantOn_ = !lastDigits;
+    secant_.assign(p_ * p_, 0);
     NormalEquations(at);
     while (iterations < maxIterations) {
-      if (!NormalStep(damping, step)) return false;
-      const double predicted = PredictedDecrease(step);
+      if (!lastDigits && PredictedFlat(at.Rss, step)) {
+        flat_ = true;
+        return true;
+      }
+      const bool withSecant = secantOn_ && NormalStep(damping, step, true);
+      if (!withSecant && !NormalStep(damping, step)) return false;
+      const double predicted = PredictedDecrease(step, withSecant);
       bool small = true;
       for (std::size_t k = 0; k < p_; ++k) {
         next[k] = at.P[k] + step[k];
@@ -206,7 +279,9 @@ class QuickFit {
       if (Linearise(next, trial) && trial.Rss < at.Rss) {
         const double ratio = predicted > 0 ? (at.Rss - trial.Rss) / predicted : 0;
         std::swap(at, trial);
+        oldGradient = gradient_;
         NormalEquations(at);
+        if (secantOn_) UpdateSecant(trial, oldGradient, step, at);
         damping *= std::max(1.0 / 3, 1 - std::pow(2 * ratio - 1, 3));
         growth = 2;
         if (small) return true;
@@ -231,6 +306,7 @@ class QuickFit {
     while (steps < kPolishSteps) {
       if (!GaussNewtonStep(at, scale_, a_, b_, step)) break;
       if (steps == 0 && !(Condition(a_, model_.PointCount(), p_) < kLargestCondition)) return -1;
+      if (flat_) break;  // the damped steps ended flat already
       const double size = ScaledSize(step, scale_);
       if (!(size < previous)) break;
       bool negligible = true;
@@ -254,6 +330,9 @@ class QuickFit {
   std::size_t n_, p_;
   std::vector<double> scale_, a_, b_;
   std::vector<double> gram_, gradient_, factor_;  // J^T J (lower triangle), J^T r, its Cholesky
+  bool flat_ = false;  // the damped steps ended where the RSS is predicted flat
+  bool secantOn_ = false;
+  std::vector<double> secant_, secantY_, secantW_;  // S (p x p), and work space
 };
 
 }  // namespace
@@ -269,7 +348,7 @@ std::optional<RefineResult> QuickLeastSquares(ResidualModel& model, std::span<co
   Linear at;
   if (!fit.Linearise(start, at)) return std::nullopt;
   result.StartRss = at.Rss;
-  if (!fit.Damped(at, maxIterations, result.Iterations)) return std::nullopt;
+  if (!fit.Damped(at, maxIterations, result.Iterations, lastDigits)) return std::nullopt;
   const int polished = fit.Polish(at, lastDigits);
   if (polished < 0) return std::nullopt;
   result.Iterations += polished;

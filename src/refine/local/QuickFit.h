@@ -15,9 +15,12 @@ namespace orvelle::refine {
 // (from a Householder QR of the scaled Jacobian) while they shrink take them to what double
 // precision allows, as RefineLeastSquares' polish does. Its result is RefineLeastSquares' to the
 // rounding of the last digits, in under half the passes: no geodesic acceleration, no trial point
-// evaluated twice, no GSL workspace. Without lastDigits the Gauss-Newton steps end with one that no
-// longer lowers the RSS beyond rounding: the same RSS to rounding, the parameters to about six
-// digits where the RSS is flat, in about a quarter of the full fit's passes.
+// evaluated twice, no GSL workspace. Without lastDigits the damped steps add a secant estimate of
+// the residuals' second-order term (NL2SOL's), so that large residuals no longer slow them to
+// linear convergence, and the fit ends as soon as the step from the point reached is predicted
+// to lower the RSS by no more than rounding, or a step no longer lowers it beyond rounding: the
+// same RSS to rounding, the parameters to about six digits where the RSS is flat, in about a
+// fifth of the full fit's passes.
 //
 // Nothing where it cannot be sure of that: the model faults at the start, fewer points than
 // parameters, a Jacobian without full rank or too ill-conditioned for the last digits to be

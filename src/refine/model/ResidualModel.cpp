@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace orvelle::refine {
@@ -66,6 +67,17 @@ double ResidualModel::TotalSumOfSquares() const {
   double tss = 0;
   for (double y : Y) tss += (y - mean) * (y - mean);
   return tss;
+}
+
+bool ResidualModel::HasAbscissas(std::span<const double> x) const {
+  return x.size() == X.size() &&
+         (x.empty() || std::memcmp(x.data(), X.data(), x.size() * sizeof(double)) == 0);
+}
+
+void ResidualModel::SetOrdinates(std::span<const double> y, std::span<const double> sigma) {
+  Y.assign(y.begin(), y.end());
+  Sigma.assign(sigma.begin(), sigma.end());
+  Map.reset();
 }
 
 ResidualModel ResidualModel::Thinned(int stride) const {

@@ -65,6 +65,14 @@ class ResidualModel {
   // the mean weighted by 1 / sigma^2.
   double TotalSumOfSquares() const;
 
+  // Whether x are the abscissas of its points, bit for bit.
+  bool HasAbscissas(std::span<const double> x) const;
+
+  // From here on the problem of other ordinates y and their sigma (empty, or one positive
+  // value per point) at the same abscissas, unconstrained: what a new ResidualModel of its model
+  // over {its X, y, sigma} would be, without compiling the model over the abscissas again.
+  void SetOrdinates(std::span<const double> y, std::span<const double> sigma);
+
   // The same problem over every stride-th point (the points 0, stride, 2 stride, ...).
   ResidualModel Thinned(int stride) const;
 

@@ -31,6 +31,25 @@ FitStatistics ComputeStatistics(ResidualModel& model, const std::vector<std::str
                                 std::span<const double> p, const Linearisation& at = {},
                                 bool absoluteSigma = false);
 
+// The 97.5% quantiles of Student's t, each computed once for its degrees of freedom: many fits
+// of one size share them. One per thread.
+class TQuantiles {
+ public:
+  double At(int dof);  // dof >= 1
+
+ private:
+  std::vector<double> known_;  // by degrees of freedom, NaN where not computed yet
+};
+
+// ComputeStatistics(model, names, p, at, absoluteSigma) for the fits of a batch: where at holds
+// the residuals and the Jacobian and the Jacobian is well conditioned (with its columns scaled
+// to unit length, far from the rank test's limit), the covariance comes from its QR and the t
+// quantile from quantiles, the same figures to a few units of rounding without the SVD; else
+// ComputeStatistics' own. Never throws but for memory.
+FitStatistics BatchStatistics(ResidualModel& model, const std::vector<std::string>& names,
+                              std::span<const double> p, const Linearisation& at,
+                              bool absoluteSigma, TQuantiles& quantiles);
+
 // The half width t * sqrt(g^T C g) of the 95% confidence band of the curve at a point x, g the
 // model's gradient in the parameters there. Nothing where there are no errors, or where the curve
 // depends on a parameter that is not determined.
