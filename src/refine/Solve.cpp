@@ -217,7 +217,13 @@ FitSummary SolveCompiled(std::shared_ptr<const PreciseModel> model,
                            static_cast<int>(ahead->Parameters.size()) == model->ParameterCount() &&
                            static_cast<int>(start.size()) == fitted.ParameterCount();
     if (fromAhead) {
-      start = FiniteStart(fitted, map ? map->ToStart(ahead->Parameters) : ahead->Parameters);
+      if (!map) {
+        start = ahead->Parameters;
+      } else {
+        start = ahead->Coordinates.size() == start.size() ? ahead->Coordinates
+                                                          : map->ToStart(ahead->Parameters);
+      }
+      start = FiniteStart(fitted, start);
       if (std::isfinite(ahead->Rss)) startRss = ahead->Rss;
       summary.Global = ahead->Summary;
       others.push_back({options.StartName, fullStart});
@@ -306,9 +312,12 @@ std::optional<SearchedStart> SearchStarts(const FitProblem& problem, const FitOp
     std::optional<GlobalResult> found =
         SearchGlobally(fitted, problem, start, options, LocalOptions(options));
     if (!found) return std::nullopt;
-    return SearchedStart{std::move(found->Summary),
-                         map ? map->ToFull(found->Parameters) : std::move(found->Parameters),
-                         found->Rss};
+    SearchedStart searched{std::move(found->Summary), found->Parameters, found->Rss, {}};
+    if (map) {
+      searched.Parameters = map->ToFull(found->Parameters);
+      searched.Coordinates = std::move(found->Parameters);
+    }
+    return searched;
   } catch (const std::exception&) {  // the formula's refusal or fault, memory
     return std::nullopt;
   }

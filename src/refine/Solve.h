@@ -184,6 +184,9 @@ struct SearchedStart {
   GlobalSummary Summary;
   std::vector<double> Parameters;  // the best found, every parameter, in the problem's order
   double Rss = 0;                  // of Parameters; infinite where the model faults even there
+  // Where the problem fixes or bounds parameters: the same point in the coordinates Solve fits
+  // the free ones in (which would move a value near a bound off it); else empty.
+  std::vector<double> Coordinates;
 };
 
 enum class SolveStage { GlobalSampling, GlobalLocalFits, LocalFit };

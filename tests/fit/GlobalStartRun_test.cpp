@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ReferenceProblems.h"
 #include "fit/ApproximationRun.h"
 #include "fit/FitFixture.h"
 #include "fit/RunMessages.h"
@@ -183,6 +184,35 @@ TEST(GlobalStartRunTest, StopDuringTheGlobalSearchKeepsTheBestSoFar) {
   EXPECT_LE(r.Result.Rss,
             refine::ModelRss(model, SearchParameters(b.state)) * (1 + refine::kRoundingRss));
   EXPECT_EQ(b.ui.statuses.back(), kStatusEntering);
+}
+
+// With automatic starts the search starts from the global search's best, a minimum already: on
+// every reference problem it ends within a few hundred calls of Sum (MGH17's took 2.4 million,
+// about 5 s, from the one-parameter searches' values), and the refined run keeps the digits.
+// Calls, not seconds, so that the bound holds on any machine.
+TEST(GlobalStartRunTest, TheSearchFromTheGlobalSearchsBestEndsSoonOnEveryReferenceProblem) {
+  std::vector<refine::testing::ReferenceProblem> problems = refine::testing::NistProblems();
+  problems.push_back(refine::testing::GaussPeaksOnDecay());
+  problems.push_back(refine::testing::GaussPeaksOnDecay(250, true));
+  for (const refine::testing::ReferenceProblem& problem : problems) {
+    // The run's language has no "^".
+    const std::string formula = problem.Name == "DanWood" ? "b1*exp(b2*ln(x))"
+                                : problem.Name == "Rat43" ? "b1/exp(ln(1+exp(b2-b3*x))/b4)"
+                                                          : problem.Formula;
+    Rows rows;
+    for (std::size_t i = 0; i < problem.X.size(); ++i)
+      rows.emplace_back(problem.X[i], problem.Y[i]);
+    RunBench b;
+    FillTable(b.table, rows);
+    b.settings.Refine = true;
+    ASSERT_EQ(b.Run(formula), RunOutcome::Completed) << problem.Name;
+    EXPECT_LT(b.last.SumCallCount, 2000) << problem.Name;
+    EXPECT_EQ(b.Refinement()->Result.Status, refine::RefineStatus::Converged) << problem.Name;
+    if (!problem.Certified.empty()) {
+      EXPECT_GE(refine::testing::CorrectDigits(problem, b.Refinement()->Result.Parameters), 8)
+          << problem.Name;
+    }
+  }
 }
 
 }  // namespace
