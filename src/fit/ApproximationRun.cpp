@@ -1,6 +1,7 @@
 #include "fit/ApproximationRun.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -58,6 +59,7 @@ class ApproximationRun {
       }
     } else {
       FindStartValues();
+      if (RefinesByLeastSquares()) StartFromGlobalSearch();
     }
     if (!RefinesByLeastSquares()) {
       Fit();
@@ -303,12 +305,29 @@ class ApproximationRun {
     }
   }
 
-  // The refinement stage, after the search's report: refine::Solve from the search's values (a
-  // global search for a better start first, unless the run has the user's own starting values),
-  // its lines in the report and its summary in the result. A Stop request ends either stage as
-  // it ends a search; another criterion skips both.
-  void Refine() {
-    refine::FitProblem problem{state_.FormulaText, std::move(precise_), {}};
+  // With automatic starts the global search runs before the search, from the one-parameter
+  // searches' values, and the search starts from its best: from there it ends about as soon as
+  // the global search does, where from its own start it can wander for seconds. The refinement
+  // takes the global search's result along (it runs once). A start the search cannot hold (a
+  // value beyond a Real6) leaves the one-parameter searches' values.
+  void StartFromGlobalSearch() {
+    CompileFormulaNames();  // the formula's own names again, after the variants'
+    refine::FitProblem problem = RefineProblem(precise_);
+    searched_ = refine::SearchStarts(problem, RefineOptions());
+    if (!searched_) return;
+    std::array<Real6, kMaxFitParams> values = state_.FitParams;
+    try {
+      for (int i = 0; i < state_.FitParamCount; ++i) values[i] = searched_->Parameters[i];
+    } catch (const FloatFault&) {
+      return;
+    }
+    state_.FitParams = values;
+  }
+
+  // The refinement's problem over data: the formula and its parameters, from the search's values
+  // (the fixed ones from their own), with the user's constraints.
+  refine::FitProblem RefineProblem(data::Dataset data) const {
+    refine::FitProblem problem{state_.FormulaText, std::move(data), {}};
     for (int i = 0; i < state_.FitParamCount; ++i) {
       problem.Parameters.push_back({ParamName(i), ToDouble(state_.FitParams[i])});
       if (const ParameterConstraint* c = Constraint(i)) {
@@ -320,14 +339,40 @@ class ApproximationRun {
         spec.Upper = c->Upper;
       }
     }
+    return problem;
+  }
+
+  // The options of the refinement and its global search: the run's settings, and the progress
+  // and the Stop request passed through the run's own.
+  refine::FitOptions RefineOptions() {
+    refine::FitOptions options;
+    options.ParameterTolerance = refine::kStepToleranceAfterSearch;
+    options.SearchGlobally = !p_.Settings.CustomParams;
+    options.Threads = p_.Settings.Threads;
+    options.AbsoluteSigma = p_.Settings.AbsoluteSigma;
+    options.Progress = [this](const refine::SolveProgress& now) {
+      // Each stage's status text goes up with its first report.
+      const bool inGlobal = now.Stage != refine::SolveStage::LocalFit;
+      if (inGlobal && !stageGlobal_) ui_.SetStatusText(kStatusGlobalSearch);
+      if (!inGlobal && now.Done == 0) ui_.SetStatusText(kStatusRefining);
+      stageGlobal_ = inGlobal;
+      stageDone_ = now.Done;
+      if (std::isfinite(now.BestRss)) stageBest_ = now.BestRss;
+    };
+    options.StopRequested = [this] { return progress_.ShouldStopAt(stageDone_, stageBest_); };
+    return options;
+  }
+
+  // The refinement stage, after the search's report: refine::Solve from the search's values (and
+  // the global search's best, unless the run has the user's own starting values), its lines in
+  // the report and its summary in the result. A Stop request ends either stage as it ends a
+  // search; another criterion skips both.
+  void Refine() {
+    const refine::FitProblem problem = RefineProblem(std::move(precise_));
     if (!RefinesByLeastSquares()) {
       result_.Refined = refine::SkipSolve(problem, refine::kLeastSquaresOnly);
     } else {
-      refine::FitOptions options;
-      options.ParameterTolerance = refine::kStepToleranceAfterSearch;
-      options.SearchGlobally = !p_.Settings.CustomParams;
-      options.Threads = p_.Settings.Threads;
-      options.AbsoluteSigma = p_.Settings.AbsoluteSigma;
+      refine::FitOptions options = RefineOptions();
       // The search can carry the user's own good values into another valley: they compete.
       options.StartName = "the search's values";
       if (p_.Settings.CustomParams) {
@@ -337,22 +382,16 @@ class ApproximationRun {
         }
         options.OtherStarts.push_back(std::move(own));
       }
+      if (searched_) {
+        options.SearchGlobally = false;
+        options.Searched = std::move(searched_);
+      }
       // Until a lower one is found: the search's RSS, from S = sqrt(RSS) / (N - 1).
       const long double rootRss =
           static_cast<long double>(state_.ReportedS) * (result_.Points.size() - 1);
-      double done = 0;
-      double best = result_.SearchFault.empty() ? static_cast<double>(rootRss * rootRss) : NAN;
-      bool global = false;
-      options.Progress = [&](const refine::SolveProgress& now) {
-        // Each stage's status text goes up with its first report.
-        const bool inGlobal = now.Stage != refine::SolveStage::LocalFit;
-        if (inGlobal && !global) ui_.SetStatusText(kStatusGlobalSearch);
-        if (!inGlobal && now.Done == 0) ui_.SetStatusText(kStatusRefining);
-        global = inGlobal;
-        done = now.Done;
-        if (std::isfinite(now.BestRss)) best = now.BestRss;
-      };
-      options.StopRequested = [&] { return progress_.ShouldStopAt(done, best); };
+      stageDone_ = 0;
+      stageBest_ = result_.SearchFault.empty() ? static_cast<double>(rootRss * rootRss) : NAN;
+      stageGlobal_ = false;
       result_.Refined = refine::Solve(problem, options);
       ui_.SetStatusText(kStatusEntering);
     }
@@ -404,6 +443,12 @@ class ApproximationRun {
   RunResult result_;
   data::Dataset precise_;                  // the used points in double, for the refinement
   std::optional<FloatFault> searchFault_;  // of a refined run's search at its start values
+  // The global search a run with automatic starts ran before its search.
+  std::optional<refine::SearchedStart> searched_;
+  // The refinement's stage as its progress last said, for the Stop request.
+  double stageDone_ = 0;
+  double stageBest_ = NAN;
+  bool stageGlobal_ = false;
 };
 
 }  // namespace

@@ -124,14 +124,12 @@ std::string RssText(double rss) {
 // residuals fits the free parameters where map holds or bounds some, and the other starts
 // (every parameter's value) are mapped so; winnerStart becomes the full start of the refinement
 // kept, where it is another's.
-std::optional<std::string> RefineOtherStarts(const FitOptions& options,
-                                             const std::shared_ptr<const PreciseModel>& model,
-                                             ResidualModel& residuals,
-                                             const std::optional<ParameterMap>& map,
-                                             std::string firstName, std::span<const double> first,
-                                             const RefineOptions& local, FitSummary& summary,
-                                             std::vector<double>& winnerStart) {
-  if (options.OtherStarts.empty()) return std::nullopt;
+std::optional<std::string> RefineOtherStarts(
+    const FitOptions& options, std::span<const OtherStart> others,
+    const std::shared_ptr<const PreciseModel>& model, ResidualModel& residuals,
+    const std::optional<ParameterMap>& map, std::string firstName, std::span<const double> first,
+    const RefineOptions& local, FitSummary& summary, std::vector<double>& winnerStart) {
+  if (others.empty()) return std::nullopt;
   struct Tried {
     std::string Name;
     double Rss;
@@ -139,7 +137,7 @@ std::optional<std::string> RefineOtherStarts(const FitOptions& options,
   std::vector<Tried> tried{{std::move(firstName), RssOf(residuals, summary.Refined)}};
   std::vector<std::vector<double>> starts{{first.begin(), first.end()}};
   std::size_t best = 0;
-  for (const OtherStart& other : options.OtherStarts) {
+  for (const OtherStart& other : others) {
     if (static_cast<int>(other.Values.size()) != model->ParameterCount()) continue;
     std::vector<double> start =
         FiniteStart(residuals, map ? map->ToStart(other.Values) : other.Values);
@@ -232,8 +230,29 @@ FitSummary SolveCompiled(std::shared_ptr<const PreciseModel> model,
     if (!quickly) start = FiniteStart(fitted, start);
     const std::vector<double> given = start;
     double startRss = NAN;
-    if (options.SearchGlobally) Report(options, SolveStage::GlobalSampling, 0, NAN);
-    if (options.SearchGlobally && static_cast<int>(start.size()) == fitted.ParameterCount()) {
+    // A search run ahead stands for the one run here; the problem's own start then competes
+    // with its best, which keeps a tie (a fit in double, where the caller's start may be
+    // rounded).
+    const std::optional<SearchedStart>& ahead = options.Searched;
+    std::vector<OtherStart> others;
+    const bool fromAhead = ahead &&
+                           static_cast<int>(ahead->Parameters.size()) == model->ParameterCount() &&
+                           static_cast<int>(start.size()) == fitted.ParameterCount();
+    if (fromAhead) {
+      if (!map) {
+        start = ahead->Parameters;
+      } else {
+        start = ahead->Coordinates.size() == start.size() ? ahead->Coordinates
+                                                          : map->ToStart(ahead->Parameters);
+      }
+      start = FiniteStart(fitted, start);
+      if (std::isfinite(ahead->Rss)) startRss = ahead->Rss;
+      summary.Global = ahead->Summary;
+      others.push_back({options.StartName, fullStart});
+    }
+    const bool searchHere = options.SearchGlobally && !ahead;
+    if (searchHere) Report(options, SolveStage::GlobalSampling, 0, NAN);
+    if (searchHere && static_cast<int>(start.size()) == fitted.ParameterCount()) {
       if (std::optional<GlobalResult> found =
               SearchGlobally(fitted, problem, start, options, local)) {
         start = found->Parameters;
@@ -249,20 +268,22 @@ FitSummary SolveCompiled(std::shared_ptr<const PreciseModel> model,
       local.RssTolerance = kRoundingRss;
       local.StartIsFit = true;
     }
+    others.insert(others.end(), options.OtherStarts.begin(), options.OtherStarts.end());
     local.StopRequested = plain.StopRequested = options.StopRequested;
     local.Progress = plain.Progress = [&options](const RefineProgress& now) {
       Report(options, SolveStage::LocalFit, now.Iteration, now.Rss);
     };
     Report(options, SolveStage::LocalFit, 0, startRss);
-    if (quickable && options.SearchGlobally && !summary.Global) {
+    if (quickable && others.empty() && options.SearchGlobally && !summary.Global) {
       quickly = steps.QuickFit(model, fitted, start);  // the search could not run
     }
     summary.Refined =
         quickly ? std::move(*quickly) : Refine(model, fitted, start, local, options.AbsoluteSigma);
-    std::vector<double> winnerStart = fullStart;
-    startLine = RefineOtherStarts(options, model, fitted, map,
-                                  searched ? "the global search's best" : options.StartName, given,
-                                  plain, summary, winnerStart);
+    std::vector<double> winnerStart = fromAhead ? (map ? map->ToFull(start) : start) : fullStart;
+    startLine =
+        RefineOtherStarts(options, others, model, fitted, map,
+                          searched || fromAhead ? "the global search's best" : options.StartName,
+                          fromAhead ? start : given, plain, summary, winnerStart);
     if (map) {
       FinishConstrained(summary.Refined, *map, LimitsOf(problem.Parameters), winnerStart, residuals,
                         local, options.AbsoluteSigma);
@@ -293,6 +314,40 @@ FitSummary Solve(const FitProblem& problem, const FitOptions& options) {
     refusal = e.what();
   }
   return SolveCompiled(std::move(model), refusal, problem, options, {});
+}
+
+std::optional<SearchedStart> SearchStarts(const FitProblem& problem, const FitOptions& options) {
+  if (BoundsProblem(problem.Parameters)) return std::nullopt;
+  try {
+    const PreciseModel model(problem.Formula);
+    const data::Dataset used = problem.Data.UsedPoints();
+    const std::vector<double> sigma = used.HasUsedSigma() ? used.Sigma : std::vector<double>{};
+    if (WeightsProblem(sigma)) return std::nullopt;
+    std::vector<double> start = Starts(problem);
+    if (static_cast<int>(start.size()) != model.ParameterCount()) return std::nullopt;
+    ResidualModel residuals(model, {used.X, used.Y, sigma});
+    // In the free parameters' coordinates, as Solve searches.
+    std::optional<ResidualModel> constrained;
+    const std::optional<ParameterMap> map = MapOf(problem.Parameters);
+    if (map) {
+      constrained.emplace(residuals).Constrain(*map);
+      start = map->ToStart(start);
+    }
+    ResidualModel& fitted = constrained ? *constrained : residuals;
+    start = FiniteStart(fitted, start);
+    Report(options, SolveStage::GlobalSampling, 0, NAN);
+    std::optional<GlobalResult> found =
+        SearchGlobally(fitted, problem, start, options, LocalOptions(options));
+    if (!found) return std::nullopt;
+    SearchedStart searched{std::move(found->Summary), found->Parameters, found->Rss, {}};
+    if (map) {
+      searched.Parameters = map->ToFull(found->Parameters);
+      searched.Coordinates = std::move(found->Parameters);
+    }
+    return searched;
+  } catch (const std::exception&) {  // the formula's refusal or fault, memory
+    return std::nullopt;
+  }
 }
 
 FitSummary SkipSolve(const FitProblem& problem, std::string reason) {

@@ -178,6 +178,17 @@ inline constexpr double kGradientTolerance = 1e-10;
 // of the evaluations.
 inline constexpr double kStepToleranceAfterSearch = 1e-6;
 
+// A global search run ahead of Solve (SearchStarts), for a caller with a stage of its own
+// between the two.
+struct SearchedStart {
+  GlobalSummary Summary;
+  std::vector<double> Parameters;  // the best found, every parameter, in the problem's order
+  double Rss = 0;                  // of Parameters; infinite where the model faults even there
+  // Where the problem fixes or bounds parameters: the same point in the coordinates Solve fits
+  // the free ones in (which would move a value near a bound off it); else empty.
+  std::vector<double> Coordinates;
+};
+
 enum class SolveStage { GlobalSampling, GlobalLocalFits, LocalFit };
 
 // What the progress callback sees: in the global search, the samples or local fits done in the
@@ -218,6 +229,11 @@ struct FitOptions {
   std::vector<OtherStart> OtherStarts;
   // What the report calls the problem's own starting values, where other starts compete.
   std::string StartName = "the given values";
+  // A global search SearchStarts ran for this problem already: Solve runs none, whatever
+  // SearchGlobally says, reports its line, and refines from its best ("the global search's
+  // best", which keeps a tie) and from the problem's own starting values as the first of the
+  // other starts, under StartName.
+  std::optional<SearchedStart> Searched;
 };
 
 // What Solve found.
@@ -246,6 +262,12 @@ struct FitSummary {
 // a refused formula, a wrong number of parameters or too few points is a failed refinement with its
 // reason.
 FitSummary Solve(const FitProblem& problem, const FitOptions& options);
+
+// The global search alone, as Solve runs it for problem and options (SearchGlobally aside), from
+// the same start (moved inside its bounds and to where the model is finite); nothing where it
+// cannot run: a refused formula, weights or bounds, starting values that do not match, no worker
+// thread to be had. A stop ends it with the best so far. Never throws.
+std::optional<SearchedStart> SearchStarts(const FitProblem& problem, const FitOptions& options);
 
 // The summary of a refinement not attempted, for reason: the given starting values stand.
 FitSummary SkipSolve(const FitProblem& problem, std::string reason);

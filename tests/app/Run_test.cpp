@@ -103,9 +103,12 @@ TEST_F(RunTest, RefineAddsTheSectionAndTheBand) {
   const int heading = lines.indexOf(QRegularExpression("^Least squares refinement: converged .*"));
   ASSERT_GT(heading, lines.indexOf("Parameters:")) << lines.join("\n").toStdString();
   ASSERT_EQ(lines.size(), heading + 7);
-  // A parabola is linear in all three: one sample, no nonlinear parameter to search.
-  EXPECT_TRUE(lines[heading - 1].startsWith(
+  // A parabola is linear in all three: one sample, no nonlinear parameter to search. Its best
+  // was the search's start, and competes with the search's end.
+  EXPECT_TRUE(lines[heading - 2].startsWith(
       "Starting values by global search: 1 sample over 0 nonlinear parameters, "))
+      << lines[heading - 2].toStdString();
+  EXPECT_TRUE(lines[heading - 1].startsWith("Refined from the best of 2 starts: "))
       << lines[heading - 1].toStdString();
   // Least squares in closed form: a = 118/231.
   EXPECT_TRUE(lines[heading + 4].startsWith("a =  5.10822510822"))

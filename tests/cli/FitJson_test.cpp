@@ -84,8 +84,9 @@ TEST_F(FitJsonTest, SchemaWithTheRefinement) {
   EXPECT_EQ(Keys(refined),
             (std::vector<std::string>{"status", "reason", "rss", "sigma", "dof", "r_squared",
                                       "adjusted_r_squared", "iterations", "evaluations",
-                                      "parameters", "correlation"}));
+                                      "parameters", "correlation", "best_start"}));
   EXPECT_EQ(refined["status"], "converged");
+  EXPECT_EQ(refined["best_start"], "the global search's best");  // a tie with the search's end
   EXPECT_EQ(refined["dof"], 4);
   EXPECT_TRUE(refined["iterations"].is_number_integer());
   EXPECT_TRUE(refined["evaluations"].is_number_integer());
@@ -220,19 +221,21 @@ TEST_F(FitJsonTest, MessagesAndFaultsKeepTheirStreamsAndCodes) {
   EXPECT_EQ(fault.err, "Invalid floating point operation\n");
 }
 
-// The fields a rule adds appear only where it applies: the search's fault, the start that won,
-// the rank below p and the poorly determined parameters.
+// The fields a rule adds appear only where it applies: the search's fault, the start that won
+// (where two distinct starts competed), the rank below p and the poorly determined parameters.
 TEST_F(FitJsonTest, FieldsOfTheRefinementsRulesOnlyWhereTheyApply) {
   const Json plain = RunJson({"--refine", "--json"});
   EXPECT_EQ(Keys(plain["search"]),
             (std::vector<std::string>{"S", "R2_figure", "iterations", "sum_calls", "parameters"}));
-  for (const char* key : {"best_start", "rank", "poorly_determined"}) {
+  for (const char* key : {"rank", "poorly_determined"}) {
     EXPECT_FALSE(plain["refined"].contains(key)) << key;
   }
   const std::string rates =
       WriteBytes("rates.txt", "0.5 0.317\n1 0.477\n2 0.567\n4 0.408\n6 0.243\n8 0.136\n10 0.073\n");
-  const ToolResult fault =
-      RunTool({"fit", rates, "--formula", "(exp(-a*x)-exp(-b*x))/(b-a)", "--refine", "--json"});
+  // From automatic starts the global search moves a = b apart before the search starts; from
+  // the user's a = b the search faults at once.
+  const ToolResult fault = RunTool({"fit", rates, "--formula", "(exp(-a*x)-exp(-b*x))/(b-a)",
+                                    "--start", "a=1", "b=1", "--refine", "--json"});
   ASSERT_EQ(fault.exitCode, 0) << fault.err;
   const Json f = Json::parse(fault.out);
   EXPECT_EQ(f["search"]["fault"], "Invalid floating point operation");
@@ -255,20 +258,31 @@ TEST_F(FitJsonTest, FieldsOfTheRefinementsRulesOnlyWhereTheyApply) {
 
 TEST_F(FitJsonTest, RefineAppendsTheSectionToTheReport) {
   const std::string data = WriteBytes("line.txt", kLineData);
-  const ToolResult off = RunTool({"fit", data, "--formula", "a*x+b"});
   const ToolResult on = RunTool({"fit", data, "--formula", "a*x+b", "--refine"});
   ASSERT_EQ(on.exitCode, 0) << on.err;
-  // The report's lines up to its parameters are the same, apart from the clock and the line
-  // above the search's parameters.
+  // Its start values, as printed: "a = 1.96071428571429" (all the digits a Real6 holds).
+  std::vector<std::string> fit = {"fit", data, "--formula", "a*x+b", "--start"};
+  for (const char* name : {"\na = ", "\nb = "}) {
+    const std::size_t at = on.out.find(name) + 5;
+    fit.push_back(std::string(1, name[1]) + "=" + on.out.substr(at, on.out.find('\n', at) - at));
+  }
+  const ToolResult off = RunTool(fit);
+  ASSERT_EQ(off.exitCode, 0) << off.err;
+  // The report's lines up to its parameters are those of the search alone from the same start
+  // values, the global search's best, apart from the clock and the line above the search's
+  // parameters.
   const std::string tail = on.out.substr(on.out.find("    S="));
   std::string offTail = off.out.substr(off.out.find("    S="));
   offTail.insert(offTail.find("Parameters:\n"), std::string(fit::kReportSearchSuperseded) + "\n");
   ASSERT_EQ(tail.substr(0, offTail.size()), offTail);
-  // The global search's line, then the section.
+  // The global search's line, the start that won, then the section.
   const std::string global = tail.substr(offTail.size());
   ASSERT_EQ(global.rfind("Starting values by global search: 1 sample over 0 nonlinear ", 0), 0u)
       << global;
-  const std::string section = global.substr(global.find('\n') + 1);
+  const std::string won = global.substr(global.find('\n') + 1);
+  ASSERT_EQ(won.rfind("Refined from the best of 2 starts: the global search's best (", 0), 0u)
+      << won;
+  const std::string section = won.substr(won.find('\n') + 1);
   const std::string heading = "Least squares refinement: converged after ";
   ASSERT_EQ(section.substr(0, heading.size()), heading) << section;
   EXPECT_EQ(section.substr(section.find('\n') + 1),
@@ -279,17 +293,25 @@ TEST_F(FitJsonTest, RefineAppendsTheSectionToTheReport) {
             "b =  1.11666666666667E+0000  ± 1.76E-0001  [ 6.29217E-0001 ..  1.60412E+0000 ]\n");
 }
 
-// y = a exp(b x), where the search from its own starting values ends at b = -99: the global
-// search gives the refinement its start, and the fit is the least-squares one (a 40-digit
-// Gauss-Newton solution: a = 1.988867117590902412, b = 0.31318758250109443983).
-TEST_F(FitJsonTest, GlobalSearchFindsTheFitTheSearchMisses) {
+// y = a exp(b x), where the search from the automatic starting values ends at b = -99: the
+// global search gives the search and the refinement their start, and the fit is the
+// least-squares one (a 40-digit Gauss-Newton solution: a = 1.988867117590902412,
+// b = 0.31318758250109443983).
+TEST_F(FitJsonTest, GlobalSearchFindsTheFitTheAutomaticStartsMiss) {
   const std::string data =
       WriteBytes("growth.txt", "0 2.0 Ok\n1 2.75 Ok\n2 3.625 Ok\n3 5.125 Ok\n4 7.0 Ok\n5 9.5 Ok\n");
+  const ToolResult alone = RunTool({"fit", data, "--formula", "a*exp(b*x)"});
+  EXPECT_NE(alone.out.find("\nb = -9.90000000000000E+0001\n"), std::string::npos) << alone.out;
   const ToolResult report = RunTool({"fit", data, "--formula", "a*exp(b*x)", "--refine"});
   ASSERT_EQ(report.exitCode, 0) << report.err;
-  EXPECT_NE(report.out.find("b = -9.90000000000000E+0001\n"
+  EXPECT_NE(report.out.find("Start Values:\na = 1.98886711759042\nb = 0.313187582501087\n"),
+            std::string::npos)
+      << report.out;
+  EXPECT_NE(report.out.find("b =  3.13187583400122E-0001\n"
                             "Starting values by global search: 1024 samples over 1 nonlinear "
-                            "parameter, 12 local fits, best from local fit 2\n"
+                            "parameter, 12 local fits, best from local fit 1\n"
+                            "Refined from the best of 2 starts: the global search's best (RSS  "
+                            "1.34E-0002; the search's values RSS  1.34E-0002)\n"
                             "Least squares refinement: converged after "),
             std::string::npos)
       << report.out;
@@ -299,12 +321,12 @@ TEST_F(FitJsonTest, GlobalSearchFindsTheFitTheSearchMisses) {
   ASSERT_EQ(json.exitCode, 0) << json.err;
   const Json j = Json::parse(json.out);
   EXPECT_EQ(j["global"], Json::parse(R"({"samples": 1024, "nonlinear_parameters": 1,
-      "local_fits": 12, "best": 2, "separable_parameters": ["a"], "stopped": false})"));
+      "local_fits": 12, "best": 1, "separable_parameters": ["a"], "stopped": false})"));
   EXPECT_EQ(j["refined"]["status"], "converged");
   EXPECT_NEAR(j["refined"]["parameters"]["a"]["value"].get<double>(), 1.988867117590902412, 1e-12);
   EXPECT_NEAR(j["refined"]["parameters"]["b"]["value"].get<double>(), 0.31318758250109443983,
               1e-12);
-  EXPECT_LT(j["search"]["parameters"]["b"].get<double>(), -10);  // the search alone missed
+  EXPECT_NEAR(j["search"]["parameters"]["b"].get<double>(), 0.3131875825, 1e-9);
 }
 
 // The report without its clock lines, which two runs share only when they start and end within
@@ -372,7 +394,8 @@ TEST_F(FitJsonTest, WeightedRunsAddTheirFigures) {
             (std::vector<std::string>{"status", "reason", "rss", "sigma", "dof", "r_squared",
                                       "adjusted_r_squared", "weighted", "sigma_errors",
                                       "chi_square", "reduced_chi_square", "weighted_r_squared",
-                                      "iterations", "evaluations", "parameters", "correlation"}));
+                                      "iterations", "evaluations", "parameters", "correlation",
+                                      "best_start"}));
   EXPECT_EQ(relative["weighted"], true);
   EXPECT_EQ(relative["sigma_errors"], "relative");
   EXPECT_EQ(absolute["sigma_errors"], "absolute");

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "fit/RunUi.h"
 #include "fit/Session.h"
 #include "formula/FormulaEngine.h"
+#include "refine/Solve.h"
 #include "support/DataRows.h"
 
 namespace orvelle::fit::testing {
@@ -115,5 +118,34 @@ struct RunBench {
     return last.Refined && last.Refined->Global ? &*last.Refined->Global : nullptr;
   }
 };
+
+// Runs unrefined, over rows, the search a refined run with automatic starts made: from the
+// global search's best from its one-parameter searches' values, found again as the run found it
+// (the global search is deterministic), given as custom starting values. Its report is then the
+// refined run's search report but for the superseded line.
+inline void RunItsSearchAlone(const RunBench& refined, const std::string& formula, const Rows& rows,
+                              RunBench& alone) {
+  refine::FitProblem problem{formula, {}, {}};
+  for (const auto& [x, y] : rows) {
+    problem.Data.X.push_back(x);
+    problem.Data.Y.push_back(y);
+  }
+  problem.Data.Sigma.assign(rows.size(), NAN);
+  problem.Data.Used.assign(rows.size(), true);
+  for (int i = 0; i < refined.state.FitParamCount; ++i) {
+    problem.Parameters.push_back(
+        {refined.last.Names[i], ToDouble(refined.state.AutoStartValues[i])});
+  }
+  refine::FitOptions options;
+  options.ParameterTolerance = refine::kStepToleranceAfterSearch;
+  const std::optional<refine::SearchedStart> found = refine::SearchStarts(problem, options);
+  ASSERT_TRUE(found);
+  FillTable(alone.table, rows);
+  alone.settings.CustomParams = alone.settings.StartValuesEntered = true;
+  for (std::size_t i = 0; i < found->Parameters.size(); ++i) {
+    alone.state.CustomStartValues[i] = found->Parameters[i];
+  }
+  ASSERT_EQ(alone.Run(formula), RunOutcome::Completed);
+}
 
 }  // namespace orvelle::fit::testing

@@ -1,6 +1,6 @@
-// Runs whose refinement starts from the global search: where the search's own starting values
-// lead it astray, the refined fit is the least-squares fit all the same; the report's line, Stop
-// during the global search, and the runs that have no global search.
+// Runs whose search and refinement start from the global search: where the one-parameter
+// searches' values lead astray, the refined fit is the least-squares fit all the same; the
+// report's lines, Stop during the global search, and the runs that have no global search.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ReferenceProblems.h"
 #include "fit/ApproximationRun.h"
 #include "fit/FitFixture.h"
 #include "fit/RunMessages.h"
@@ -21,6 +22,7 @@ using testing::FirstLineStartingWith;
 using testing::Lines;
 using testing::Rows;
 using testing::RunBench;
+using testing::RunItsSearchAlone;
 using testing::WithSupersededLine;
 
 constexpr const char* kPeaks =
@@ -55,12 +57,21 @@ std::vector<double> SearchParameters(const FitState& state) {
   return p;
 }
 
+// The one-parameter searches' values, which the global search starts from.
+std::vector<double> AutomaticStarts(const FitState& state) {
+  std::vector<double> p;
+  for (int i = 0; i < state.FitParamCount; ++i) {
+    p.push_back(ToDouble(state.AutoStartValues[i]));
+  }
+  return p;
+}
+
 // The report's line of the global search, or nothing.
 Lines::const_iterator GlobalLine(const Lines& memo) {
   return FirstLineStartingWith(memo, "Starting values by global search: ");
 }
 
-TEST(GlobalStartRunTest, FindsTwoPeaksOnADecayWhereTheSearchsStartFails) {
+TEST(GlobalStartRunTest, FindsTwoPeaksOnADecayWhereTheAutomaticStartsFail) {
   RunBench b;
   const Rows rows = PeaksOnDecay();
   FillTable(b.table, rows);
@@ -74,8 +85,8 @@ TEST(GlobalStartRunTest, FindsTwoPeaksOnADecayWhereTheSearchsStartFails) {
       kPeaks, data, std::vector<double>{98.94, 0.01095, 100.7, 111.64, 23.3, 73.7, 147.76, 19.67},
       {});
   ASSERT_EQ(truth.Result.Status, refine::RefineStatus::Converged);
-  // From the search's values the refinement alone ends far above it.
-  const refine::Refinement alone = refine::Refine(kPeaks, data, SearchParameters(b.state), {});
+  // From the one-parameter searches' values the refinement alone ends far above it.
+  const refine::Refinement alone = refine::Refine(kPeaks, data, AutomaticStarts(b.state), {});
   EXPECT_GT(alone.Result.Rss, 5 * truth.Result.Rss);
 
   const refine::Refinement& found = *b.Refinement();
@@ -89,7 +100,7 @@ TEST(GlobalStartRunTest, FindsTwoPeaksOnADecayWhereTheSearchsStartFails) {
     const int j = k < 2 ? k : (swapped ? (k < 5 ? k + 3 : k - 3) : k);
     EXPECT_NEAR(std::fabs(p[k]), std::fabs(q[j]), 1e-6 * std::fabs(q[j])) << k;
   }
-  // The line, right before the section.
+  // The line, then the start that won, right before the section.
   const auto line = GlobalLine(b.ui.memo);
   ASSERT_NE(line, b.ui.memo.end());
   EXPECT_EQ(line->rfind("Starting values by global search: 3072 samples over 5 nonlinear "
@@ -97,16 +108,17 @@ TEST(GlobalStartRunTest, FindsTwoPeaksOnADecayWhereTheSearchsStartFails) {
                         0),
             0u)
       << *line;
-  ASSERT_NE(line + 1, b.ui.memo.end());
-  EXPECT_EQ((line + 1)->rfind("Least squares refinement: converged after ", 0), 0u);
+  ASSERT_NE(line + 2, b.ui.memo.end());
+  EXPECT_EQ((line + 1)->rfind("Refined from the best of 2 starts: ", 0), 0u) << *(line + 1);
+  EXPECT_EQ((line + 2)->rfind("Least squares refinement: converged after ", 0), 0u);
   ASSERT_TRUE(b.GlobalStart());
   EXPECT_EQ(b.GlobalStart()->SeparableNames, (std::vector<std::string>{"b1", "b3", "b6"}));
   EXPECT_GT(b.GlobalStart()->Best, 1);
 }
 
-// y = a exp(b x) on six points, where the search ends at b = -99. The answer of an independent
-// Gauss-Newton solution in 40-digit arithmetic (mpmath): a = 1.988867117590902412,
-// b = 0.31318758250109443983.
+// y = a exp(b x) on six points, where the search from the automatic starts ends at b = -99. The
+// answer of an independent Gauss-Newton solution in 40-digit arithmetic (mpmath):
+// a = 1.988867117590902412, b = 0.31318758250109443983.
 TEST(GlobalStartRunTest, OnlyTheRunsOwnStartingValuesGetTheGlobalSearch) {
   const Rows rows = {{0, 2.0}, {1, 2.75}, {2, 3.625}, {3, 5.125}, {4, 7.0}, {5, 9.5}};
   RunBench own, custom, off;
@@ -116,26 +128,39 @@ TEST(GlobalStartRunTest, OnlyTheRunsOwnStartingValuesGetTheGlobalSearch) {
   custom.state.CustomStartValues = {2.0L, -99.0L};
   for (RunBench* b : {&own, &custom, &off}) ASSERT_EQ(b->Run("a*exp(b*x)"), RunOutcome::Completed);
 
-  EXPECT_LT(own.state.FitParams[1], -10.0L);  // the search missed
+  EXPECT_LT(off.state.FitParams[1], -10.0L);  // the search from the automatic starts misses
+  EXPECT_NEAR(own.state.FitParams[1], 0.3131875825, 1e-9);  // from the global search's it does not
   const refine::RefineResult& r = own.Refinement()->Result;
   EXPECT_EQ(r.Status, refine::RefineStatus::Converged);
   EXPECT_NEAR(r.Parameters[0], 1.988867117590902412, 1e-13);
   EXPECT_NEAR(r.Parameters[1], 0.31318758250109443983, 1e-14);
-  EXPECT_EQ(*GlobalLine(own.ui.memo),
+  const auto line = GlobalLine(own.ui.memo);
+  EXPECT_EQ(*line,
             "Starting values by global search: 1024 samples over 1 nonlinear parameter, 12 local "
-            "fits, best from local fit 2");
-  // The search's report is the same as without the refinement, but for the line above its
-  // parameters.
-  const Lines search = WithSupersededLine(off.ui.memo);
+            "fits, best from local fit 1");
+  EXPECT_TRUE(
+      (line + 1)->starts_with("Refined from the best of 2 starts: the global search's "
+                              "best (RSS  1.34E-0002; the search's values RSS  1.34E-0002)"))
+      << *(line + 1);
+  // The search's report is that of the search alone from the global search's best, but for the
+  // line above its parameters; the refinement's lines follow it.
+  RunBench alone;
+  RunItsSearchAlone(own, "a*exp(b*x)", rows, alone);
+  const Lines search = WithSupersededLine(alone.ui.memo);
   EXPECT_EQ(Lines(own.ui.memo.begin(), own.ui.memo.begin() + search.size()), search);
+  EXPECT_EQ(own.ui.memo.begin() + search.size(), line);
+  EXPECT_EQ(search[4], "a = 1.98886711759042");  // in the report's own format
 
-  // Custom starting values: the refinement starts where the search ended, with no line.
+  // Custom starting values: the search starts from them, and the refinement where it ended and
+  // from them, with no global search.
   EXPECT_EQ(GlobalLine(custom.ui.memo), custom.ui.memo.end());
+  EXPECT_EQ(custom.ui.memo[5], "b = -99");
   EXPECT_FALSE(custom.GlobalStart());
   EXPECT_FALSE(off.GlobalStart());
 }
 
-// Asks to stop at the second look during the global search.
+// Asks to stop at the second look during the global search, which runs before the search: the
+// search then stops at its start, the global search's best so far, and the run reports.
 TEST(GlobalStartRunTest, StopDuringTheGlobalSearchKeepsTheBestSoFar) {
   RunBench b;
   b.ui.stopInStatus = kStatusGlobalSearch;
@@ -143,7 +168,9 @@ TEST(GlobalStartRunTest, StopDuringTheGlobalSearchKeepsTheBestSoFar) {
   const Rows rows = PeaksOnDecay();
   FillTable(b.table, rows);
   b.settings.Refine = true;
-  EXPECT_EQ(b.Run(kPeaks), RunOutcome::Completed);  // the search's outcome
+  EXPECT_EQ(b.Run(kPeaks), RunOutcome::Stopped);
+  EXPECT_NE(FirstLineStartingWith(b.ui.memo, kReportStopped), b.ui.memo.end());
+  EXPECT_NE(FirstLineStartingWith(b.ui.memo, kReportParameters), b.ui.memo.end());
   const auto line = GlobalLine(b.ui.memo);
   ASSERT_NE(line, b.ui.memo.end());
   EXPECT_EQ(line->substr(line->size() - 10), " (stopped)") << *line;
@@ -154,8 +181,38 @@ TEST(GlobalStartRunTest, StopDuringTheGlobalSearchKeepsTheBestSoFar) {
   std::vector<double> x, y;
   const refine::Observations data = Data(rows, x, y);
   refine::ResidualModel model(refine::PreciseModel(kPeaks), data);
-  EXPECT_LE(r.Result.Rss, refine::ModelRss(model, SearchParameters(b.state)));
+  EXPECT_LE(r.Result.Rss,
+            refine::ModelRss(model, SearchParameters(b.state)) * (1 + refine::kRoundingRss));
   EXPECT_EQ(b.ui.statuses.back(), kStatusEntering);
+}
+
+// With automatic starts the search starts from the global search's best, a minimum already: on
+// every reference problem it ends within a few hundred calls of Sum (MGH17's took 2.4 million,
+// about 5 s, from the one-parameter searches' values), and the refined run keeps the digits.
+// Calls, not seconds, so that the bound holds on any machine.
+TEST(GlobalStartRunTest, TheSearchFromTheGlobalSearchsBestEndsSoonOnEveryReferenceProblem) {
+  std::vector<refine::testing::ReferenceProblem> problems = refine::testing::NistProblems();
+  problems.push_back(refine::testing::GaussPeaksOnDecay());
+  problems.push_back(refine::testing::GaussPeaksOnDecay(250, true));
+  for (const refine::testing::ReferenceProblem& problem : problems) {
+    // The run's language has no "^".
+    const std::string formula = problem.Name == "DanWood" ? "b1*exp(b2*ln(x))"
+                                : problem.Name == "Rat43" ? "b1/exp(ln(1+exp(b2-b3*x))/b4)"
+                                                          : problem.Formula;
+    Rows rows;
+    for (std::size_t i = 0; i < problem.X.size(); ++i)
+      rows.emplace_back(problem.X[i], problem.Y[i]);
+    RunBench b;
+    FillTable(b.table, rows);
+    b.settings.Refine = true;
+    ASSERT_EQ(b.Run(formula), RunOutcome::Completed) << problem.Name;
+    EXPECT_LT(b.last.SumCallCount, 2000) << problem.Name;
+    EXPECT_EQ(b.Refinement()->Result.Status, refine::RefineStatus::Converged) << problem.Name;
+    if (!problem.Certified.empty()) {
+      EXPECT_GE(refine::testing::CorrectDigits(problem, b.Refinement()->Result.Parameters), 8)
+          << problem.Name;
+    }
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ using testing::kLine;
 using testing::Lines;
 using testing::Rows;
 using testing::RunBench;
+using testing::RunItsSearchAlone;
 using testing::WithSupersededLine;
 
 // FNV-1a of the drawing as text: a fingerprint of every operation and setting.
@@ -52,30 +53,34 @@ TEST(RefinedRunTest, OffByDefaultReportAndPictureAsBefore) {
 // RSS = 239/1680, s = sqrt(RSS / 4), SE(a) = s / sqrt(Sxx), SE(b) = s sqrt(1/6 + 3.5^2 / Sxx),
 // t(0.975, 4) = 2.7764451051977987.
 TEST(RefinedRunTest, StraightLineGetsItsClosedFormFitErrorsAndRSquared) {
-  RunBench off, on;
+  RunBench on;
   const Rows rows = {{1, 3.125}, {2, 4.875}, {3, 7.25}, {4, 8.75}, {5, 11}, {6, 12.875}};
-  FillTable(off.table, rows);
   FillTable(on.table, rows);
   on.settings.Refine = true;
-  EXPECT_EQ(off.Run("a*x+b"), RunOutcome::Completed);
   EXPECT_EQ(on.Run("a*x+b"), RunOutcome::Completed);
-  // The search's report is unchanged but for the line above its parameters; the global
-  // search's line and the section follow it.
-  const Lines search = WithSupersededLine(off.ui.memo);
+  // The search's report is that of the search alone from the global search's best but for the
+  // line above its parameters; the global search's line, the start that won and the section
+  // follow it.
+  RunBench alone;
+  RunItsSearchAlone(on, "a*x+b", rows, alone);
+  const Lines search = WithSupersededLine(alone.ui.memo);
   ASSERT_GT(on.ui.memo.size(), search.size());
   EXPECT_EQ(Lines(on.ui.memo.begin(), on.ui.memo.begin() + search.size()), search);
   const Lines section(on.ui.memo.begin() + search.size(), on.ui.memo.end());
-  ASSERT_EQ(section.size(), 7u);
-  EXPECT_TRUE(section[0].starts_with("Starting values by global search: 1 sample over 0 nonlinear "
-                                     "parameters, "))
+  ASSERT_EQ(section.size(), 8u);
+  EXPECT_TRUE(
+      section[0].starts_with("Starting values by global search: 1 sample over 0 nonlinear "
+                             "parameters, "))
       << section[0];
-  EXPECT_TRUE(section[1].starts_with("Least squares refinement: converged after ")) << section[1];
-  EXPECT_EQ(section[2], "    RSS =  1.42261904761905E-0001   s =  1.89E-0001   N = 6   N - p = 4");
-  EXPECT_EQ(section[3], "    R-squared = 0.997890   Adjusted R-squared = 0.997362");
-  EXPECT_EQ(section[4], "Refined parameters (value, standard error, 95% confidence interval):");
-  EXPECT_EQ(section[5],
-            "a =  1.96071428571429E+0000  ± 4.51E-0002  [ 1.83555E+0000 ..  2.08588E+0000 ]");
+  EXPECT_TRUE(section[1].starts_with("Refined from the best of 2 starts: the global search's best"))
+      << section[1];
+  EXPECT_TRUE(section[2].starts_with("Least squares refinement: converged after ")) << section[2];
+  EXPECT_EQ(section[3], "    RSS =  1.42261904761905E-0001   s =  1.89E-0001   N = 6   N - p = 4");
+  EXPECT_EQ(section[4], "    R-squared = 0.997890   Adjusted R-squared = 0.997362");
+  EXPECT_EQ(section[5], "Refined parameters (value, standard error, 95% confidence interval):");
   EXPECT_EQ(section[6],
+            "a =  1.96071428571429E+0000  ± 4.51E-0002  [ 1.83555E+0000 ..  2.08588E+0000 ]");
+  EXPECT_EQ(section[7],
             "b =  1.11666666666667E+0000  ± 1.76E-0001  [ 6.29217E-0001 ..  1.60412E+0000 ]");
 
   const refine::Refinement& r = *on.Refinement();
@@ -89,8 +94,9 @@ TEST(RefinedRunTest, StraightLineGetsItsClosedFormFitErrorsAndRSquared) {
   EXPECT_NEAR(*s.Errors[1].StdError, 0.17556597819171202, 1e-14);
   EXPECT_NEAR(s.Correlation[0][1], -0.8987170342729172, 1e-13);
   // The search's values stand in the state; the picture shows the refined curve.
-  EXPECT_EQ(on.state.FitParams, off.state.FitParams);
-  EXPECT_EQ(on.state.ReportedS, off.state.ReportedS);
+  EXPECT_TRUE(std::equal(on.state.FitParams.begin(), on.state.FitParams.begin() + 2,
+                         alone.state.FitParams.begin()));
+  EXPECT_EQ(on.state.ReportedS, alone.state.ReportedS);
 }
 
 // y = a exp(b x) on six points; the answer of an independent Gauss-Newton solution in 40-digit

@@ -1,6 +1,7 @@
-// Refined runs that never end worse than a start they had: the user's own starting values compete
-// with the search's end, a global candidate is ranked on the model's true RSS, and a search that
-// faults at its start values leaves the refinement its chance.
+// Refined runs that never end worse than a start they had: the user's own starting values, or the
+// global search's best, compete with the search's end, a global candidate is ranked on the
+// model's true RSS, and a search that faults at its start values leaves the refinement its
+// chance.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,14 +80,19 @@ TEST(RefinedStartsTest, TheUsersOwnStartWinsWhereTheSearchLosesIt) {
   EXPECT_TRUE((line + 1)->starts_with("Least squares refinement: converged")) << *(line + 1);
 }
 
-// Automatic starts have no starting values of the user's: no such line.
-TEST(RefinedStartsTest, AutomaticStartsHaveNoStartLine) {
+// Automatic starts: the global search's best competes with the end of the search that started
+// from it, and keeps a tie.
+TEST(RefinedStartsTest, AutomaticStartsLineUpTheGlobalSearchsBestAndTheSearchsEnd) {
   RunBench b;
   b.settings.Refine = true;
   FillTable(b.table, {{1, 2.5}, {2, 4.75}, {3, 7.0}, {4, 9.5}, {5, 11.5}});
   ASSERT_EQ(b.Run("a*x+b"), RunOutcome::Completed);
-  EXPECT_EQ(FirstLineStartingWith(b.ui.memo, "Refined from"), b.ui.memo.end());
-  EXPECT_TRUE(b.last.Refined->BestStart.empty());
+  const auto line = FirstLineStartingWith(b.ui.memo, "Refined from");
+  ASSERT_NE(line, b.ui.memo.end());
+  EXPECT_EQ(*line,
+            "Refined from the best of 2 starts: the global search's best (RSS  4.38E-0002; the "
+            "search's values RSS  4.38E-0002)");
+  EXPECT_EQ(b.last.Refined->BestStart, "the global search's best");
 }
 
 // a - exp(b) + c*x on the parabola example: the projected fit solves a and exp(b) at
@@ -103,16 +109,37 @@ TEST(RefinedStartsTest, ACandidateWhoseRssWasFictitiousIsNotKept) {
   EXPECT_LE(r.Result.Rss, SearchRss(b.last) * (1 + 1e-9));
   EXPECT_NEAR(r.Result.Rss, 320.9238926, 1e-6);  // the line's least squares
   EXPECT_LT(std::fabs(r.Result.Parameters[0]), 1e3);
-  EXPECT_EQ(b.GlobalStart()->Best, 0);  // the start kept
+  EXPECT_EQ(b.GlobalStart()->Best, 1);  // the fit from its start, not a projected candidate
 }
 
-// The automatic starts of a symmetric model are equal, a = b, where it divides 0 by 0: the
-// search faults at once. With the refinement on, the report says so in one line and the global
-// search and the refinement go on from finite points nearby.
+// The automatic starts of a symmetric model are equal, a = b, where it divides 0 by 0. With the
+// refinement on, the global search goes on from a finite point nearby, and the search starts
+// from its best.
+TEST(RefinedStartsTest, AutomaticStartsWhereTheModelFaultsLeaveTheGlobalSearchItsChance) {
+  RunBench b;
+  FillTable(b.table, TwoRates());
+  b.settings.Refine = true;
+  ASSERT_EQ(b.Run(kTwoRates), RunOutcome::Completed);
+  EXPECT_EQ(b.state.AutoStartValues[0], b.state.AutoStartValues[1]);
+  EXPECT_TRUE(b.last.SearchFault.empty());
+  EXPECT_NE(FirstLineStartingWith(b.ui.memo, kReportAccomplished), b.ui.memo.end());
+  const refine::Refinement& r = *b.Refinement();
+  ASSERT_EQ(r.Result.Status, refine::RefineStatus::Converged) << refine::StatusText(r.Result);
+  std::vector<double> rates = r.Result.Parameters;  // the model is symmetric in a and b
+  std::sort(rates.begin(), rates.end());
+  EXPECT_NEAR(rates[0], 0.3, 1e-8);
+  EXPECT_NEAR(rates[1], 1.2, 1e-8);
+}
+
+// Custom starting values a = b, where the model divides 0 by 0: the search faults at once. With
+// the refinement on, the report says so in one line and the refinement goes on from a finite
+// point nearby.
 TEST(RefinedStartsTest, ASearchThatFaultsAtItsStartLeavesTheRefinementItsChance) {
   RunBench b;
   FillTable(b.table, TwoRates());
   b.settings.Refine = true;
+  b.settings.CustomParams = b.settings.StartValuesEntered = true;
+  b.state.CustomStartValues[0] = b.state.CustomStartValues[1] = 0.5L;
   ASSERT_EQ(b.Run(kTwoRates), RunOutcome::Completed);
   EXPECT_EQ(b.last.SearchFault, kInvalidOperationMessage);
   const Lines& memo = b.ui.memo;
