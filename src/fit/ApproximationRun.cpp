@@ -331,12 +331,12 @@ class ApproximationRun {
     for (int i = 0; i < state_.FitParamCount; ++i) {
       problem.Parameters.push_back({ParamName(i), ToDouble(state_.FitParams[i])});
       if (const ParameterConstraint* c = Constraint(i)) {
-        refine::ParameterSpec& spec = problem.Parameters.back();
+        refine::ParameterSpec& parameter = problem.Parameters.back();
         // The value as given, not as the search's Real6 holds it.
-        if (c->Fixed) spec.Start = *c->Fixed;
-        spec.Fixed = c->Fixed.has_value();
-        spec.Lower = c->Lower;
-        spec.Upper = c->Upper;
+        if (c->Fixed) parameter.Start = *c->Fixed;
+        parameter.Fixed = c->Fixed.has_value();
+        parameter.Lower = c->Lower;
+        parameter.Upper = c->Upper;
       }
     }
     return problem;

@@ -25,18 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+using testing::Lines;
 using testing::RunTool;
 using testing::RunToolWithInput;
 using testing::ToolResult;
 
 constexpr const char* kDecay = "a*exp(-b*x)+c";
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // A deterministic wobble in [-0.5, 0.5).
 double Wobble(unsigned i) { return static_cast<double>((i * 7919u + 17u) % 1000u) / 1000.0 - 0.5; }

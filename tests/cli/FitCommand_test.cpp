@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,15 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing::Lines;
 using testing::RunTool;
 using testing::ToolResult;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // Runs the program and sends it SIGINT `delay` after its stdout holds `when` (the run is then
 // under way, its Ctrl-C handler in place). Reads both streams as they come, so neither pipe fills

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -333,8 +332,7 @@ TEST_F(FitJsonTest, GlobalSearchFindsTheFitTheAutomaticStartsMiss) {
 // the same seconds.
 std::string WithoutTimes(const std::string& report) {
   std::string kept;
-  std::istringstream lines(report);
-  for (std::string line; std::getline(lines, line);) {
+  for (const std::string& line : testing::Lines(report)) {
     if (line.rfind("TimeStart=", 0) == 0 || line.rfind("Time  End=", 0) == 0 ||
         line.rfind("Elipsed time=", 0) == 0) {
       continue;

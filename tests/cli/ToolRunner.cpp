@@ -87,4 +87,11 @@ ToolResult RunToolWithInput(const std::vector<std::string>& args, const std::str
   return Run(args, {}, stdinPath);
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 }  // namespace orvelle::cli::testing

@@ -25,4 +25,7 @@ ToolResult RunTool(const std::vector<std::string>& args, const ToolOptions& opti
 // The same with the file stdinPath on its standard input.
 ToolResult RunToolWithInput(const std::vector<std::string>& args, const std::string& stdinPath);
 
+// The lines of a tool's output, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
 }  // namespace orvelle::cli::testing

@@ -51,6 +51,17 @@ Rows TwoRates() {
 
 constexpr const char* kTwoRates = "(exp(-a*x)-exp(-b*x))/(b-a)";
 
+// The refinement of the two-rates model converged to its rates 0.3 and 1.2, in either order (the
+// model is symmetric in a and b).
+void ExpectTheTwoRates(const RunBench& b) {
+  const refine::Refinement& r = *b.Refinement();
+  ASSERT_EQ(r.Result.Status, refine::RefineStatus::Converged) << refine::StatusText(r.Result);
+  std::vector<double> rates = r.Result.Parameters;
+  std::sort(rates.begin(), rates.end());
+  EXPECT_NEAR(rates[0], 0.3, 1e-8);
+  EXPECT_NEAR(rates[1], 1.2, 1e-8);
+}
+
 // From a = 2.2 the pattern search's first steps carry the frequency to about 103, a valley of RSS
 // 75; a plain refinement from the user's values finds the data's own frequency 2.
 TEST(RefinedStartsTest, TheUsersOwnStartWinsWhereTheSearchLosesIt) {
@@ -123,12 +134,7 @@ TEST(RefinedStartsTest, AutomaticStartsWhereTheModelFaultsLeaveTheGlobalSearchIt
   EXPECT_EQ(b.state.AutoStartValues[0], b.state.AutoStartValues[1]);
   EXPECT_TRUE(b.last.SearchFault.empty());
   EXPECT_NE(FirstLineStartingWith(b.ui.memo, kReportAccomplished), b.ui.memo.end());
-  const refine::Refinement& r = *b.Refinement();
-  ASSERT_EQ(r.Result.Status, refine::RefineStatus::Converged) << refine::StatusText(r.Result);
-  std::vector<double> rates = r.Result.Parameters;  // the model is symmetric in a and b
-  std::sort(rates.begin(), rates.end());
-  EXPECT_NEAR(rates[0], 0.3, 1e-8);
-  EXPECT_NEAR(rates[1], 1.2, 1e-8);
+  ExpectTheTwoRates(b);
 }
 
 // Custom starting values a = b, where the model divides 0 by 0: the search faults at once. With
@@ -150,12 +156,7 @@ TEST(RefinedStartsTest, ASearchThatFaultsAtItsStartLeavesTheRefinementItsChance)
   EXPECT_EQ(FirstLineStartingWith(memo, kReportAccomplished), memo.end());
   ASSERT_EQ(b.last.Parameters.size(), 2u);
   EXPECT_EQ(b.last.Parameters[0], b.last.Parameters[1]);  // the start values stand for the search
-  const refine::Refinement& r = *b.Refinement();
-  ASSERT_EQ(r.Result.Status, refine::RefineStatus::Converged) << refine::StatusText(r.Result);
-  std::vector<double> rates = r.Result.Parameters;  // the model is symmetric in a and b
-  std::sort(rates.begin(), rates.end());
-  EXPECT_NEAR(rates[0], 0.3, 1e-8);
-  EXPECT_NEAR(rates[1], 1.2, 1e-8);
+  ExpectTheTwoRates(b);
 }
 
 // Without the refinement, or with it skipped for another criterion, the fault ends the run as
