@@ -160,7 +160,10 @@ TEST(GlobalStartRunTest, OnlyTheRunsOwnStartingValuesGetTheGlobalSearch) {
 }
 
 // Asks to stop at the second look during the global search, which runs before the search: the
-// search then stops at its start, the global search's best so far, and the run reports.
+// search then stops at its start, the global search's best so far, and the run reports. Which
+// samples are done by then depends on the machine's speed, and an early best can be one the
+// search cannot evaluate in Real6 (b1 = 6E-45 times exp(0.42 x) overflows there): its report
+// then says the fault instead of its end.
 TEST(GlobalStartRunTest, StopDuringTheGlobalSearchKeepsTheBestSoFar) {
   RunBench b;
   b.ui.stopInStatus = kStatusGlobalSearch;
@@ -169,8 +172,12 @@ TEST(GlobalStartRunTest, StopDuringTheGlobalSearchKeepsTheBestSoFar) {
   FillTable(b.table, rows);
   b.settings.Refine = true;
   EXPECT_EQ(b.Run(kPeaks), RunOutcome::Stopped);
-  EXPECT_NE(FirstLineStartingWith(b.ui.memo, kReportStopped), b.ui.memo.end());
-  EXPECT_NE(FirstLineStartingWith(b.ui.memo, kReportParameters), b.ui.memo.end());
+  if (b.last.SearchFault.empty()) {
+    EXPECT_NE(FirstLineStartingWith(b.ui.memo, kReportStopped), b.ui.memo.end());
+    EXPECT_NE(FirstLineStartingWith(b.ui.memo, kReportParameters), b.ui.memo.end());
+  } else {
+    EXPECT_NE(FirstLineStartingWith(b.ui.memo, kReportSearchFault), b.ui.memo.end());
+  }
   const auto line = GlobalLine(b.ui.memo);
   ASSERT_NE(line, b.ui.memo.end());
   EXPECT_EQ(line->substr(line->size() - 10), " (stopped)") << *line;
