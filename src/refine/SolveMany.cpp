@@ -36,6 +36,7 @@ std::vector<double> Starts(const FitProblem& problem) {
 // What a fit keeps from one fit to the next on its thread.
 struct Workspace {
   TQuantiles Quantiles;
+  QuickFitSpace QuickFit;
 
   // The residual model of model over data: the last fit's where it is of the same model and
   // abscissas, with data's ordinates.
@@ -82,7 +83,7 @@ std::optional<Refinement> QuickRefinement(const std::shared_ptr<const PreciseMod
                                           int maxIterations, bool lastDigits, bool absoluteSigma,
                                           Workspace& workspace) {
   std::optional<RefineResult> quick =
-      QuickLeastSquares(residuals, start, maxIterations, lastDigits);
+      QuickLeastSquares(residuals, start, maxIterations, lastDigits, workspace.QuickFit);
   if (!quick) return std::nullopt;
   Refinement refinement;
   refinement.Names = model->ParameterNames();

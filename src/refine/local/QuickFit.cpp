@@ -9,7 +9,25 @@
 #include "refine/local/LeastSquares.h"
 
 namespace orvelle::refine {
+
+// The residuals and the Jacobian (row-major) at one point, and their sum of squares.
+struct QuickFitSpace::Linear {
+  std::vector<double> P, R, J;
+  double Rss = 0;
+};
+
+struct QuickFitSpace::Buffers {
+  Linear Trial;
+  std::vector<double> Scale, A, B, Gram, Gradient, Factor, InverseDiagonal, Secant, SecantY, SecantW;
+  std::vector<double> Step, Next, OldGradient;
+};
+
+QuickFitSpace::QuickFitSpace() : buffers_(std::make_unique<Buffers>()) {}
+QuickFitSpace::~QuickFitSpace() = default;
+
 namespace {
+
+using Linear = QuickFitSpace::Linear;
 
 // As RefineLeastSquares' polish: at most so many Gauss-Newton steps, and a step below this
 // relative to every parameter is the last.
@@ -27,11 +45,6 @@ constexpr double kRssRounding = 4 * std::numeric_limits<double>::epsilon();
 // Peaks and decays from good starts stay below 20; NIST's MGH10 and Lanczos are above 2900.
 constexpr double kLargestCondition = 1000;
 
-// The residuals and the Jacobian (row-major) at one point, and their sum of squares.
-struct Linear {
-  std::vector<double> P, R, J;
-  double Rss = 0;
-};
 
 // Solves min |J d + r|^2 by a Householder QR of the scaled system J D^-1 z = -r, d = D^-1 z,
 // with a and b as work space. False where a diagonal element of R falls below kRankTolerance
@@ -56,17 +69,17 @@ bool GaussNewtonStep(const Linear& at, std::span<const double> scale, std::vecto
     if (!(norm > kRankTolerance * largest)) return false;
     const double alpha = column[k] > 0 ? -norm : norm;
     column[k] -= alpha;  // the Householder vector v, with v^T v = 2 norm (norm + |x_k|)
-    const double vv = -2 * alpha * column[k];
+    const double twoOverVv = 2 / (-2 * alpha * column[k]);
     for (std::size_t j = k + 1; j < p; ++j) {
       double* other = a.data() + j * m;
       double dot = 0;
       for (std::size_t i = k; i < m; ++i) dot += column[i] * other[i];
-      const double f = 2 * dot / vv;
+      const double f = dot * twoOverVv;
       for (std::size_t i = k; i < m; ++i) other[i] -= f * column[i];
     }
     double dot = 0;
     for (std::size_t i = k; i < m; ++i) dot += column[i] * b[i];
-    const double f = 2 * dot / vv;
+    const double f = dot * twoOverVv;
     for (std::size_t i = k; i < m; ++i) b[i] -= f * column[i];
     column[k] = alpha;  // R's diagonal
   }
@@ -86,13 +99,14 @@ bool GaussNewtonStep(const Linear& at, std::span<const double> scale, std::vecto
 // first p rows of a (m rows, column-major).
 double Condition(const std::vector<double>& a, std::size_t m, std::size_t p) {
   double norm = 0, inverse = 0;
-  std::vector<double> column(p);
+  std::vector<double> column(p), inverseDiagonal(p);
+  for (std::size_t k = 0; k < p; ++k) inverseDiagonal[k] = 1 / a[k * m + k];
   for (std::size_t j = 0; j < p; ++j) {
     // Column j of R^-1: R c = e_j.
     for (std::size_t k = p; k-- > 0;) {
       double z = k == j ? 1 : 0;
       for (std::size_t i = k + 1; i < p; ++i) z -= a[i * m + k] * column[i];
-      column[k] = z / a[k * m + k];
+      column[k] = z * inverseDiagonal[k];
       inverse += column[k] * column[k];
     }
     for (std::size_t k = 0; k <= j; ++k) norm += a[j * m + k] * a[j * m + k];
@@ -109,11 +123,14 @@ double ScaledSize(std::span<const double> step, std::span<const double> scale) {
 
 class QuickFit {
  public:
-  QuickFit(ResidualModel& model, int& evaluations)
+  QuickFit(ResidualModel& model, int& evaluations, QuickFitSpace::Buffers& space)
       : model_(model),
         evaluations_(evaluations),
         n_(model.PointCount()),
-        p_(model.ParameterCount()) {}
+        p_(model.ParameterCount()),
+        space_(space) {
+    scale_.assign(p_, 0);  // the largest column norms of this fit alone
+  }
 
   // The residuals and the Jacobian at p into into; false where the model or a derivative faults.
   bool Linearise(std::span<const double> p, Linear& into) {
@@ -126,11 +143,19 @@ class QuickFit {
     return std::isfinite(into.Rss);
   }
 
-  // J^T J and J^T r at at, and Moré's scaling: the largest norm each Jacobian column has had.
+  // J^T J and J^T r at at, and Moré's scaling.
   void NormalEquations(const Linear& at) {
-    // Each sum over the points in their order, down the columns of the row-major Jacobian.
     gram_.assign(p_ * p_, 0);
     gradient_.assign(p_, 0);
+    switch (p_) {
+      case 1: return NormalSums<1>(at);
+      case 2: return NormalSums<2>(at);
+      case 3: return NormalSums<3>(at);
+      case 4: return NormalSums<4>(at);
+      case 5: return NormalSums<5>(at);
+      default: break;
+    }
+    // Each sum over the points in their order, down the columns of the row-major Jacobian.
     const double* jacobian = at.J.data();
     for (std::size_t k = 0; k < p_; ++k) {
       double sum = 0;
@@ -142,7 +167,31 @@ class QuickFit {
         gram_[k * p_ + j] = product;
       }
     }
-    scale_.resize(p_, 0);
+    UpdateScale();
+  }
+
+  // NormalEquations for P parameters: the same sums in the same order, a row of the Jacobian at a
+  // time into sums the compiler keeps in registers, side by side.
+  template <std::size_t P>
+  void NormalSums(const Linear& at) {
+    double gram[P][P] = {}, gradient[P] = {};
+    const double* jacobian = at.J.data();
+    for (std::size_t i = 0; i < n_; ++i) {
+      const double* row = jacobian + i * P;
+      for (std::size_t k = 0; k < P; ++k) {
+        gradient[k] += row[k] * at.R[i];
+        for (std::size_t j = 0; j <= k; ++j) gram[k][j] += row[k] * row[j];
+      }
+    }
+    for (std::size_t k = 0; k < P; ++k) {
+      gradient_[k] = gradient[k];
+      for (std::size_t j = 0; j <= k; ++j) gram_[k * P + j] = gram[k][j];
+    }
+    UpdateScale();
+  }
+
+  // Moré's scaling: the largest norm each Jacobian column has had.
+  void UpdateScale() {
     for (std::size_t k = 0; k < p_; ++k) {
       scale_[k] = std::max(scale_[k], std::sqrt(gram_[k * p_ + k]));
     }
@@ -159,14 +208,18 @@ class QuickFit {
         for (std::size_t j = 0; j <= k; ++j) factor_[k * p_ + j] += secant_[k * p_ + j];
       }
     }
+    // Divisions are slow and each waits for the last: the reciprocals of L's diagonal are taken
+    // once, and the rest multiplies.
+    inverseDiagonal_.resize(p_);
     for (std::size_t k = 0; k < p_; ++k) {  // lower triangle, row by row
       for (std::size_t j = 0; j <= k; ++j) {
         double sum = factor_[k * p_ + j];
         for (std::size_t i = 0; i < j; ++i) sum -= factor_[k * p_ + i] * factor_[j * p_ + i];
         if (j < k) {
-          factor_[k * p_ + j] = sum / factor_[j * p_ + j];
+          factor_[k * p_ + j] = sum * inverseDiagonal_[j];
         } else if (sum > 0) {
           factor_[k * p_ + k] = std::sqrt(sum);
+          inverseDiagonal_[k] = 1 / factor_[k * p_ + k];
         } else {
           return false;
         }
@@ -175,12 +228,12 @@ class QuickFit {
     for (std::size_t k = 0; k < p_; ++k) {  // L y = -g
       double sum = -gradient_[k];
       for (std::size_t i = 0; i < k; ++i) sum -= factor_[k * p_ + i] * step[i];
-      step[k] = sum / factor_[k * p_ + k];
+      step[k] = sum * inverseDiagonal_[k];
     }
     for (std::size_t k = p_; k-- > 0;) {  // L^T d = y
       double sum = step[k];
       for (std::size_t i = k + 1; i < p_; ++i) sum -= factor_[i * p_ + k] * step[i];
-      step[k] = sum / factor_[k * p_ + k];
+      step[k] = sum * inverseDiagonal_[k];
       if (!std::isfinite(step[k])) return false;
     }
     return true;
@@ -239,9 +292,11 @@ class QuickFit {
       for (std::size_t j = 0; j < p_; ++j) w[k] -= secant_[k * p_ + j] * step[j];
     }
     for (std::size_t k = 0; k < p_; ++k) ws += w[k] * step[k];
+    const double inverse = 1 / ys, inverseSquare = inverse * inverse;
     for (std::size_t k = 0; k < p_; ++k) {
       for (std::size_t j = 0; j < p_; ++j) {
-        secant_[k * p_ + j] += (w[k] * y[j] + y[k] * w[j]) / ys - ws * y[k] * y[j] / (ys * ys);
+        secant_[k * p_ + j] +=
+            (w[k] * y[j] + y[k] * w[j]) * inverse - ws * y[k] * y[j] * inverseSquare;
       }
     }
     for (const double v : secant_) {
@@ -256,14 +311,22 @@ class QuickFit {
   // until the RSS is predicted flat too (then flat_ says so); at ends at the last point taken.
   // False without convergence.
   bool Damped(Linear& at, int maxIterations, int& iterations, bool lastDigits) {
-    std::vector<double> step(p_), next(p_), oldGradient(p_);
-    Linear trial;
+    std::vector<double>&step = space_.Step, &next = space_.Next, &oldGradient = space_.OldGradient;
+    step.assign(p_, 0);
+    next.assign(p_, 0);
+    oldGradient.assign(p_, 0);
+    Linear& trial = space_.Trial;
     double damping = kFirstDamping, growth = 2;
     secantOn_ = !lastDigits;
     secant_.assign(p_ * p_, 0);
     NormalEquations(at);
+    // After a step that lowered the RSS by more than this relative to it, the next one cannot be
+    // predicted to lower it by no more than rounding (steps shrink at best quadratically), and
+    // the factorisation that would tell is not made.
+    constexpr double kFarFromFlat = 1e-6;
+    bool mayBeFlat = true;
     while (iterations < maxIterations) {
-      if (!lastDigits && PredictedFlat(at.Rss, step)) {
+      if (!lastDigits && mayBeFlat && PredictedFlat(at.Rss, step)) {
         flat_ = true;
         return true;
       }
@@ -278,6 +341,7 @@ class QuickFit {
       ++iterations;
       if (Linearise(next, trial) && trial.Rss < at.Rss) {
         const double ratio = predicted > 0 ? (at.Rss - trial.Rss) / predicted : 0;
+        mayBeFlat = at.Rss - trial.Rss <= kFarFromFlat * trial.Rss;
         std::swap(at, trial);
         oldGradient = gradient_;
         NormalEquations(at);
@@ -286,6 +350,7 @@ class QuickFit {
         growth = 2;
         if (small) return true;
       } else {
+        mayBeFlat = true;
         if (small) return true;  // the last digits are the polish's
         damping *= growth;
         growth *= 2;
@@ -299,8 +364,10 @@ class QuickFit {
   // lastDigits until one no longer lowers the RSS beyond rounding; at ends at the last point
   // taken. -1 where the Jacobian at the start is too ill-conditioned for them.
   int Polish(Linear& at, bool lastDigits) {
-    std::vector<double> step(p_), next(p_);
-    Linear trial;
+    std::vector<double>&step = space_.Step, &next = space_.Next;
+    step.assign(p_, 0);
+    next.assign(p_, 0);
+    Linear& trial = space_.Trial;
     double previous = std::numeric_limits<double>::infinity();
     int steps = 0;
     while (steps < kPolishSteps) {
@@ -328,23 +395,35 @@ class QuickFit {
   ResidualModel& model_;
   int& evaluations_;
   std::size_t n_, p_;
-  std::vector<double> scale_, a_, b_;
-  std::vector<double> gram_, gradient_, factor_;  // J^T J (lower triangle), J^T r, its Cholesky
+  QuickFitSpace::Buffers& space_;
+  std::vector<double>&scale_ = space_.Scale, &a_ = space_.A, &b_ = space_.B;
+  // J^T J (lower triangle), J^T r, its Cholesky factor and the reciprocals of its diagonal
+  std::vector<double>&gram_ = space_.Gram, &gradient_ = space_.Gradient, &factor_ = space_.Factor,
+  &inverseDiagonal_ = space_.InverseDiagonal;
   bool flat_ = false;  // the damped steps ended where the RSS is predicted flat
   bool secantOn_ = false;
-  std::vector<double> secant_, secantY_, secantW_;  // S (p x p), and work space
+  // S (p x p), and work space
+  std::vector<double>&secant_ = space_.Secant, &secantY_ = space_.SecantY,
+  &secantW_ = space_.SecantW;
 };
 
 }  // namespace
 
 std::optional<RefineResult> QuickLeastSquares(ResidualModel& model, std::span<const double> start,
                                               int maxIterations, bool lastDigits) {
+  QuickFitSpace space;
+  return QuickLeastSquares(model, start, maxIterations, lastDigits, space);
+}
+
+std::optional<RefineResult> QuickLeastSquares(ResidualModel& model, std::span<const double> start,
+                                              int maxIterations, bool lastDigits,
+                                              QuickFitSpace& space) {
   if (start.empty() || static_cast<int>(start.size()) != model.ParameterCount() ||
       model.PointCount() < static_cast<int>(start.size())) {
     return std::nullopt;
   }
   RefineResult result;
-  QuickFit fit(model, result.Evaluations);
+  QuickFit fit(model, result.Evaluations, space.Get());
   Linear at;
   if (!fit.Linearise(start, at)) return std::nullopt;
   result.StartRss = at.Rss;

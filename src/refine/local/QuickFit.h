@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -27,6 +28,26 @@ namespace orvelle::refine {
 // its, no convergence within maxIterations, or an end above
 // the start's RSS. The caller then runs RefineLeastSquares, which says why. Never throws but
 // std::bad_alloc.
+// The quick fit's work space, kept from one fit to the next on a thread so that a fit allocates
+// little more than its result. One fit at a time.
+class QuickFitSpace {
+ public:
+  QuickFitSpace();
+  ~QuickFitSpace();
+  QuickFitSpace(const QuickFitSpace&) = delete;
+  QuickFitSpace& operator=(const QuickFitSpace&) = delete;
+
+  struct Linear;
+  struct Buffers;
+  Buffers& Get() { return *buffers_; }
+
+ private:
+  std::unique_ptr<Buffers> buffers_;
+};
+
+std::optional<RefineResult> QuickLeastSquares(ResidualModel& model, std::span<const double> start,
+                                              int maxIterations, bool lastDigits,
+                                              QuickFitSpace& space);
 std::optional<RefineResult> QuickLeastSquares(ResidualModel& model, std::span<const double> start,
                                               int maxIterations, bool lastDigits = true);
 

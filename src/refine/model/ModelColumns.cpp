@@ -14,6 +14,8 @@ namespace {
 // enough that a register's columns stay in cache until the instructions that read them.
 constexpr std::size_t kBlockPoints = 128;
 
+constexpr double kLargestFinite = std::numeric_limits<double>::max();
+
 constexpr std::uint8_t kAdd = formula::CodeOf(formula::Operator::Add);
 constexpr std::uint8_t kSubtract = formula::CodeOf(formula::Operator::Subtract);
 constexpr std::uint8_t kMultiply = formula::CodeOf(formula::Operator::Multiply);
@@ -23,14 +25,21 @@ constexpr std::uint8_t kPower = formula::CodeOf(formula::Operator::Power);
 // Which operands of an instruction depend on one of its lane's parameter.
 constexpr std::uint8_t kLeftLane = 1, kRightLane = 2;
 
+// Sets fault[i] where t[i] is not finite. Faults are rare: one pass that the compiler vectorises
+// finds whether there are any, and only then are they marked point by point.
+void MarkNotFinite(const double* __restrict t, std::uint8_t* __restrict fault, std::size_t m) {
+  unsigned any = 0;
+  for (std::size_t i = 0; i < m; ++i) any |= !(std::fabs(t[i]) <= kLargestFinite);
+  if (any == 0) return;
+  for (std::size_t i = 0; i < m; ++i) fault[i] |= !std::isfinite(t[i]);
+}
+
 // t[i] = operation(l[i], r[i]), with fault[i] set where that is not finite.
 template <class Operation>
 void Arithmetic(const double* __restrict l, const double* __restrict r, double* __restrict t,
                 std::uint8_t* __restrict fault, std::size_t m, Operation operation) {
-  for (std::size_t i = 0; i < m; ++i) {
-    t[i] = operation(l[i], r[i]);
-    fault[i] |= !std::isfinite(t[i]);
-  }
+  for (std::size_t i = 0; i < m; ++i) t[i] = operation(l[i], r[i]);
+  MarkNotFinite(t, fault, m);
 }
 
 // The values t of one instruction at m points from its operands l and r, marking in fault the
@@ -47,10 +56,13 @@ void StepValues(std::uint8_t op, formula::Function function, const double* l, co
     case kMultiply:
       Arithmetic(l, r, t, fault, m, [](double a, double b) { return a * b; });
       break;
-    case kDivide:
-      for (std::size_t i = 0; i < m; ++i) fault[i] |= r[i] == 0;
+    case kDivide: {
+      unsigned any = 0;
+      for (std::size_t i = 0; i < m; ++i) any |= r[i] == 0;
+      for (std::size_t i = 0; i < m && any != 0; ++i) fault[i] |= r[i] == 0;
       Arithmetic(l, r, t, fault, m, [](double a, double b) { return a / b; });
       break;
+    }
     case kPower:
       for (std::size_t i = 0; i < m; ++i) {
         fault[i] |= !PrecisePowerValue(l[i], r[i], t[i]) || !std::isfinite(t[i]);

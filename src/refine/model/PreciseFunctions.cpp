@@ -152,13 +152,21 @@ template <bool WithSlope>
 
 // PreciseFunction (WithSlope) or PreciseFunctionValue of F over a column, the function fixed at
 // compile time so that the loop carries no dispatch.
+// Faults are rare: the loop only notes whether there are any (so that it vectorises where the
+// function allows), and only then are the points found again.
 template <bool WithSlope, formula::Function F>
-void ColumnOf(const double* x, double* value, double* slope, std::uint8_t* fault, std::size_t m) {
+void ColumnOf(const double* __restrict x, double* __restrict value, double* __restrict slope,
+              std::uint8_t* __restrict fault, std::size_t m) {
+  unsigned any = 0;
   for (std::size_t i = 0; i < m; ++i) {
     double s = 0;
     const bool ok = Unchecked<WithSlope>(F, x[i], value[i], s) && std::isfinite(value[i]);
     if constexpr (WithSlope) slope[i] = s;
-    fault[i] |= !ok;
+    any |= !ok;
+  }
+  for (std::size_t i = 0; i < m && any != 0; ++i) {
+    double v = 0, s = 0;
+    fault[i] |= !(Unchecked<WithSlope>(F, x[i], v, s) && std::isfinite(v));
   }
 }
 
