@@ -4,6 +4,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -34,32 +36,42 @@ refine::FitOptions Options(bool startsGiven, const py::object& threads, bool abs
 
 using Quick = refine::ManyFitOptions::Quick;
 
-// The fits of problems that may be fitted, with the GIL released, with their curves where curve
-// says so; by data set, none where Errors says why not.
-std::vector<std::optional<refine::FitSummary>> FitAll(Problems& problems,
-                                                      const refine::FitOptions& options,
-                                                      Quick quick, bool curve) {
-  std::vector<refine::FitProblem> fits;
-  std::vector<std::size_t> at;
-  std::vector<refine::FitSummary> summaries;
-  {
-    const py::gil_scoped_release released;
-    refine::ThreadsRunner(options.Threads)(
-        static_cast<int>(problems.Fits.size()),
-        [&problems](int i) { problems.Build(static_cast<std::size_t>(i)); });
-    for (std::size_t i = 0; i < problems.Fits.size(); ++i) {
-      if (problems.Errors[i]) continue;
-      fits.push_back(std::move(problems.Fits[i]));
-      at.push_back(i);
+// Data sets per round of FitAll: enough to keep every thread busy, few enough that a round's
+// problems and summaries stay small beside the data.
+constexpr std::size_t kSetsPerRound = 2048;
+
+// A data set's summary, none where Errors says why it cannot be fitted.
+using Take = std::function<void(std::size_t set, std::optional<refine::FitSummary> summary)>;
+
+// Fits the problems that may be fitted, with the GIL released, with their curves where curve
+// says so, a round of data sets at a time, and hands each set's summary to take in the sets'
+// order (take must not touch Python objects).
+void FitAll(Problems& problems, const refine::FitOptions& options, Quick quick, bool curve,
+            const Take& take) {
+  const py::gil_scoped_release released;
+  refine::ManyFitOptions many;
+  many.QuickFromGivenStarts = quick;
+  many.Curve = curve;
+  const std::size_t sets = problems.Fits.size();
+  for (std::size_t first = 0; first < sets; first += kSetsPerRound) {
+    const std::size_t count = std::min(kSetsPerRound, sets - first);
+    refine::ThreadsRunner(options.Threads)(static_cast<int>(count), [&problems, first](int i) {
+      problems.Build(first + static_cast<std::size_t>(i));
+    });
+    std::vector<refine::FitProblem> fits;
+    for (std::size_t i = first; i < first + count; ++i) {
+      if (!problems.Errors[i]) fits.push_back(std::move(problems.Fits[i]));
     }
-    refine::ManyFitOptions many;
-    many.QuickFromGivenStarts = quick;
-    many.Curve = curve;
-    summaries = refine::SolveMany(fits, options, many);
+    std::vector<refine::FitSummary> summaries = refine::SolveMany(fits, options, many);
+    std::size_t next = 0;
+    for (std::size_t i = first; i < first + count; ++i) {
+      if (problems.Errors[i]) {
+        take(i, std::nullopt);
+      } else {
+        take(i, std::move(summaries[next++]));
+      }
+    }
   }
-  std::vector<std::optional<refine::FitSummary>> all(problems.Fits.size());
-  for (std::size_t k = 0; k < at.size(); ++k) all[at[k]] = std::move(summaries[k]);
-  return all;
 }
 
 std::unique_ptr<FitResult> Fit(const std::string& formula, const DoubleArray& x,
@@ -69,10 +81,11 @@ std::unique_ptr<FitResult> Fit(const std::string& formula, const DoubleArray& x,
                                const py::object& threads) {
   if (y.ndim() != 1 || x.ndim() != 1) throw py::value_error("x and y must have 1 dimension");
   Problems problems = MakeProblems(formula, x, y, start, sigma, fix, bounds);
-  std::vector<std::optional<refine::FitSummary>> summaries =
-      FitAll(problems, Options(problems.StartsGiven, threads, absoluteSigma), Quick::Off, true);
+  std::optional<refine::FitSummary> summary;
+  FitAll(problems, Options(problems.StartsGiven, threads, absoluteSigma), Quick::Off, true,
+         [&summary](std::size_t, std::optional<refine::FitSummary> s) { summary = std::move(s); });
   if (problems.Errors[0]) throw py::value_error(*problems.Errors[0]);
-  return std::make_unique<FitResult>(std::move(*summaries[0]));
+  return std::make_unique<FitResult>(std::move(*summary));
 }
 
 py::dict FitMany(const std::string& formula, const DoubleArray& x, const DoubleArray& y,
@@ -81,30 +94,35 @@ py::dict FitMany(const std::string& formula, const DoubleArray& x, const DoubleA
                  bool polish) {
   if (y.ndim() != 2) throw py::value_error("y must have 2 dimensions: data sets x points");
   Problems problems = MakeProblems(formula, x, y, start, sigma, fix, bounds);
-  const std::vector<std::optional<refine::FitSummary>> summaries =
-      FitAll(problems, Options(problems.StartsGiven, threads, absoluteSigma),
-             polish ? Quick::ToLastDigits : Quick::ToRssRounding, false);
-  const std::size_t sets = summaries.size(), p = problems.Names.size();
+  const std::size_t sets = problems.Fits.size(), p = problems.Names.size();
   py::array_t<double> parameters({sets, p}), errors({sets, p}), rss(sets), rSquared(sets);
   py::array_t<bool> converged(sets);
-  auto values = parameters.mutable_unchecked<2>();
-  auto e = errors.mutable_unchecked<2>();
-  py::list status;
-  for (std::size_t i = 0; i < sets; ++i) {
-    const std::optional<refine::FitSummary>& s = summaries[i];
+  // Raw views, written with the GIL released.
+  double* const values = parameters.mutable_data();
+  double* const e = errors.mutable_data();
+  double* const rssOut = rss.mutable_data();
+  double* const rSquaredOut = rSquared.mutable_data();
+  bool* const convergedOut = converged.mutable_data();
+  std::vector<std::string> statusText(sets);
+  const Take take = [&](std::size_t i, std::optional<refine::FitSummary> s) {
     const refine::Refinement* r = s ? &s->Refined : nullptr;
     const auto* statistics = r && r->Statistics ? &*r->Statistics : nullptr;
     for (std::size_t k = 0; k < p; ++k) {
-      values(i, k) = r && k < r->Result.Parameters.size() ? r->Result.Parameters[k] : kNotKnown;
+      values[i * p + k] =
+          r && k < r->Result.Parameters.size() ? r->Result.Parameters[k] : kNotKnown;
       const bool known =
           statistics && k < statistics->Errors.size() && statistics->Errors[k].StdError.has_value();
-      e(i, k) = known ? *statistics->Errors[k].StdError : kNotKnown;
+      e[i * p + k] = known ? *statistics->Errors[k].StdError : kNotKnown;
     }
-    rss.mutable_at(i) = statistics ? statistics->Rss : kNotKnown;
-    rSquared.mutable_at(i) = statistics && statistics->RSquared ? *statistics->RSquared : kNotKnown;
-    converged.mutable_at(i) = r && r->Result.Status == refine::RefineStatus::Converged;
-    status.append(r ? refine::StatusText(r->Result) : "error: " + *problems.Errors[i]);
-  }
+    rssOut[i] = statistics ? statistics->Rss : kNotKnown;
+    rSquaredOut[i] = statistics && statistics->RSquared ? *statistics->RSquared : kNotKnown;
+    convergedOut[i] = r && r->Result.Status == refine::RefineStatus::Converged;
+    statusText[i] = r ? refine::StatusText(r->Result) : "error: " + *problems.Errors[i];
+  };
+  FitAll(problems, Options(problems.StartsGiven, threads, absoluteSigma),
+         polish ? Quick::ToLastDigits : Quick::ToRssRounding, false, take);
+  py::list status;
+  for (const std::string& text : statusText) status.append(text);
   py::dict result;
   result["names"] = problems.Names;
   result["parameters"] = parameters;

@@ -163,6 +163,20 @@ class FitManyTest(unittest.TestCase):
         np.testing.assert_allclose(rough["rss"], one["rss"], rtol=1e-12)
         np.testing.assert_allclose(rough["parameters"], one["parameters"], rtol=1e-4)
 
+    def test_many_thousand_sets_keep_their_rows(self):
+        # The sets are fitted some thousands at a time: every row's result stays in its place.
+        x, y, start = gaussian_sets(5000, seed=3)
+        bad = [2047, 2048, 4100]
+        y[bad] = np.nan
+        m = orvelle.fit_many(GAUSSIAN, x, y, start={n: start[:, k] for k, n in enumerate("abcd")},
+                             threads=3)
+        for i in bad:
+            self.assertTrue(m["status"][i].startswith("error: "), m["status"][i])
+        for i in (0, 2046, 2049, 4099, 4999):
+            one = orvelle.fit_many(GAUSSIAN, x, y[i:i + 1], start=by_name(start[i]))
+            np.testing.assert_array_equal(m["parameters"][i], one["parameters"][0])
+            self.assertEqual(m["status"][i], "converged")
+
     def test_nan_leaves_points_out_and_x_may_differ_by_set(self):
         x, y, start = gaussian_sets(3)
         xs = np.vstack([x, x * 1.5, x + 2])
