@@ -273,9 +273,12 @@ class QuickFit {
     y.assign(p_, 0);
     w.assign(p_, 0);
     // y = J+^T r+ - J^T r (gradient_ is J+^T r+ already), y# = (J+ - J)^T r+.
-    for (std::size_t i = 0; i < n_; ++i) {
-      for (std::size_t k = 0; k < p_; ++k)
-        w[k] += (next.J[i * p_ + k] - before.J[i * p_ + k]) * next.R[i];
+    for (std::size_t k = 0; k < p_; ++k) {
+      double sum = 0;  // in a register: a sum through memory waits on its own stores
+      for (std::size_t i = 0; i < n_; ++i) {
+        sum += (next.J[i * p_ + k] - before.J[i * p_ + k]) * next.R[i];
+      }
+      w[k] = sum;
     }
     double ys = 0, sys = 0, sss = 0;
     for (std::size_t k = 0; k < p_; ++k) {
@@ -346,7 +349,8 @@ class QuickFit {
         oldGradient = gradient_;
         NormalEquations(at);
         if (secantOn_) UpdateSecant(trial, oldGradient, step, at);
-        damping *= std::max(1.0 / 3, 1 - std::pow(2 * ratio - 1, 3));
+        const double gain = 2 * ratio - 1;
+        damping *= std::max(1.0 / 3, 1 - gain * gain * gain);
         growth = 2;
         if (small) return true;
       } else {
