@@ -14,8 +14,6 @@ namespace {
 // enough that a register's columns stay in cache until the instructions that read them.
 constexpr std::size_t kBlockPoints = 128;
 
-constexpr double kLargestFinite = std::numeric_limits<double>::max();
-
 constexpr std::uint8_t kAdd = formula::CodeOf(formula::Operator::Add);
 constexpr std::uint8_t kSubtract = formula::CodeOf(formula::Operator::Subtract);
 constexpr std::uint8_t kMultiply = formula::CodeOf(formula::Operator::Multiply);
@@ -28,9 +26,9 @@ constexpr std::uint8_t kLeftLane = 1, kRightLane = 2;
 // Sets fault[i] where t[i] is not finite. Faults are rare: one pass that the compiler vectorises
 // finds whether there are any, and only then are they marked point by point.
 void MarkNotFinite(const double* __restrict t, std::uint8_t* __restrict fault, std::size_t m) {
-  unsigned any = 0;
-  for (std::size_t i = 0; i < m; ++i) any |= !(std::fabs(t[i]) <= kLargestFinite);
-  if (any == 0) return;
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < m; ++i) bits |= NotFiniteBit(t[i]);
+  if (!AnyNotFinite(bits)) return;
   for (std::size_t i = 0; i < m; ++i) fault[i] |= !std::isfinite(t[i]);
 }
 
@@ -280,10 +278,10 @@ bool ModelColumns::ValuesAndJacobian(std::span<const double> p, std::span<double
         continue;
       }
       const double* lane = WorkAt(LaneOffset[ResultRegister * Parameters + k]);
-      for (std::size_t i = 0; i < m; ++i) {
-        if (!std::isfinite(lane[i])) return false;
-        row[i * Parameters] = lane[i];
-      }
+      std::uint64_t bits = 0;
+      for (std::size_t i = 0; i < m; ++i) bits |= NotFiniteBit(lane[i]);
+      if (AnyNotFinite(bits)) return false;
+      for (std::size_t i = 0; i < m; ++i) row[i * Parameters] = lane[i];
     }
   }
   return true;

@@ -157,14 +157,16 @@ template <bool WithSlope>
 template <bool WithSlope, formula::Function F>
 void ColumnOf(const double* __restrict x, double* __restrict value, double* __restrict slope,
               std::uint8_t* __restrict fault, std::size_t m) {
-  unsigned any = 0;
+  unsigned refused = 0;
+  std::uint64_t bits = 0;
   for (std::size_t i = 0; i < m; ++i) {
     double s = 0;
-    const bool ok = Unchecked<WithSlope>(F, x[i], value[i], s) && std::isfinite(value[i]);
+    refused |= !Unchecked<WithSlope>(F, x[i], value[i], s);
+    bits |= NotFiniteBit(value[i]);
     if constexpr (WithSlope) slope[i] = s;
-    any |= !ok;
   }
-  for (std::size_t i = 0; i < m && any != 0; ++i) {
+  const bool any = refused != 0 || AnyNotFinite(bits);
+  for (std::size_t i = 0; i < m && any; ++i) {
     double v = 0, s = 0;
     fault[i] |= !(Unchecked<WithSlope>(F, x[i], v, s) && std::isfinite(v));
   }

@@ -1,11 +1,20 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "formula/FormulaItem.h"
 
 namespace orvelle::refine {
+
+// Bit 63 of the result is set exactly where x is not finite (its exponent bits all ones): OR-ed
+// over a column, in a loop the compiler vectorises, it tells whether any value there is.
+inline std::uint64_t NotFiniteBit(double x) {
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000, kExponentUnit = 0x0010000000000000;
+  return (std::bit_cast<std::uint64_t>(x) & kExponent) + kExponentUnit;
+}
+inline bool AnyNotFinite(std::uint64_t orOfBits) { return orOfBits >> 63 != 0; }
 
 // A value with its derivative with respect to one argument.
 struct ValueSlope {
