@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "refine/model/PreciseFunctions.h"
 
@@ -141,6 +142,23 @@ void StepLane(std::uint8_t op, std::uint8_t operands, const double* __restrict l
   }
 }
 
+// Where a derivative column of an instruction is bit for bit a column already there, that
+// column's place in Work, so that the lane is not computed: the operand's own for a sum or a
+// difference that only it depends on, and for a product by a parameter itself (whose
+// derivative is the ones) the other factor's values, where they are in Work.
+// leftValues and rightValues: where the operands' values are in Work, if they are.
+std::optional<std::size_t> SameColumn(std::uint8_t op, std::uint8_t operands, std::size_t dl,
+                                      std::size_t dr, std::size_t ones,
+                                      std::optional<std::size_t> leftValues,
+                                      std::optional<std::size_t> rightValues) {
+  const bool leftOnly = operands == kLeftLane, rightOnly = operands == kRightLane;
+  if ((op == kAdd || op == kSubtract) && leftOnly) return dl;
+  if (op == kAdd && rightOnly) return dr;
+  if (op == kMultiply && leftOnly && dl == ones) return rightValues;
+  if (op == kMultiply && rightOnly && dr == ones) return leftValues;
+  return std::nullopt;
+}
+
 }  // namespace
 
 ModelColumns::ModelColumns(const PreciseModel& model, std::span<const double> x)
@@ -186,11 +204,17 @@ ModelColumns::ModelColumns(const PreciseModel& model, std::span<const double> x)
     step.FirstLane = LaneTasks.size();
     for (std::size_t k = 0; k < Parameters; ++k) {
       if ((Dependence[in.target] >> k & 1) == 0) continue;
-      LaneOffset[in.target * Parameters + k] = work;
       const auto operands = static_cast<std::uint8_t>((Dependence[in.left] >> k & 1) * kLeftLane |
                                                       (Dependence[in.right] >> k & 1) * kRightLane);
-      LaneTasks.push_back({LaneOffset[in.left * Parameters + k],
-                           LaneOffset[in.right * Parameters + k], work, operands});
+      const std::size_t dl = LaneOffset[in.left * Parameters + k];
+      const std::size_t dr = LaneOffset[in.right * Parameters + k];
+      if (const std::optional<std::size_t> same =
+              SameColumn(step.Op, operands, dl, dr, ones, InWork(in.left), InWork(in.right))) {
+        LaneOffset[in.target * Parameters + k] = *same;
+        continue;
+      }
+      LaneOffset[in.target * Parameters + k] = work;
+      LaneTasks.push_back({dl, dr, work, operands});
       work += Block;
     }
     step.EndLane = LaneTasks.size();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -59,6 +60,11 @@ class ModelColumns {
     std::size_t FirstLane = 0, EndLane = 0;
   };
 
+  // Where the values of register reg are in Work, if they are there.
+  std::optional<std::size_t> InWork(std::uint16_t reg) const {
+    if (Sources[reg].Fixed) return std::nullopt;
+    return Sources[reg].Offset;
+  }
   // The values of register reg at the block of points from first on.
   const double* ValuesAt(std::uint16_t reg, std::size_t first) const;
   double* WorkAt(std::size_t offset) { return Work.data() + offset; }
