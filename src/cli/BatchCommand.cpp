@@ -180,7 +180,7 @@ std::size_t RunChunk(const std::vector<NamedData>& chunk, const BatchOptions& o,
   refine::ManyFitOptions many;
   many.QuickFromGivenStarts = refine::ManyFitOptions::Quick::ToLastDigits;
   many.Curve = false;  // the lines hold none of it
-  many.Finished = [&progress](int) { progress.Finished(); };
+  many.Finished = [&progress](int, refine::FitSummary&) { progress.Finished(); };
   const std::vector<refine::FitSummary> summaries = refine::SolveMany(problems, fit, many);
   std::size_t written = 0;
   for (std::size_t i = 0, k = 0; i < chunk.size(); ++i) {

@@ -44,14 +44,19 @@ constexpr std::size_t kSetsPerRound = 2048;
 using Take = std::function<void(std::size_t set, std::optional<refine::FitSummary> summary)>;
 
 // Fits the problems that may be fitted, with the GIL released, with their curves where curve
-// says so, a round of data sets at a time, and hands each set's summary to take in the sets'
-// order (take must not touch Python objects).
+// says so, a round of data sets at a time, and hands each set's summary to take: on the thread
+// that fitted it, which frees it there (take must be safe to call from several threads at once
+// for different sets, and must not touch Python objects).
 void FitAll(Problems& problems, const refine::FitOptions& options, Quick quick, bool curve,
             const Take& take) {
   const py::gil_scoped_release released;
+  std::vector<std::size_t> setOf;  // of the round's fits
   refine::ManyFitOptions many;
   many.QuickFromGivenStarts = quick;
   many.Curve = curve;
+  many.Finished = [&](int index, refine::FitSummary& summary) {
+    take(setOf[static_cast<std::size_t>(index)], std::move(summary));
+  };
   const std::size_t sets = problems.Fits.size();
   for (std::size_t first = 0; first < sets; first += kSetsPerRound) {
     const std::size_t count = std::min(kSetsPerRound, sets - first);
@@ -59,18 +64,16 @@ void FitAll(Problems& problems, const refine::FitOptions& options, Quick quick, 
       problems.Build(first + static_cast<std::size_t>(i));
     });
     std::vector<refine::FitProblem> fits;
-    for (std::size_t i = first; i < first + count; ++i) {
-      if (!problems.Errors[i]) fits.push_back(std::move(problems.Fits[i]));
-    }
-    std::vector<refine::FitSummary> summaries = refine::SolveMany(fits, options, many);
-    std::size_t next = 0;
+    setOf.clear();
     for (std::size_t i = first; i < first + count; ++i) {
       if (problems.Errors[i]) {
         take(i, std::nullopt);
-      } else {
-        take(i, std::move(summaries[next++]));
+        continue;
       }
+      fits.push_back(std::move(problems.Fits[i]));
+      setOf.push_back(i);
     }
+    refine::SolveMany(fits, options, many);
   }
 }
 

@@ -177,7 +177,7 @@ std::vector<FitSummary> SolveMany(std::span<const FitProblem> problems, const Fi
                        *workspace);
       workspaces.Give(std::move(workspace));
     }
-    if (many.Finished) many.Finished(index);
+    if (many.Finished) many.Finished(index, summary);
   };
   const RunTasks run = many.Run ? many.Run : ThreadsRunner(threads);
   run(count, task);

@@ -40,9 +40,10 @@ struct ManyFitOptions {
   Quick QuickFromGivenStarts = Quick::Off;
   // The executor; empty: ThreadsRunner(FitOptions::Threads).
   RunTasks Run;
-  // Called from the thread that ran it after each fit, with its index; may be called from
-  // several threads at once.
-  std::function<void(int index)> Finished;
+  // Called from the thread that ran it after each fit, with its index and its summary, which it
+  // may take (the batch then returns what it leaves); may be called from several threads at
+  // once. Memory is best freed on the thread that took it: a summary taken here is.
+  std::function<void(int index, FitSummary& summary)> Finished;
 };
 
 // Fits every problem as Solve(problem, options) would, the ones of one formula text through one

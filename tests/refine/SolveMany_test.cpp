@@ -161,13 +161,19 @@ TEST(SolveMany, RunsOnTheGivenExecutorAndLeavesReportLinesOutUnlessAsked) {
     for (int i = count - 1; i >= 0; --i) task(i);  // backwards: the order is the runner's
   };
   std::vector<int> finished;
-  many.Finished = [&finished](int index) { finished.push_back(index); };
+  std::vector<std::vector<double>> taken(problems.size());
+  // Each summary is handed over as it is done; the one taken is left empty in the batch.
+  many.Finished = [&](int index, FitSummary& summary) {
+    finished.push_back(index);
+    if (index == 1) taken[1] = std::move(summary.Refined.Result.Parameters);
+  };
   const std::vector<FitSummary> batch = SolveMany(problems, options, many);
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(finished, (std::vector<int>{2, 1, 0}));
+  EXPECT_TRUE(batch[1].Refined.Result.Parameters.empty());
   for (std::size_t i = 0; i < problems.size(); ++i) {
     EXPECT_TRUE(batch[i].ReportLines.empty());
-    EXPECT_EQ(batch[i].Refined.Result.Parameters,
+    EXPECT_EQ(i == 1 ? taken[1] : batch[i].Refined.Result.Parameters,
               Solve(problems[i], options).Refined.Result.Parameters);
   }
 }
