@@ -174,6 +174,19 @@ TEST_F(StartValuesTest, WithTheRefinementOnFixedAndBoundsReachTheRun) {
   ASSERT_GE(a, 0);
   EXPECT_TRUE(lines[a].startsWith("a =  6.00000000000000E-0001")) << lines[a].toStdString();
   EXPECT_TRUE(lines[a].endsWith("  at lower bound")) << lines[a].toStdString();
+
+  // Custom parameters off again: the run finds its own starting values, the global search
+  // inside the bounds, and the limits still hold.
+  session_->Settings().CustomParams = false;
+  controls_->BitBtn1->click();
+  const QStringList again = form_->MemoLines().mid(lines.size());
+  EXPECT_TRUE(again.contains(QRegularExpression("Starting values by global search: .*")))
+      << again.join("\n").toStdString();
+  EXPECT_TRUE(again.contains("c =  7.50000000000000E-0001  fixed"))
+      << again.join("\n").toStdString();
+  const int lower = again.lastIndexOf(QRegularExpression("^a = .*"));
+  ASSERT_GE(lower, 0);
+  EXPECT_TRUE(again[lower].endsWith("  at lower bound")) << again[lower].toStdString();
 }
 
 }  // namespace
