@@ -18,8 +18,8 @@ struct QuickFitSpace::Linear {
 
 struct QuickFitSpace::Buffers {
   Linear Trial;
-  std::vector<double> Scale, A, B, Gram, Gradient, Factor, InverseDiagonal, Secant, SecantY, SecantW;
-  std::vector<double> Step, Next, OldGradient;
+  std::vector<double> Scale, A, B, Gram, Gradient, Factor, InverseDiagonal;
+  std::vector<double> Secant, SecantY, SecantW, Step, Next, OldGradient;
 };
 
 QuickFitSpace::QuickFitSpace() : buffers_(std::make_unique<Buffers>()) {}
@@ -44,7 +44,6 @@ constexpr double kRssRounding = 4 * std::numeric_limits<double>::epsilon();
 // last digits, and the full fit's polish (SVD, sums in long double) is the one to trust there.
 // Peaks and decays from good starts stay below 20; NIST's MGH10 and Lanczos are above 2900.
 constexpr double kLargestCondition = 1000;
-
 
 // Solves min |J d + r|^2 by a Householder QR of the scaled system J D^-1 z = -r, d = D^-1 z,
 // with a and b as work space. False where a diagonal element of R falls below kRankTolerance
@@ -148,12 +147,18 @@ class QuickFit {
     gram_.assign(p_ * p_, 0);
     gradient_.assign(p_, 0);
     switch (p_) {
-      case 1: return NormalSums<1>(at);
-      case 2: return NormalSums<2>(at);
-      case 3: return NormalSums<3>(at);
-      case 4: return NormalSums<4>(at);
-      case 5: return NormalSums<5>(at);
-      default: break;
+      case 1:
+        return NormalSums<1>(at);
+      case 2:
+        return NormalSums<2>(at);
+      case 3:
+        return NormalSums<3>(at);
+      case 4:
+        return NormalSums<4>(at);
+      case 5:
+        return NormalSums<5>(at);
+      default:
+        break;
     }
     // Each sum over the points in their order, down the columns of the row-major Jacobian.
     const double* jacobian = at.J.data();
@@ -314,7 +319,9 @@ class QuickFit {
   // until the RSS is predicted flat too (then flat_ says so); at ends at the last point taken.
   // False without convergence.
   bool Damped(Linear& at, int maxIterations, int& iterations, bool lastDigits) {
-    std::vector<double>&step = space_.Step, &next = space_.Next, &oldGradient = space_.OldGradient;
+    std::vector<double>& step = space_.Step;
+    std::vector<double>& next = space_.Next;
+    std::vector<double>& oldGradient = space_.OldGradient;
     step.assign(p_, 0);
     next.assign(p_, 0);
     oldGradient.assign(p_, 0);
@@ -368,7 +375,8 @@ class QuickFit {
   // lastDigits until one no longer lowers the RSS beyond rounding; at ends at the last point
   // taken. -1 where the Jacobian at the start is too ill-conditioned for them.
   int Polish(Linear& at, bool lastDigits) {
-    std::vector<double>&step = space_.Step, &next = space_.Next;
+    std::vector<double>& step = space_.Step;
+    std::vector<double>& next = space_.Next;
     step.assign(p_, 0);
     next.assign(p_, 0);
     Linear& trial = space_.Trial;
@@ -399,16 +407,20 @@ class QuickFit {
   ResidualModel& model_;
   int& evaluations_;
   std::size_t n_, p_;
+  // The buffers live in the space, from one fit to the next.
   QuickFitSpace::Buffers& space_;
-  std::vector<double>&scale_ = space_.Scale, &a_ = space_.A, &b_ = space_.B;
-  // J^T J (lower triangle), J^T r, its Cholesky factor and the reciprocals of its diagonal
-  std::vector<double>&gram_ = space_.Gram, &gradient_ = space_.Gradient, &factor_ = space_.Factor,
-  &inverseDiagonal_ = space_.InverseDiagonal;
+  std::vector<double>& scale_ = space_.Scale;
+  std::vector<double>& a_ = space_.A;
+  std::vector<double>& b_ = space_.B;
+  std::vector<double>& gram_ = space_.Gram;          // J^T J, the lower triangle
+  std::vector<double>& gradient_ = space_.Gradient;  // J^T r
+  std::vector<double>& factor_ = space_.Factor;      // the Cholesky factor of the step's matrix
+  std::vector<double>& inverseDiagonal_ = space_.InverseDiagonal;  // of factor_
+  std::vector<double>& secant_ = space_.Secant;                    // S, p x p
+  std::vector<double>& secantY_ = space_.SecantY;                  // work space of its update
+  std::vector<double>& secantW_ = space_.SecantW;
   bool flat_ = false;  // the damped steps ended where the RSS is predicted flat
   bool secantOn_ = false;
-  // S (p x p), and work space
-  std::vector<double>&secant_ = space_.Secant, &secantY_ = space_.SecantY,
-  &secantW_ = space_.SecantW;
 };
 
 }  // namespace
