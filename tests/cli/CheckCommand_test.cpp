@@ -63,7 +63,7 @@ TEST_F(CheckCommandTest, ReadsDelimitedFilesWithAnyNumberOfPoints) {
     std::string bytes;
     std::string out;
   } cases[] = {
-      {"\xEF\xBB\xBFconc,rate\r\n0.1,2.5\r\n2,3.5\r\n", "0.1 2.5\n2 3.5\n"},
+      {"\xEF\xBB\xBF" "conc,rate\r\n0.1,2.5\r\n2,3.5\r\n", "0.1 2.5\n2 3.5\n"},
       {"x;y\n1,5;2,5\n3;4;-\n5;6,25\n", "1.5 2.5\n5 6.25\n"},
       {"1 8.3 +\r\n3 6.25 -\r\n4 2 Ok\r\n", "1 8.3\n4 2\n"},
       {"1 2 0.1 Ok\r\n2 3\r\n3 5 0.25\r\n", "1 2 0.1\n2 3\n3 5 0.25\n"},

@@ -17,6 +17,7 @@
 #include "fit/ApproximationRun.h"
 #include "fit/FitFixture.h"
 #include "support/TempDir.h"
+#include "support/Wobble.h"
 
 namespace orvelle::cli {
 namespace {
@@ -348,7 +349,7 @@ TEST_F(FitJsonTest, TheThreadsLeaveTheResultsAsTheyAre) {
   std::string rows;
   for (int i = 0; i < 60; ++i) {
     const double x = 0.25 * i;
-    const double wobble = ((i * 7919 + 17) % 1000) / 1000.0 - 0.5;
+    const double wobble = orvelle::testing::Wobble(i);
     rows += std::to_string(x) + " " +
             std::to_string(3 * std::exp(-0.7 * x) + 1.5 * std::exp(-0.1 * x) + 0.01 * wobble) +
             " Ok\n";
@@ -523,7 +524,9 @@ TEST_F(FitJsonTest, EveryKindOfRunKeepsTheSchema) {
     ASSERT_EQ(r.exitCode, 0) << run.extra[1] << "\n" << r.err;
     const Json j = Json::parse(r.out);
     ExpectTheSchema(j, run.extra[1]);
-    if (run.status) EXPECT_EQ(j["refined"]["status"], run.status) << run.extra[1];
+    if (run.status) {
+      EXPECT_EQ(j["refined"]["status"], run.status) << run.extra[1];
+    }
   }
   // Parameters the data do not fix say why.
   const Json product = Json::parse(
