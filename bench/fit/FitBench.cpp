@@ -19,6 +19,7 @@
 #include "formula/FormulaEngine.h"
 #include "formula/ParamNumbering.h"
 #include "support/DataRows.h"
+#include "support/Wobble.h"
 
 namespace orvelle::fit {
 namespace {
@@ -29,14 +30,13 @@ struct Problem {
   std::vector<std::pair<std::string, double>> starts;  // empty: automatic starting values
 };
 
-// A small deterministic noise in [-0.5, 0.5).
-double Noise(unsigned i) { return static_cast<double>((i * 7919u + 17u) % 1000u) / 1000.0 - 0.5; }
+using orvelle::testing::Wobble;
 
 Problem Quadratic() {
   Problem p{"a*sqr(x)+b*x+c", {}, {}};
   for (int i = 0; i < 299; ++i) {
     const double x = -5.0 + 10.0 * i / 298;
-    p.points.emplace_back(x, 0.5 * x * x - 2 * x + 3 + 0.4 * Noise(i));
+    p.points.emplace_back(x, 0.5 * x * x - 2 * x + 3 + 0.4 * Wobble(i));
   }
   return p;
 }
@@ -50,7 +50,7 @@ Problem Polynomial9() {
       {}};
   for (int i = 0; i < 168; ++i) {
     const double x = -1.0 + 2.0 * i / 167;
-    p.points.emplace_back(x, std::cos(3 * x) + 0.3 * x + 0.02 * Noise(i));
+    p.points.emplace_back(x, std::cos(3 * x) + 0.3 * x + 0.02 * Wobble(i));
   }
   return p;
 }
@@ -77,7 +77,7 @@ Problem Cycles9() {
     const double w = 2 * M_PI * i;
     const double y = b[0] + b[1] * std::cos(w / 12) + b[2] * std::sin(w / 12) +
                      b[4] * std::cos(w / b[3]) + b[5] * std::sin(w / b[3]) +
-                     b[7] * std::cos(w / b[6]) + b[8] * std::sin(w / b[6]) + 3 * Noise(i);
+                     b[7] * std::cos(w / b[6]) + b[8] * std::sin(w / b[6]) + 3 * Wobble(i);
     p.points.emplace_back(i, y);
   }
   return p;

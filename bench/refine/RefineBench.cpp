@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "refine/local/Refinement.h"
+#include "support/Wobble.h"
 
 namespace orvelle::refine {
 namespace {
@@ -17,8 +18,7 @@ struct Case {
   std::vector<double> X, Y, Start;
 };
 
-// A deterministic wobble in [-0.5, 0.5).
-double Wobble(unsigned i) { return static_cast<double>((i * 7919u + 17u) % 1000u) / 1000.0 - 0.5; }
+using orvelle::testing::Wobble;
 
 // 299 points on a parabola; 3 parameters.
 Case Parabola() {

@@ -1,56 +1,34 @@
 // Runs `orvelle-fit batch` as a script would: its lines against single `fit --refine --json`
 // runs on the same files, its refusals, and its three ways of naming the data sets.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ToolRunner.h"
+#include "support/TempDir.h"
+#include "support/Wobble.h"
 
 namespace orvelle::cli {
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using testing::Lines;
 using testing::RunTool;
 using testing::RunToolWithInput;
 using testing::ToolResult;
+using orvelle::testing::Wobble;
 
 constexpr const char* kDecay = "a*exp(-b*x)+c";
 
-// A deterministic wobble in [-0.5, 0.5).
-double Wobble(unsigned i) { return static_cast<double>((i * 7919u + 17u) % 1000u) / 1000.0 - 0.5; }
-
-class BatchCommandTest : public ::testing::Test {
+class BatchCommandTest : public orvelle::testing::TempDirTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("orvelle_batch_cli_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Write(const std::string& name, const std::string& text) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
-  }
-
   // The rows "x y mark" of decay k on 15 points, the fourth left out.
   static std::string DecayRows(int k, const std::string& separator = " ") {
     std::string text;
@@ -65,9 +43,9 @@ class BatchCommandTest : public ::testing::Test {
     return text;
   }
 
-  std::string DecayFile(int k) { return Write("decay" + std::to_string(k) + ".txt", DecayRows(k)); }
-
-  fs::path dir_;
+  std::string DecayFile(int k) {
+    return WriteBytes("decay" + std::to_string(k) + ".txt", DecayRows(k));
+  }
 };
 
 // The refined figures of two objects agree to the rounding of their last digits; the counts of
@@ -93,10 +71,10 @@ void ExpectSameFit(const Json& batch, const Json& single) {
 
 TEST_F(BatchCommandTest, LinesAreTheSingleFitsAndAFailedDataSetDoesNotStopTheBatch) {
   const std::vector<std::string> files = {DecayFile(0),
-                                          Write("bad.txt", "1 2\n2 x3\n"),
+                                          WriteBytes("bad.txt", "1 2\n2 x3\n"),
                                           DecayFile(1),
                                           (dir_ / "missing.txt").string(),
-                                          Write("flat.txt", "1 2\n2 2\n3 2\n"),
+                                          WriteBytes("flat.txt", "1 2\n2 2\n3 2\n"),
                                           DecayFile(2)};
   for (const bool withStart : {true, false}) {
     SCOPED_TRACE(withStart ? "with --start" : "from the global search");
@@ -147,9 +125,9 @@ TEST_F(BatchCommandTest, FixBoundAndSigmaActAsOnASingleRefinedRun) {
       std::snprintf(row, sizeof row, "%.17g %.17g %.17g\n", x, y, sigma);
       text += row;
     }
-    files.push_back(Write("weighted" + std::to_string(k) + ".txt", text));
+    files.push_back(WriteBytes("weighted" + std::to_string(k) + ".txt", text));
   }
-  files.push_back(Write("partial.txt", "0 6 0.1\n1 4\n2 3 0.1\n3 2 0.1\n4 1.5 0.1\n"));
+  files.push_back(WriteBytes("partial.txt", "0 6 0.1\n1 4\n2 3 0.1\n3 2 0.1\n4 1.5 0.1\n"));
   const std::vector<std::vector<std::string>> optionSets = {
       {},
       {"--absolute-sigma"},
@@ -199,40 +177,12 @@ TEST_F(BatchCommandTest, FixBoundAndSigmaActAsOnASingleRefinedRun) {
   }
 }
 
-// Runs the program with stdout and stderr into files and sends it SIGINT after delay.
-ToolResult RunAndInterruptAfter(const std::vector<std::string>& args, const fs::path& dir,
-                                std::chrono::milliseconds delay) {
-  const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
-  std::vector<std::string> argv{ORVELLE_FIT_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> pointers;
-  for (std::string& a : argv) pointers.push_back(a.data());
-  pointers.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-    execv(pointers[0], pointers.data());
-    _exit(127);
-  }
-  std::this_thread::sleep_for(delay);
-  kill(pid, SIGINT);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ToolResult r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::ifstream outFile(out), errFile(err);
-  r.out.assign(std::istreambuf_iterator<char>(outFile), {});
-  r.err.assign(std::istreambuf_iterator<char>(errFile), {});
-  return r;
-}
-
 TEST_F(BatchCommandTest, CtrlCEndsAfterTheLinesOfTheFitsDone) {
   // Global searches on two threads: seconds of work for the whole list.
   std::vector<std::string> args = {"batch", "--formula", kDecay, "--threads", "2"};
   const std::string file = DecayFile(0);
   for (int k = 0; k < 5000; ++k) args.push_back(file);
-  const ToolResult r = RunAndInterruptAfter(args, dir_, std::chrono::milliseconds(400));
+  const ToolResult r = testing::RunToolAndInterrupt(args, std::chrono::milliseconds(400));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
   EXPECT_LT(lines.size(), 5000u);
@@ -267,7 +217,7 @@ TEST_F(BatchCommandTest, TheThreeWaysOfNamingTheDataSetsGiveTheSameFits) {
 
   // File names one a line on standard input, a blank line and a CR LF among them.
   const std::string input =
-      Write("list.txt", files[0] + "\n\n" + files[1] + "\r\n" + files[2] + "\n");
+      WriteBytes("list.txt", files[0] + "\n\n" + files[1] + "\r\n" + files[2] + "\n");
   std::vector<std::string> listed = args;
   listed.push_back("-");
   const ToolResult fromInput = RunToolWithInput(listed, input);
@@ -288,7 +238,7 @@ TEST_F(BatchCommandTest, TheThreeWaysOfNamingTheDataSetsGiveTheSameFits) {
       }
     }
     std::vector<std::string> grouped = args;
-    grouped.insert(grouped.end(), {"--table", Write("table.txt", table), "--group", "set"});
+    grouped.insert(grouped.end(), {"--table", WriteBytes("table.txt", table), "--group", "set"});
     const ToolResult fromTable = RunTool(grouped);
     EXPECT_EQ(fromTable.exitCode, 0) << fromTable.err;
     const std::vector<std::string> lines = Lines(fromTable.out);
@@ -305,7 +255,7 @@ TEST_F(BatchCommandTest, TheThreeWaysOfNamingTheDataSetsGiveTheSameFits) {
 
 TEST_F(BatchCommandTest, ATablesRefusalNamesItsOwnLine) {
   const std::string table =
-      Write("table.csv", "set,x,y\nA,1,2\nB,1,5\nA,2,3\nB,2,6x\nA,3,5\nB,3,7\n");
+      WriteBytes("table.csv", "set,x,y\nA,1,2\nB,1,5\nA,2,3\nB,2,6x\nA,3,5\nB,3,7\n");
   const ToolResult r = RunTool({"batch", "--formula", "a*x+b", "--table", table, "--group", "set"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
@@ -322,7 +272,7 @@ TEST_F(BatchCommandTest, ATablesRefusalNamesItsOwnLine) {
 }
 
 TEST_F(BatchCommandTest, CsvRowsHoldTheFiguresOfTheLines) {
-  const std::vector<std::string> files = {DecayFile(0), Write("bad.txt", "1 2\n2 x3\n")};
+  const std::vector<std::string> files = {DecayFile(0), WriteBytes("bad.txt", "1 2\n2 x3\n")};
   const ToolResult json = RunTool({"batch", "--formula", kDecay, files[0], files[1]});
   const ToolResult csv = RunTool({"batch", "--formula", kDecay, "--csv", files[0], files[1]});
   EXPECT_EQ(csv.exitCode, 0) << csv.err;

@@ -1,6 +1,7 @@
 #include "ToolRunner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -30,7 +33,8 @@ std::string TempFile() {
 }
 
 ToolResult Run(const std::vector<std::string>& args, const ToolOptions& options,
-               const std::string& stdinPath) {
+               const std::string& stdinPath,
+               std::optional<std::chrono::milliseconds> interruptAfter = std::nullopt) {
   const std::string outPath = options.stdoutPath.empty() ? TempFile() : options.stdoutPath;
   const std::string errPath = TempFile();
   std::vector<std::string> argv{ORVELLE_FIT_PATH};
@@ -61,6 +65,10 @@ ToolResult Run(const std::vector<std::string>& args, const ToolOptions& options,
   ToolResult result;
   pid_t pid;
   if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), envp.data()) == 0) {
+    if (interruptAfter) {
+      std::this_thread::sleep_for(*interruptAfter);
+      kill(pid, SIGINT);
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -81,6 +89,11 @@ ToolResult Run(const std::vector<std::string>& args, const ToolOptions& options,
 
 ToolResult RunTool(const std::vector<std::string>& args, const ToolOptions& options) {
   return Run(args, options, {});
+}
+
+ToolResult RunToolAndInterrupt(const std::vector<std::string>& args,
+                               std::chrono::milliseconds delay) {
+  return Run(args, {}, {}, delay);
 }
 
 ToolResult RunToolWithInput(const std::vector<std::string>& args, const std::string& stdinPath) {

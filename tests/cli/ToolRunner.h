@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct ToolOptions {
 // Runs the built orvelle-fit with args (passed as they are, no shell) and collects its exit code,
 // stdout and stderr.
 ToolResult RunTool(const std::vector<std::string>& args, const ToolOptions& options = {});
+
+// The same, sent SIGINT delay after its start.
+ToolResult RunToolAndInterrupt(const std::vector<std::string>& args,
+                               std::chrono::milliseconds delay);
 
 // The same with the file stdinPath on its standard input.
 ToolResult RunToolWithInput(const std::vector<std::string>& args, const std::string& stdinPath);

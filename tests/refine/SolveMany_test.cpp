@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "support/Wobble.h"
+
 namespace orvelle::refine {
 namespace {
 
 constexpr const char* kGaussian = "a*exp(0-sqr(x-b)/(2*sqr(c)))+d";
 
-// A deterministic wobble in [-0.5, 0.5).
-double Wobble(unsigned i) { return static_cast<double>((i * 7919u + 17u) % 1000u) / 1000.0 - 0.5; }
+using orvelle::testing::Wobble;
 
 // A peak on 20 points, one of them left out, different for every k.
 FitProblem Peak(int k) {
@@ -73,7 +74,7 @@ void ExpectSame(const FitSummary& batch, const FitSummary& single, std::size_t i
   EXPECT_EQ(batch.ReportLines, single.ReportLines);
 }
 
-class SolveManyTest : public testing::TestWithParam<bool> {};
+class SolveManyTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SolveManyTest, EachSummaryIsSolvesWhateverTheThreads) {
   const std::vector<FitProblem> problems = MixedProblems();
@@ -100,7 +101,7 @@ TEST_P(SolveManyTest, EachSummaryIsSolvesWhateverTheThreads) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutGlobalSearch, SolveManyTest, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutGlobalSearch, SolveManyTest, ::testing::Bool());
 
 TEST(SolveMany, QuickFitsFromGivenStartsEndAtSolvesMinimum) {
   struct Mode {
