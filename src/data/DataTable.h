@@ -126,6 +126,9 @@ class DataTable {
   // row's mark, its sigma where one is kept, and the column names. Throws FloatFault (overflow)
   // for a text beyond the double range.
   Dataset ToDataset() const;
+  // The same of the used rows alone, the rows StringGridToVals converts: the rows left out are
+  // never read, so a text of theirs beyond the double range is not met.
+  Dataset UsedDataset() const;
 
   // Empties the data rows and writes the first kLastDataRow points of `data` into them, each
   // number as the shortest text that reads back to the same double, with its mark and sigma;
@@ -186,6 +189,8 @@ class DataTable {
   int BlockEnd() const;
   // The rows that StringGridToVals converts, in order: entry i - 1 is the row of point i.
   std::vector<int> UsedBlockRows() const;
+  // ToDataset, of every row of the block or of the used ones alone.
+  Dataset DatasetOf(bool usedOnly) const;
   // The checks every sorting command starts with, ending with StringGridToVals. Returns false
   // with `ending` set when the command ends here.
   bool StartSort(SortResult& ending);

@@ -26,7 +26,11 @@ std::string ShortestText(double value) {
 
 }  // namespace
 
-Dataset DataTable::ToDataset() const {
+Dataset DataTable::ToDataset() const { return DatasetOf(false); }
+
+Dataset DataTable::UsedDataset() const { return DatasetOf(true); }
+
+Dataset DataTable::DatasetOf(bool usedOnly) const {
   Dataset data;
   data.XName = xName_;
   data.YName = yName_;
@@ -34,6 +38,7 @@ Dataset DataTable::ToDataset() const {
   for (int row = 1; row <= blockEnd; ++row) {
     // Only an empty row 1 can lie inside the block; it holds no point.
     if (cells_[row] == std::array<std::string, kColumnCount>{}) continue;
+    if (usedOnly && cells_[row][kColumnUses] != kUsedMark) continue;
     std::optional<double> sigma;
     if (!sigma_[row].empty()) sigma = CellDouble(sigma_[row]);
     data.Add(CellDouble(cells_[row][kColumnX]), CellDouble(cells_[row][kColumnY]),

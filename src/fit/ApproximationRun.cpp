@@ -73,7 +73,7 @@ class ApproximationRun {
       }
     }
     if (!searchFault_) Report();
-    if (precise_.HasUsedSigma()) Append(kReportUnweightedSearch);
+    if (!result_.Sigma.empty()) Append(kReportUnweightedSearch);
     // The outcome is the search's, as its report says; a refinement has its own status.
     result_.Outcome = progress_.Stopped() ? RunOutcome::Stopped : RunOutcome::Completed;
     if (p_.Settings.Refine) Refine();
@@ -122,8 +122,9 @@ class ApproximationRun {
     table.StringGridToVals();
     const std::span<const DataPoint> points = table.Points().First(table.PointCount());
     result_.Points.assign(points.begin(), points.end());
-    precise_ = table.ToDataset();
-    if (precise_.HasUsedSigma()) result_.Sigma = precise_.UsedPoints().Sigma;
+    // Without the refinement nothing is read in double precision, as it never was.
+    result_.Sigma = table.PointSigma();
+    if (p_.Settings.Refine) precise_ = table.UsedDataset();
     return std::nullopt;
   }
 

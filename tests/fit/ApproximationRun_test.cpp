@@ -143,6 +143,23 @@ TEST(ApproximationRunTest, TableChecksComeFirst) {
   }
 }
 
+// A row left out is never read as a number, as without the refinement it never was: one beyond
+// the range of a double, or a sigma text beyond it, leaves the run as it was.
+TEST(ApproximationRunTest, RowsLeftOutAndSigmaTextsDoNotEndARunWithoutTheRefinement) {
+  RunBench plain, unused, sigma;
+  for (RunBench* b : {&plain, &unused, &sigma}) FillTable(b->table, {{1, 3.1}, {2, 4.9}, {3, 7.2}});
+  unused.table.SetCell(data::kColumnX, 4, "1e400");
+  unused.table.SetCell(data::kColumnY, 4, "2");
+  unused.table.SetCell(data::kColumnUses, 4, data::kUnusedMark);
+  sigma.table.SetSigma(2, "1e400");
+  ASSERT_EQ(plain.Run("a*x+b"), RunOutcome::Completed);
+  for (RunBench* b : {&unused, &sigma}) {
+    EXPECT_EQ(b->Run("a*x+b"), RunOutcome::Completed);
+    EXPECT_TRUE(b->ui.messages.empty()) << b->ui.messages.front();
+    EXPECT_EQ(b->state.FitParams, plain.state.FitParams);
+  }
+}
+
 TEST(ApproximationRunTest, UpperCaseXFitsTheSame) {
   RunBench lower, upper;
   FillTable(lower.table, kLine);
