@@ -247,7 +247,6 @@ struct FitSummary {
   std::vector<double> X, Y, Fitted, Residuals;
   // The sigma of those points when the fit is weighted; empty otherwise.
   std::vector<double> Sigma;
-  // The report's lines: the global search's line when it ran, then the refinement's section.
   // Where the problem has other starts: the name of the one whose refinement was kept.
   std::string BestStart;
   // The report's lines: the global search's line when it ran, the line that says which start won

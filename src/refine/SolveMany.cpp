@@ -96,16 +96,11 @@ std::optional<Refinement> QuickRefinement(const std::shared_ptr<const PreciseMod
   return refinement;
 }
 
-// Solve's own steps for one problem on its model compiled already, with the global search on
-// `threads` threads and without progress or stop (the batch looks at its stop between fits), and
-// the quick local fit where the batch asks for it.
+// Solve's own steps for one problem on its model compiled already, with the options of each fit
+// (EachFitsOptions), and the quick local fit where the batch asks for it.
 FitSummary FitOne(const Compiled& compiled, const FitProblem& problem, const FitOptions& options,
-                  int threads, const ManyFitOptions& many, Workspace& workspace) {
+                  const ManyFitOptions& many, Workspace& workspace) {
   const ManyFitOptions::Quick quick = many.QuickFromGivenStarts;
-  FitOptions own = options;
-  own.Threads = threads;
-  own.Progress = nullptr;
-  own.StopRequested = nullptr;
   SolveSteps steps;
   steps.ReportLines = many.ReportLines;
   steps.Curve = many.Curve;
@@ -122,10 +117,20 @@ FitSummary FitOne(const Compiled& compiled, const FitProblem& problem, const Fit
     };
   }
   if (const std::string* refusal = std::get_if<std::string>(&compiled)) {
-    return SolveCompiled(nullptr, *refusal, problem, own, steps);
+    return SolveCompiled(nullptr, *refusal, problem, options, steps);
   }
-  return SolveCompiled(std::get<std::shared_ptr<const PreciseModel>>(compiled), {}, problem, own,
-                       steps);
+  return SolveCompiled(std::get<std::shared_ptr<const PreciseModel>>(compiled), {}, problem,
+                       options, steps);
+}
+
+// The batch's options as each fit takes them: its global search on `threads` threads, without
+// progress or stop (the batch looks at its stop between fits).
+FitOptions EachFitsOptions(const FitOptions& options, int threads) {
+  FitOptions each = options;
+  each.Threads = threads;
+  each.Progress = nullptr;
+  each.StopRequested = nullptr;
+  return each;
 }
 
 // Every formula text of problems compiled once.
@@ -162,6 +167,7 @@ std::vector<FitSummary> SolveMany(std::span<const FitProblem> problems, const Fi
   const int threads = ThreadCount(options.Threads);
   // Threads the batch leaves idle go to the global searches.
   const int searchThreads = count > 0 && count < threads ? threads / count : 1;
+  const FitOptions each = EachFitsOptions(options, searchThreads);
   std::vector<FitSummary> summaries(problems.size());
   std::atomic<bool> stopped{false};
   WorkspacePool workspaces;
@@ -173,8 +179,7 @@ std::vector<FitSummary> SolveMany(std::span<const FitProblem> problems, const Fi
       summary.Refined = SkipRefinement(Starts(problem), kBatchStopped);
     } else {
       std::unique_ptr<Workspace> workspace = workspaces.Take();
-      summary = FitOne(models.find(problem.Formula)->second, problem, options, searchThreads, many,
-                       *workspace);
+      summary = FitOne(models.find(problem.Formula)->second, problem, each, many, *workspace);
       workspaces.Give(std::move(workspace));
     }
     if (many.Finished) many.Finished(index, summary);

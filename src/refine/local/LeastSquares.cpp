@@ -17,12 +17,6 @@
 namespace orvelle::refine {
 namespace {
 
-// At most this many Gauss-Newton steps after convergence. On large-residual problems they
-// converge linearly, a digit or so a step, until rounding stops them (Thurber takes about 30).
-constexpr int kPolishSteps = 50;
-// A step below this relative to every parameter moves none by more than a few units of its last
-// bit: the parameters are as exact as double precision makes them.
-constexpr double kNegligibleStep = 2.3e-16;
 // After a step below this relative to every parameter the Jacobian has hardly changed: the next
 // step may keep its decomposition.
 constexpr double kSmallStep = 1e-6;

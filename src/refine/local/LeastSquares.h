@@ -43,6 +43,14 @@ struct RefineOptions {
 // Jacobian, its columns scaled to unit length, is below this times the largest.
 inline constexpr double kRankTolerance = 1e-10;
 
+// The polish after convergence: at most this many Gauss-Newton steps. On large-residual problems
+// they converge linearly, a digit or so a step, until rounding stops them (Thurber takes about
+// 30).
+inline constexpr int kPolishSteps = 50;
+// A step below this relative to every parameter moves none by more than a few units of its last
+// bit: the parameters are as exact as double precision makes them.
+inline constexpr double kNegligibleStep = 2.3e-16;
+
 // Minimises the residual sum of squares of model from start (model.ParameterCount() values,
 // else the refinement fails) with GSL's trust-region
 // Levenberg-Marquardt: Moré scaling, QR, the model's exact Jacobian, geodesic acceleration first

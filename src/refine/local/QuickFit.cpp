@@ -29,10 +29,6 @@ namespace {
 
 using Linear = QuickFitSpace::Linear;
 
-// As RefineLeastSquares' polish: at most so many Gauss-Newton steps, and a step below this
-// relative to every parameter is the last.
-constexpr int kPolishSteps = 50;
-constexpr double kNegligibleStep = 2.3e-16;
 // The damping's start, relative to the scaled problem, and its end: a damping this large no
 // longer moves the parameters.
 constexpr double kFirstDamping = 1e-3;

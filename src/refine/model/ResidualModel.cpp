@@ -121,11 +121,9 @@ bool ResidualModel::MappedResiduals(std::span<const double> u, std::span<double>
 }
 
 double ModelRss(ResidualModel& model, std::span<const double> p) {
-  constexpr double kFault = std::numeric_limits<double>::infinity();
   std::vector<double> r(model.PointCount());
-  if (!model.Residuals(p, r)) return kFault;
-  const double rss = SumOfSquares(r);
-  return std::isfinite(rss) ? rss : kFault;
+  const double rss = model.Rss(p, r);
+  return std::isfinite(rss) ? rss : std::numeric_limits<double>::infinity();
 }
 
 }  // namespace orvelle::refine
