@@ -13,7 +13,7 @@
 # target), the one place it draws with Qt.
 # formula/internal/ holds the formula engine's own headers: only formula (and the tests and
 # benchmarks, which this check does not read) include them. Likewise every folder inside refine
-# (model/, local/, stats/, global/) is refine's own: outside it, only the headers at its top
+# (model/, local/, stats/, global/, exec/) is refine's own: outside it, only the headers at its top
 # (refine/Solve.h, and refine/SolveMany.h and refine/NamedStarts.h for many fits) are seen.
 # A folder missing from the table is refused too, so that a new library states its place here.
 

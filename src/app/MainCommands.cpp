@@ -316,12 +316,8 @@ void TForm1::StringGrid1Paste(int firstRow, const QString& text) {
 }
 
 void TForm1::PlotPoints() {
-  diagram::TDiagramImage& image = diagram_;
   recipe_ = PointsRecipe(Table);
-  diagram::StartDataDiagram(image);
-  diagram::SetDataExtents(image, Table.Extents());
-  if (!recipe_.Sigma.empty()) diagram::PlotErrorBars(image, recipe_.Points, recipe_.Sigma);
-  diagram::PlotDataPoints(image, Table.Points().First(Table.PointCount()));
+  DrawRecipe(recipe_, diagram_, session_);
   RefreshDiagram();
 }
 

@@ -383,10 +383,7 @@ class ApproximationRun {
         }
         options.OtherStarts.push_back(std::move(own));
       }
-      if (searched_) {
-        options.SearchGlobally = false;
-        options.Searched = std::move(searched_);
-      }
+      if (searched_) options.Searched = std::move(searched_);
       // Until a lower one is found: the search's RSS, from S = sqrt(RSS) / (N - 1).
       const long double rootRss =
           static_cast<long double>(state_.ReportedS) * (result_.Points.size() - 1);

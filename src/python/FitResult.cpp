@@ -8,8 +8,6 @@
 namespace orvelle::python {
 namespace {
 
-constexpr double kNotKnown = std::numeric_limits<double>::quiet_NaN();
-
 double Known(const std::optional<double>& value) { return value ? *value : kNotKnown; }
 
 // A matrix of lists of rows as an array n x n, NaN where it has no rows.

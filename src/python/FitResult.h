@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 namespace orvelle::python {
 
 namespace py = pybind11;
+
+// What a result does not know, in its arrays and numbers.
+inline constexpr double kNotKnown = std::numeric_limits<double>::quiet_NaN();
 
 // The outcome of orvelle.fit: the summary of one fit, read by Python. Stays where it was made
 // (the curve it draws keeps a reference to the summary's refinement).

@@ -21,8 +21,6 @@
 namespace orvelle::python {
 namespace {
 
-constexpr double kNotKnown = std::numeric_limits<double>::quiet_NaN();
-
 // As the run's refinement: from given values without a search, else with the global one.
 refine::FitOptions Options(bool startsGiven, const py::object& threads, bool absoluteSigma) {
   refine::FitOptions options;
@@ -43,17 +41,16 @@ constexpr std::size_t kSetsPerRound = 2048;
 // A data set's summary, none where Errors says why it cannot be fitted.
 using Take = std::function<void(std::size_t set, std::optional<refine::FitSummary> summary)>;
 
-// Fits the problems that may be fitted, with the GIL released, with their curves where curve
-// says so, a round of data sets at a time, and hands each set's summary to take: on the thread
+// Fits the problems that may be fitted, with the GIL released and without their curves, a round
+// of data sets at a time, and hands each set's summary to take: on the thread
 // that fitted it, which frees it there (take must be safe to call from several threads at once
 // for different sets, and must not touch Python objects).
-void FitAll(Problems& problems, const refine::FitOptions& options, Quick quick, bool curve,
-            const Take& take) {
+void FitAll(Problems& problems, const refine::FitOptions& options, Quick quick, const Take& take) {
   const py::gil_scoped_release released;
   std::vector<std::size_t> setOf;  // of the round's fits
   refine::ManyFitOptions many;
   many.QuickFromGivenStarts = quick;
-  many.Curve = curve;
+  many.Curve = false;
   many.Finished = [&](int index, refine::FitSummary& summary) {
     take(setOf[static_cast<std::size_t>(index)], std::move(summary));
   };
@@ -84,11 +81,15 @@ std::unique_ptr<FitResult> Fit(const std::string& formula, const DoubleArray& x,
                                const py::object& threads) {
   if (y.ndim() != 1 || x.ndim() != 1) throw py::value_error("x and y must have 1 dimension");
   Problems problems = MakeProblems(formula, x, y, start, sigma, fix, bounds);
-  std::optional<refine::FitSummary> summary;
-  FitAll(problems, Options(problems.StartsGiven, threads, absoluteSigma), Quick::Off, true,
-         [&summary](std::size_t, std::optional<refine::FitSummary> s) { summary = std::move(s); });
+  const refine::FitOptions options = Options(problems.StartsGiven, threads, absoluteSigma);
+  problems.Build(0);
   if (problems.Errors[0]) throw py::value_error(*problems.Errors[0]);
-  return std::make_unique<FitResult>(std::move(*summary));
+  refine::FitSummary summary;
+  {
+    const py::gil_scoped_release released;
+    summary = refine::Solve(problems.Fits[0], options);
+  }
+  return std::make_unique<FitResult>(std::move(summary));
 }
 
 py::dict FitMany(const std::string& formula, const DoubleArray& x, const DoubleArray& y,
@@ -123,7 +124,7 @@ py::dict FitMany(const std::string& formula, const DoubleArray& x, const DoubleA
     statusText[i] = r ? refine::StatusText(r->Result) : "error: " + *problems.Errors[i];
   };
   FitAll(problems, Options(problems.StartsGiven, threads, absoluteSigma),
-         polish ? Quick::ToLastDigits : Quick::ToRssRounding, false, take);
+         polish ? Quick::ToLastDigits : Quick::ToRssRounding, take);
   py::list status;
   for (const std::string& text : statusText) status.append(text);
   py::dict result;
