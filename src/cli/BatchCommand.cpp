@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -268,11 +267,9 @@ int RunBatch(const std::vector<std::string>& args) {
   for (std::vector<NamedData> chunk = source.Next(); !chunk.empty() && interrupted == 0;
        chunk = source.Next()) {
     written += RunChunk(chunk, o, formula, names, starts, fit, progress);
-    errno = 0;
-    std::cout.flush();
-    if (!std::cout) {
+    if (const int lost = FlushStandardOutput()) {
       progress.End();
-      std::cerr << OutputLostMessage(errno) << '\n';
+      ReportOutputLost(lost);
       return kExitError;
     }
   }

@@ -1,6 +1,5 @@
 #include <signal.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -164,9 +163,7 @@ class CommandLineUi : public fit::RunUi {
   // Writes text and a line end to standard output at once.
   void Write(const std::string& text) {
     std::cout << text << '\n';
-    errno = 0;
-    std::cout.flush();
-    if (!std::cout && !outputLost_) outputLost_ = errno != 0 ? errno : EIO;
+    if (const int lost = FlushStandardOutput(); lost != 0 && !outputLost_) outputLost_ = lost;
   }
 
   // The system's error code of the first text that standard output did not take; 0 while all

@@ -22,6 +22,13 @@ std::string OutputLostMessage(int error) {
   return message;
 }
 
+int FlushStandardOutput() {
+  errno = 0;
+  std::cout.flush();
+  if (std::cout) return 0;
+  return errno != 0 ? errno : EIO;
+}
+
 void ReportOutputLost(int error) {
   if (error == EPIPE || brokenPipe != 0) return;
   std::cerr << OutputLostMessage(error) << '\n';

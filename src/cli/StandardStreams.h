@@ -12,6 +12,10 @@ void OnBrokenPipe(int signal);
 // known).
 std::string OutputLostMessage(int error);
 
+// Flushes standard output: 0 when all went out, else the system's error code (EIO where it gives
+// none).
+int FlushStandardOutput();
+
 // Says on stderr that standard output lost the error's output, unless its reader has gone (a
 // pipe closed by its reader, as `head` closes it, error EPIPE or a SIGPIPE seen): that ends the
 // command quietly.

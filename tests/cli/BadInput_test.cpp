@@ -157,6 +157,7 @@ TEST_F(BadInputTest, AReaderThatHasGoneEndsTheCommandQuietly) {
       {"fit", line_, "--formula", "a*x+b"},
       {"fit", line_, "--formula", "a*x+b", "--json"},
       {"check", line_},
+      {"batch", "--formula", "a*x+b", line_},
       {"eval", "1"},
       {"--help"},
       {"--version"},
