@@ -1,18 +1,15 @@
 #include "cli/BatchArguments.h"
 
-#include <algorithm>
-
 #include "cli/Commands.h"
+#include "cli/OptionWalk.h"
 #include "common/NumberText.h"
 
 namespace orvelle::cli {
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-class BatchArgsParser {
+class BatchArgsParser : OptionWalk {
  public:
-  explicit BatchArgsParser(const std::vector<std::string>& args) : args_(args) {}
+  explicit BatchArgsParser(const std::vector<std::string>& args) : OptionWalk(args) {}
 
   BatchArgumentsParse Run() {
     BatchArgumentsParse result;
@@ -62,8 +59,7 @@ class BatchArgsParser {
     if (a == "--fix" || a == "--bound") return ReadConstraints(args_, i_, o_.constraints);
     const bool known = a == "--formula" || a == "--threads" || a == "--table" || a == "--group";
     if (!known) return "unexpected argument " + Quoted(a);
-    if (std::find(given_.begin(), given_.end(), a) != given_.end()) return a + " is given twice";
-    given_.push_back(a);
+    if (std::optional<std::string> twice = TakeOnce(a)) return twice;
     const std::optional<std::string> value = NextWord();
     if (a == "--formula") {
       if (!value) return "--formula needs a formula";
@@ -86,18 +82,10 @@ class BatchArgsParser {
     return std::nullopt;
   }
 
-  std::optional<std::string> NextWord() {
-    if (i_ + 1 >= args_.size()) return std::nullopt;
-    return args_[++i_];
-  }
-
   std::optional<std::string> TakeStartValues() { return ReadStartValues(args_, i_, o_.starts); }
 
-  const std::vector<std::string>& args_;
-  std::size_t i_ = 0;
   BatchOptions o_;
   bool formulaGiven_ = false;
-  std::vector<std::string> given_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/Commands.h"
+#include "cli/OptionWalk.h"
 #include "common/NumberText.h"
 #include "common/Real6.h"
 #include "formula/Scanner.h"
@@ -21,8 +22,6 @@ bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
     return s == std::tolower(static_cast<unsigned char>(t));
   });
 }
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 constexpr int kMaxThreads = 1024;
 
@@ -57,9 +56,9 @@ fit::ParameterConstraint* ConstraintFor(std::vector<fit::ParameterConstraint>& a
 }
 
 // Walks the words once; each method takes one option and returns its problem, if any.
-class FitArgsParser {
+class FitArgsParser : OptionWalk {
  public:
-  explicit FitArgsParser(const std::vector<std::string>& args) : args_(args) {}
+  explicit FitArgsParser(const std::vector<std::string>& args) : OptionWalk(args) {}
 
   FitArgumentsParse Run() {
     FitArgumentsParse result;
@@ -125,8 +124,7 @@ class FitArgsParser {
     const bool known = a == "--formula" || a == "--criterion" || a == "--exactness" ||
                        a == "--picture" || a == "--max-seconds" || a == "--threads";
     if (!known) return "unexpected argument " + Quoted(a);
-    if (std::find(given_.begin(), given_.end(), a) != given_.end()) return a + " is given twice";
-    given_.push_back(a);
+    if (std::optional<std::string> twice = TakeOnce(a)) return twice;
     const std::optional<std::string> value = NextWord();
     if (a == "--formula") {
       if (!value) return "--formula needs a formula";
@@ -164,22 +162,13 @@ class FitArgsParser {
     return std::nullopt;
   }
 
-  // The option's value: the next word, whatever it looks like.
-  std::optional<std::string> NextWord() {
-    if (i_ + 1 >= args_.size()) return std::nullopt;
-    return args_[++i_];
-  }
-
   std::optional<std::string> TakeStartValues() { return ReadStartValues(args_, i_, o_.starts); }
 
   std::optional<std::string> TakeConstraints() {
     return ReadConstraints(args_, i_, o_.settings.Constraints);
   }
 
-  const std::vector<std::string>& args_;
-  std::size_t i_ = 0;
   FitOptions o_;
-  std::vector<std::string> given_;  // the options with a value seen so far
 };
 
 }  // namespace
