@@ -147,12 +147,9 @@ std::optional<std::string> Constrain(const std::vector<fit::ParameterConstraint>
     if (!found) return "\"" + c.Name + "\" is not a parameter of the formula";
   }
   for (refine::ParameterSpec& parameter : parameters) {
-    const fit::ParameterConstraint* c = fit::ConstraintOf(constraints, parameter.Name);
-    if (!c) continue;
-    if (c->Fixed) parameter.Start = *c->Fixed;
-    parameter.Fixed = c->Fixed.has_value();
-    parameter.Lower = c->Lower;
-    parameter.Upper = c->Upper;
+    if (const fit::ParameterConstraint* c = fit::ConstraintOf(constraints, parameter.Name)) {
+      fit::ApplyConstraint(*c, parameter);
+    }
   }
   return std::nullopt;
 }

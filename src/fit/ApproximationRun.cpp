@@ -331,14 +331,9 @@ class ApproximationRun {
     refine::FitProblem problem{state_.FormulaText, std::move(data), {}};
     for (int i = 0; i < state_.FitParamCount; ++i) {
       problem.Parameters.push_back({ParamName(i), ToDouble(state_.FitParams[i])});
-      if (const ParameterConstraint* c = Constraint(i)) {
-        refine::ParameterSpec& parameter = problem.Parameters.back();
-        // The value as given, not as the search's Real6 holds it.
-        if (c->Fixed) parameter.Start = *c->Fixed;
-        parameter.Fixed = c->Fixed.has_value();
-        parameter.Lower = c->Lower;
-        parameter.Upper = c->Upper;
-      }
+      // A fixed value as given, not as the search's Real6 holds it.
+      if (const ParameterConstraint* c = Constraint(i))
+        ApplyConstraint(*c, problem.Parameters.back());
     }
     return problem;
   }
@@ -422,9 +417,7 @@ class ApproximationRun {
     result_.Messages.push_back(text);
   }
 
-  std::string ParamName(int i) const {
-    return FitParamName(state_, engine_.ParamTable, i);
-  }
+  std::string ParamName(int i) const { return FitParamName(state_, engine_.ParamTable, i); }
 
   std::string General(long double value) const {
     return FormatGeneral(value, ui_.DecimalSeparator());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "formula/Scanner.h"
+#include "refine/Solve.h"
 
 namespace orvelle::fit {
 
@@ -13,6 +14,13 @@ const ParameterConstraint* ConstraintOf(const std::vector<ParameterConstraint>& 
     if (formula::UpperCaseText(c.Name) == wanted) return &c;
   }
   return nullptr;
+}
+
+void ApplyConstraint(const ParameterConstraint& constraint, refine::ParameterSpec& parameter) {
+  if (constraint.Fixed) parameter.Start = *constraint.Fixed;
+  parameter.Fixed = constraint.Fixed.has_value();
+  parameter.Lower = constraint.Lower;
+  parameter.Upper = constraint.Upper;
 }
 
 std::optional<std::string> ConstraintProblem(const ParameterConstraint& c) {
