@@ -156,14 +156,11 @@ void DataTable::MinMaxSearch() {
   // The searches start from the first point rather than from -1e30 and +1e30, which gave wrong
   // extents for data lying wholly beyond 1e30 in magnitude; for all other data they agree.
   if (pointCount_ == 0) return;
-  dataXMin_ = dataXMax_ = points_[1].x;
-  dataYMin_ = dataYMax_ = points_[1].y;
-  for (int i = 2; i <= pointCount_; ++i) {
-    if (points_[i].x > dataXMax_) dataXMax_ = points_[i].x;
-    if (points_[i].x < dataXMin_) dataXMin_ = points_[i].x;
-    if (points_[i].y > dataYMax_) dataYMax_ = points_[i].y;
-    if (points_[i].y < dataYMin_) dataYMin_ = points_[i].y;
-  }
+  const DataExtents e = ExtentsOf(points_.First(pointCount_));
+  dataXMin_ = e.XMin;
+  dataXMax_ = e.XMax;
+  dataYMin_ = e.YMin;
+  dataYMax_ = e.YMax;
 }
 
 }  // namespace orvelle::data

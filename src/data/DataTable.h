@@ -81,8 +81,9 @@ class DataTable {
   const std::string& Cell(int column, int row) const;
   void SetCell(int column, int row, std::string text);
 
-  // The text of a row's sigma, the standard deviation of its y, as a file or a paste gave it;
-  // empty when none. Kept beside the row (sorts move it with y) and written back, not shown.
+  // The text of a row's sigma, the standard deviation of its y, as a file, a paste or the
+  // window's sigma column gave it; empty when none. Kept beside the row (sorts move it with y)
+  // and written back.
   // Row 1..kLastDataRow; throws std::out_of_range for other rows.
   const std::string& Sigma(int row) const;
   void SetSigma(int row, std::string text);

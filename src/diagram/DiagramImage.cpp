@@ -75,21 +75,21 @@ void TDiagramImage::PrepareDiagram() {
   canvas_.SetPenColor(PenColor);
 }
 
-std::int32_t TDiagramImage::XToPixel(Real6 x) const {
-  return RoundToInt32((static_cast<long double>(x) - XMin) * xScale_ + plotRect_.Left);
+long double TDiagramImage::XPosition(Real6 x) const {
+  return (static_cast<long double>(x) - XMin) * xScale_ + plotRect_.Left;
 }
 
-std::int32_t TDiagramImage::YToPixel(Real6 y) const {
-  return RoundToInt32(plotRect_.Bottom - (static_cast<long double>(y) - YMin) * yScale_);
+long double TDiagramImage::YPosition(Real6 y) const {
+  return plotRect_.Bottom - (static_cast<long double>(y) - YMin) * yScale_;
 }
 
-double TDiagramImage::ExactXPixel(Real6 x) const {
-  return static_cast<double>((static_cast<long double>(x) - XMin) * xScale_ + plotRect_.Left);
-}
+std::int32_t TDiagramImage::XToPixel(Real6 x) const { return RoundToInt32(XPosition(x)); }
 
-double TDiagramImage::ExactYPixel(Real6 y) const {
-  return static_cast<double>(plotRect_.Bottom - (static_cast<long double>(y) - YMin) * yScale_);
-}
+std::int32_t TDiagramImage::YToPixel(Real6 y) const { return RoundToInt32(YPosition(y)); }
+
+double TDiagramImage::ExactXPixel(Real6 x) const { return static_cast<double>(XPosition(x)); }
+
+double TDiagramImage::ExactYPixel(Real6 y) const { return static_cast<double>(YPosition(y)); }
 
 TDiagramImage::PixelBounds TDiagramImage::PlotPixelBounds() const {
   return {XToPixel(XMin), XToPixel(XMax), YToPixel(YMax), YToPixel(YMin)};

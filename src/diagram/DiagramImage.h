@@ -208,8 +208,10 @@ class TDiagramImage : public TDiagramProperties {
   // Draws the segment from p to q when both ends lie in the plot area; otherwise leaves it out
   // whole. A zero-length segment is a dot of the pen's width.
   void DrawSegmentInside(Pixel p, Pixel q, const ExactLine* exact = nullptr);
-  // Where XToPixel and YToPixel map a point before rounding: the exact ends a vector picture
-  // draws a curve's segments through.
+  // Where XToPixel and YToPixel map a point before rounding, in the precision they compute it.
+  long double XPosition(Real6 x) const;
+  long double YPosition(Real6 y) const;
+  // The same as doubles: the exact ends a vector picture draws a curve's segments through.
   double ExactXPixel(Real6 x) const;
   double ExactYPixel(Real6 y) const;
   // Calls visit(u) at each abscissa GraphFunction samples, in order.
