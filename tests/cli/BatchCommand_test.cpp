@@ -19,11 +19,11 @@ namespace orvelle::cli {
 namespace {
 
 using Json = nlohmann::json;
+using orvelle::testing::Wobble;
 using testing::Lines;
 using testing::RunTool;
 using testing::RunToolWithInput;
 using testing::ToolResult;
-using orvelle::testing::Wobble;
 
 constexpr const char* kDecay = "a*exp(-b*x)+c";
 

@@ -18,6 +18,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using testing::RunTool;
 using testing::ToolResult;
+using testing::WithoutClockLines;
 
 // y = 3 exp(-0.4 x) - 0.08 with a ripple: the free fit of a*exp(-k*x)+c puts c below 0.
 std::string DecayText() {
@@ -30,20 +31,6 @@ std::string DecayText() {
     text += line;
   }
   return text;
-}
-
-// The report without its clock times.
-std::string Untimed(const std::string& report) {
-  std::string kept;
-  std::size_t start = 0;
-  while (start < report.size()) {
-    const std::size_t end = report.find('\n', start);
-    const std::string line = report.substr(start, end - start);
-    if (line.rfind("Time", 0) != 0 && line.rfind("Elipsed", 0) != 0) kept += line + "\n";
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return kept;
 }
 
 class FitConstraintsTest : public orvelle::testing::TempDirTest {
@@ -133,7 +120,7 @@ TEST_F(FitConstraintsTest, WithoutTheRefinementTheyChangeNothing) {
   const ToolResult held = Run({"--fix", "c=2", "--bound", "a=0:1"});
   ASSERT_EQ(plain.exitCode, 0) << plain.err;
   ASSERT_EQ(held.exitCode, 0) << held.err;
-  EXPECT_EQ(Untimed(held.out), Untimed(plain.out));
+  EXPECT_EQ(WithoutClockLines(held.out), WithoutClockLines(plain.out));
   EXPECT_EQ(held.err, "orvelle-fit: --fix and --bound take effect only with --refine\n");
   const ToolResult json = Run({"--fix", "c=2", "--json"});
   EXPECT_EQ(Json::parse(json.out)["refined"], nullptr);

@@ -1,10 +1,12 @@
 // orvelle-fit fit --json: the object's schema, its numbers read back bit for bit against the
 // same run in this process, and the streams and exit codes around it.
 
+#include "cli/FitJson.h"
+
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "ToolRunner.h"
-#include "cli/FitJson.h"
 #include "common/Real6.h"
 #include "fit/ApproximationRun.h"
 #include "fit/FitFixture.h"
@@ -25,6 +26,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using testing::RunTool;
 using testing::ToolResult;
+using testing::WithoutClockLines;
 
 constexpr const char* kLineData =
     "1 3.125 Ok\n2 4.875 Ok\n3 7.25 Ok\n4 8.75 Ok\n5 11 Ok\n"
@@ -162,8 +164,8 @@ TEST_F(FitJsonTest, EveryPointOfALargeFileIsFitted) {
   for (int i = 0; i < 1000; ++i) {
     text += std::to_string(i) + " " + std::to_string(3 * i + 1 + (i % 3) * 0.125) + " Ok\n";
   }
-  const ToolResult r = RunTool({"fit", WriteBytes("large.txt", text), "--formula", "a*x+b",
-                                "--refine", "--json"});
+  const ToolResult r =
+      RunTool({"fit", WriteBytes("large.txt", text), "--formula", "a*x+b", "--refine", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const Json j = Json::parse(r.out);
   EXPECT_EQ(j["points"], 1000);
@@ -329,20 +331,6 @@ TEST_F(FitJsonTest, GlobalSearchFindsTheFitTheAutomaticStartsMiss) {
   EXPECT_NEAR(j["search"]["parameters"]["b"].get<double>(), 0.3131875825, 1e-9);
 }
 
-// The report without its clock lines, which two runs share only when they start and end within
-// the same seconds.
-std::string WithoutTimes(const std::string& report) {
-  std::string kept;
-  for (const std::string& line : testing::Lines(report)) {
-    if (line.rfind("TimeStart=", 0) == 0 || line.rfind("Time  End=", 0) == 0 ||
-        line.rfind("Elipsed time=", 0) == 0) {
-      continue;
-    }
-    kept += line + "\n";
-  }
-  return kept;
-}
-
 // The global search's threads are a matter of speed alone: the report and the JSON of a fit with
 // four nonlinear parameters are the same on one thread as on many.
 TEST_F(FitJsonTest, TheThreadsLeaveTheResultsAsTheyAre) {
@@ -368,9 +356,10 @@ TEST_F(FitJsonTest, TheThreadsLeaveTheResultsAsTheyAre) {
     for (const char* threads : {"3", "16"}) {
       std::vector<std::string> args = fit;
       args.insert(args.end(), {"--threads", threads});
-      EXPECT_EQ(WithoutTimes(RunTool(args).out), WithoutTimes(one.out)) << form << " " << threads;
+      EXPECT_EQ(WithoutClockLines(RunTool(args).out), WithoutClockLines(one.out))
+          << form << " " << threads;
     }
-    EXPECT_EQ(WithoutTimes(RunTool(fit).out), WithoutTimes(one.out)) << form;
+    EXPECT_EQ(WithoutClockLines(RunTool(fit).out), WithoutClockLines(one.out)) << form;
   }
 }
 
@@ -389,12 +378,11 @@ TEST_F(FitJsonTest, WeightedRunsAddTheirFigures) {
   };
   const Json relative = run({});
   const Json absolute = run({"--absolute-sigma"});
-  EXPECT_EQ(Keys(relative),
-            (std::vector<std::string>{"status", "reason", "rss", "sigma", "dof", "r_squared",
-                                      "adjusted_r_squared", "weighted", "sigma_errors",
-                                      "chi_square", "reduced_chi_square", "weighted_r_squared",
-                                      "iterations", "evaluations", "parameters", "correlation",
-                                      "best_start"}));
+  EXPECT_EQ(Keys(relative), (std::vector<std::string>{
+                                "status", "reason", "rss", "sigma", "dof", "r_squared",
+                                "adjusted_r_squared", "weighted", "sigma_errors", "chi_square",
+                                "reduced_chi_square", "weighted_r_squared", "iterations",
+                                "evaluations", "parameters", "correlation", "best_start"}));
   EXPECT_EQ(relative["weighted"], true);
   EXPECT_EQ(relative["sigma_errors"], "relative");
   EXPECT_EQ(absolute["sigma_errors"], "absolute");
@@ -444,8 +432,7 @@ TEST_F(FitJsonTest, AUsedPointWithoutSigmaRefusesTheRefinedRun) {
 TEST_F(FitJsonTest, ADrawingFaultAfterAGoodFitKeepsTheResults) {
   const std::string data = WriteBytes("tiny.txt", "0 1e-39 Ok\n1 1e-38 Ok\n");
   const std::string picture = PathOf("tiny.png");
-  const ToolResult r =
-      RunTool({"fit", data, "--formula", "x/w", "--json", "--picture", picture});
+  const ToolResult r = RunTool({"fit", data, "--formula", "x/w", "--json", "--picture", picture});
   EXPECT_EQ(r.exitCode, 1) << r.err;
   const Json j = Json::parse(r.out);
   EXPECT_EQ(j["outcome"], "completed");

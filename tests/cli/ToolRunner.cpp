@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "fit/RunMessages.h"
+
 extern char** environ;
 
 namespace orvelle::cli::testing {
@@ -105,6 +107,18 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+std::string WithoutClockLines(const std::string& report) {
+  std::string kept;
+  for (const std::string& line : Lines(report)) {
+    if (line.starts_with(fit::kReportTimeStart) || line.starts_with(fit::kReportTimeEnd) ||
+        line.starts_with(fit::kReportElapsed)) {
+      continue;
+    }
+    kept += line + "\n";
+  }
+  return kept;
 }
 
 }  // namespace orvelle::cli::testing

@@ -33,4 +33,8 @@ ToolResult RunToolWithInput(const std::vector<std::string>& args, const std::str
 // The lines of a tool's output, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 
+// A report without its clock lines, which two runs share only when they start and end within
+// the same seconds; each line ends with "\n".
+std::string WithoutClockLines(const std::string& report);
+
 }  // namespace orvelle::cli::testing
