@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -12,6 +14,15 @@
 #include "fit/Session.h"
 
 namespace orvelle::testing {
+
+// How many pixels of image have exactly colour.
+inline int CountPixels(const QImage& image, QColor colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == colour;
+  }
+  return count;
+}
 
 // A main window as the program starts it (a fresh session, settings read, dialogs created),
 // with its settings and its working directory in a fresh temporary folder.
@@ -33,6 +44,11 @@ class AppFixture : public ::testing::Test {
   // Writes bytes to a file in the temporary folder and returns its path.
   QString WriteFile(const QString& name, const QByteArray& bytes) const;
   QByteArray ReadFile(const QString& path) const;
+
+  // How many pixels of the window's diagram have exactly colour.
+  int CountPixels(QColor colour) const {
+    return orvelle::testing::CountPixels(canvas_->Image(), colour);
+  }
 
   // Fills the data table with rows of (x, y, uses) from row 1 on.
   void FillTable(std::initializer_list<std::array<const char*, 3>> rows);

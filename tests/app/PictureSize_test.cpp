@@ -56,10 +56,7 @@ TEST_F(PictureSizeTest, APngOrBitmapIsDrawnAtTheSizeChosen) {
   EXPECT_EQ(large.pixelColor(0, 400), QColor(Qt::blue));
   EXPECT_EQ(large.pixelColor(1, 400), QColor(Qt::white));
   EXPECT_EQ(large.pixelColor(1199, 400), QColor(Qt::blue));
-  int red = 0;
-  for (int y = 0; y < large.height(); ++y) {
-    for (int x = 0; x < large.width(); ++x) red += large.pixelColor(x, y) == QColor(Qt::red);
-  }
+  const int red = orvelle::testing::CountPixels(large, Qt::red);
   // Three dots of a 4-pixel pen, some of them cut by the frame at the extents' corners.
   EXPECT_GE(red, 3 * 4);
   EXPECT_LE(red, 3 * 16);

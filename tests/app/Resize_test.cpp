@@ -46,15 +46,6 @@ class ResizeTest : public AppFixture {
     form_->RunCommand([&] { form_->StartApproximation1Click(); });
     ASSERT_TRUE(answerer.Seen().isEmpty()) << answerer.Texts().join("|").toStdString();
   }
-
-  int Count(QColor colour) const {
-    const QImage& image = canvas_->Image();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == colour;
-    }
-    return count;
-  }
 };
 
 TEST_F(ResizeTest, TheExtraRoomGoesToTheDiagramTheReportAndTheTablesHeight) {
@@ -83,7 +74,7 @@ TEST_F(ResizeTest, TheExtraRoomGoesToTheDiagramTheReportAndTheTablesHeight) {
 TEST_F(ResizeTest, TheDiagramIsDrawnAnewAtItsSizeByTheSameRules) {
   FillTable({{"0", "0", "+"}, {"1", "2", "+"}, {"2", "1", "+"}});
   form_->StringGrid1Enter();
-  const int dotsBefore = Count(Qt::red);
+  const int dotsBefore = CountPixels(Qt::red);
   ResizeClient({1000, 700});
   const QSize view = controls_->DiagramImage1->size();
   EXPECT_EQ(view, QSize(447 + 206, 311 + 114));
@@ -94,7 +85,7 @@ TEST_F(ResizeTest, TheDiagramIsDrawnAnewAtItsSizeByTheSameRules) {
   // Framed in blue all round, the dots as large as before, the grid across the new width.
   EXPECT_EQ(canvas_->Image().pixelColor(view.width() - 1, 200), QColor(Qt::blue));
   EXPECT_EQ(canvas_->Image().pixelColor(300, view.height() - 1), QColor(Qt::blue));
-  EXPECT_EQ(Count(Qt::red), dotsBefore);
+  EXPECT_EQ(CountPixels(Qt::red), dotsBefore);
   EXPECT_EQ(session_->Diagram().XToPixel(Real6(2.0L)), view.width() - 33);
 }
 
@@ -104,7 +95,7 @@ TEST_F(ResizeTest, AFittedCurveComesBackPixelForPixelAtTheFormsSize) {
   ASSERT_EQ(atFormSize.size(), QSize(447, 311));
   ResizeClient({1200, 800});
   EXPECT_EQ(canvas_->Image().size(), controls_->DiagramImage1->size());
-  EXPECT_GT(Count(Qt::blue), 1000);  // the frame and the curve at the larger size
+  EXPECT_GT(CountPixels(Qt::blue), 1000);  // the frame and the curve at the larger size
   // The starting values dialog rewrites the formula the session holds; the picture keeps its own.
   controls_->Edit1->setText("a*x+b");
   ResizeClient({794, 529});

@@ -43,15 +43,6 @@ class RunTest : public AppFixture {
     ADD_FAILURE() << "no parameter line for " << name.toStdString();
     return NAN;
   }
-
-  int CountPixels(QColor colour) {
-    const QImage& image = canvas_->Image();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == colour;
-    }
-    return count;
-  }
 };
 
 TEST_F(RunTest, AWholeRunWritesTheReportAndDrawsTheCurve) {

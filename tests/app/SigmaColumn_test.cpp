@@ -93,14 +93,7 @@ TEST_F(SigmaColumnTest, AFileWithSigmaShowsItsColumnEditedSavedAndReadBack) {
 // The point display draws each point's error bar in the points' red; without sigma the picture
 // is the dots alone, as always.
 TEST_F(SigmaColumnTest, ThePointsGetTheirErrorBars) {
-  const auto red = [&] {
-    const QImage& image = canvas_->Image();
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == QColor(Qt::red);
-    }
-    return count;
-  };
+  const auto red = [&] { return CountPixels(Qt::red); };
   Open("plain.txt", "1 1 Ok\r\n2 4 Ok\r\n3 9 Ok\r\n");
   const QImage plain = canvas_->Image().copy();
   const int dots = red();
