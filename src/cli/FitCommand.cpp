@@ -1,5 +1,6 @@
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -39,63 +40,67 @@ volatile std::sig_atomic_t interrupted = 0;
 
 extern "C" void OnInterrupt(int) { interrupted = 1; }
 
-// Turns "Custom parameters" on with the given values, matched to the formula's parameters by
-// name without regard to case; the others keep 1. A formula the run will refuse is left to the
-// run's own message.
-std::optional<std::string> EnterStartValues(const FitOptions& o, fit::Session& session) {
-  if (o.starts.empty()) return std::nullopt;
-  formula::FormulaEngine& engine = session.Engine();
-  fit::FitState& state = session.State();
-  fit::CalcSettings& settings = session.Settings();
-  settings.CustomParams = true;
-  settings.StartValuesEntered = true;
-  const std::string text = formula::RemoveSpaces(*o.formula);
+// The formula's parameter names as the run numbers them, in upper case for matching; nothing
+// for a formula the run will refuse, which is left to the run's own message.
+std::optional<std::vector<std::string>> ParameterNames(const std::string& formulaText,
+                                                       formula::FormulaEngine& engine) {
+  const std::string text = formula::RemoveSpaces(formulaText);
   if (text.empty() || formula::CheckFormula(text)) return std::nullopt;
-  std::vector<std::string> params;
   try {
-    params = formula::CompileParameters(engine, text).Names;
+    std::vector<std::string> names = formula::CompileParameters(engine, text).Names;
+    for (std::string& name : names) name = formula::UpperCaseText(name);
+    return names;
   } catch (const FloatFault&) {
     // A number beyond the Real6 range: the run's checks come first, then the same fault.
     return std::nullopt;
   }
-  for (std::string& name : params) name = formula::UpperCaseText(name);
+}
+
+std::string NotAParameter(const std::string& name) {
+  return "\"" + name + "\" is not a parameter of the formula";
+}
+
+// Turns "Custom parameters" on with the given values, matched to the formula's parameters by
+// name without regard to case; the others keep 1.
+std::optional<std::string> EnterStartValues(const FitOptions& o, fit::Session& session) {
+  if (o.starts.empty()) return std::nullopt;
+  fit::FitState& state = session.State();
+  fit::CalcSettings& settings = session.Settings();
+  settings.CustomParams = true;
+  settings.StartValuesEntered = true;
+  const std::optional<std::vector<std::string>> params =
+      ParameterNames(*o.formula, session.Engine());
+  if (!params) return std::nullopt;
   for (const StartValue& start : o.starts) {
     const std::string wanted = formula::UpperCaseText(start.name);
     bool found = false;
-    for (std::size_t k = 0; k < params.size() && k < state.CustomStartValues.size(); ++k) {
-      if (params[k] == wanted) {
+    for (std::size_t k = 0; k < params->size() && k < state.CustomStartValues.size(); ++k) {
+      if ((*params)[k] == wanted) {
         state.CustomStartValues[k] = start.value;
         found = true;
       }
     }
-    if (!found) return "\"" + start.name + "\" is not a parameter of the formula";
+    if (!found) return NotAParameter(start.name);
   }
   return std::nullopt;
 }
 
-// Refuses a fixed or bounded name that is not one of the formula's parameters (a formula the
-// run will refuse is left to the run's own message), and says on stderr that they do nothing
-// without --refine.
+// Refuses a fixed or bounded name that is not one of the formula's parameters, and says on
+// stderr that they do nothing without --refine.
 std::optional<std::string> CheckConstraints(const FitOptions& o, fit::Session& session) {
   const std::vector<fit::ParameterConstraint>& constraints = o.settings.Constraints;
   if (constraints.empty()) return std::nullopt;
   if (!o.settings.Refine) {
     std::cerr << "orvelle-fit: --fix and --bound take effect only with --refine\n";
   }
-  const std::string text = formula::RemoveSpaces(*o.formula);
-  if (text.empty() || formula::CheckFormula(text)) return std::nullopt;
-  std::vector<std::string> params;
-  try {
-    params = formula::CompileParameters(session.Engine(), text).Names;
-  } catch (const FloatFault&) {
-    return std::nullopt;
-  }
+  const std::optional<std::vector<std::string>> params =
+      ParameterNames(*o.formula, session.Engine());
+  if (!params) return std::nullopt;
   for (const fit::ParameterConstraint& c : constraints) {
-    bool found = false;
-    for (const std::string& name : params) {
-      found = found || formula::UpperCaseText(name) == formula::UpperCaseText(c.Name);
+    if (std::find(params->begin(), params->end(), formula::UpperCaseText(c.Name)) ==
+        params->end()) {
+      return NotAParameter(c.Name);
     }
-    if (!found) return "\"" + c.Name + "\" is not a parameter of the formula";
   }
   return std::nullopt;
 }
