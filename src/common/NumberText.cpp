@@ -12,45 +12,69 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 NumberRead Malformed(long double partial) { return NumberRead{false, 0.0L, partial}; }
 
-// Reads the grammar from text[pos]: sign, mantissa with one point, optional exponent.
-NumberRead ReadFrom(std::string_view text, std::size_t pos) {
-  const std::size_t start = pos;
-  long double partial = 0.0L;
+// Whether text from pos on is one number of the grammar: sign, mantissa with one point,
+// optional exponent; and whether its exponent is negative.
+struct NumberScan {
+  bool ok = false;
+  bool negativeExponent = false;
+};
+
+NumberScan Scan(std::string_view text, std::size_t pos) {
+  NumberScan scan;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
   bool point = false;
   int digits = 0;
   for (; pos < text.size(); ++pos) {
-    const char c = text[pos];
-    if (IsDigit(c)) {
-      partial = partial * 10.0L + (c - '0');
+    if (IsDigit(text[pos])) {
       ++digits;
-    } else if (c == '.' && !point) {
+    } else if (text[pos] == '.' && !point) {
       point = true;
     } else {
       break;
     }
   }
-  if (digits == 0) return Malformed(partial);
-  bool negativeExponent = false;
+  if (digits == 0) return scan;
   if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
     ++pos;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-      negativeExponent = text[pos] == '-';
+      scan.negativeExponent = text[pos] == '-';
       ++pos;
     }
     int exponentDigits = 0;
     for (; pos < text.size() && IsDigit(text[pos]); ++pos) ++exponentDigits;
-    if (exponentDigits == 0) return Malformed(partial);
+    if (exponentDigits == 0) return scan;
   }
-  if (pos != text.size()) return Malformed(partial);
+  scan.ok = pos == text.size();
+  return scan;
+}
 
+// The mantissa's digits from pos on (after a sign), as far as they go, as a whole number.
+long double MantissaDigits(std::string_view text, std::size_t pos) {
+  long double partial = 0.0L;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+  bool point = false;
+  for (; pos < text.size(); ++pos) {
+    if (IsDigit(text[pos])) {
+      partial = partial * 10.0L + (text[pos] - '0');
+    } else if (text[pos] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  return partial;
+}
+
+NumberRead ReadFrom(std::string_view text, std::size_t start) {
+  const NumberScan scan = Scan(text, start);
+  if (!scan.ok) return Malformed(MantissaDigits(text, start));
   // from_chars takes no "+" and reads in the C locale whatever the program's locale is.
   const char* first = text.data() + start + (text[start] == '+' ? 1 : 0);
   long double value = 0.0L;
   if (std::from_chars(first, text.data() + text.size(), value).ec != std::errc()) {
     // Outside the extended range: far below what a Real6 holds, which stores as 0, or an
     // infinity, which storing as a Real6 reports as an overflow.
-    value = negativeExponent ? 0.0L : HUGE_VALL;
+    value = scan.negativeExponent ? 0.0L : HUGE_VALL;
     if (*first == '-') value = -value;
   }
   return NumberRead{true, value, value};
@@ -65,6 +89,8 @@ NumberRead ReadNumberText(std::string_view text) {
 }
 
 NumberRead ReadNumberToken(std::string_view token) { return ReadFrom(token, 0); }
+
+bool IsNumberToken(std::string_view token) { return Scan(token, 0).ok; }
 
 namespace {
 

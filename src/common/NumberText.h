@@ -23,6 +23,8 @@ NumberRead ReadNumberText(std::string_view text);
 
 // The conversion of a formula's number token: the same grammar without leading blanks.
 NumberRead ReadNumberToken(std::string_view token);
+// Whether ReadNumberToken would read token as a number (ok), without converting it.
+bool IsNumberToken(std::string_view token);
 
 // Scientific of width w: digits := w - 8 limited to 2..18; blanks to fill the width, " " or "-",
 // one digit, ".", digits - 1 digits, "E", the exponent's sign and 4 digits.

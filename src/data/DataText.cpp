@@ -5,6 +5,8 @@
 #include <charconv>
 #include <system_error>
 
+#include "common/NumberText.h"
+
 namespace orvelle::data {
 namespace {
 
@@ -121,33 +123,6 @@ Fields Split(std::string_view line, Separator separator) {
   return fields;
 }
 
-// The program's number grammar: an optional sign, digits with at most one ".", an optional
-// exponent "E" or "e" with an optional sign and digits; nothing else.
-bool IsNumberText(std::string_view text) {
-  std::size_t pos = 0;
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
-  int digits = 0;
-  bool point = false;
-  for (; pos < text.size(); ++pos) {
-    if (IsDigit(text[pos])) {
-      ++digits;
-    } else if (text[pos] == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (digits == 0) return false;
-  if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
-    ++pos;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
-    int exponentDigits = 0;
-    for (; pos < text.size() && IsDigit(text[pos]); ++pos) ++exponentDigits;
-    if (exponentDigits == 0) return false;
-  }
-  return pos == text.size();
-}
-
 // The decimal exponent of a number text's leading digit, roughly: below 0 for |value| < 1.
 long long DecimalMagnitude(std::string_view text) {
   long long magnitude = 0;
@@ -234,7 +209,7 @@ class Reader {
     const auto commas = std::count(text.begin(), text.end(), ',');
     const auto points = std::count(text.begin(), text.end(), '.');
     if (commas == 1 && points == 0) std::replace(text.begin(), text.end(), ',', '.');
-    if (commas > 1 || (commas == 1 && points > 0) || !IsNumberText(text)) {
+    if (commas > 1 || (commas == 1 && points > 0) || !IsNumberToken(text)) {
       return Quote(field) + " is not a number";
     }
     const Decimal shown = commas == 1   ? Decimal::Comma
@@ -268,7 +243,7 @@ bool IsHeaderLine(std::string_view line) {
   std::size_t pos = 0;
   while (pos < line.size()) {
     const std::size_t end = std::min(line.find_first_of(" \t,;", pos), line.size());
-    if (IsNumberText(Unquoted(line.substr(pos, end - pos)))) return false;
+    if (IsNumberToken(Unquoted(line.substr(pos, end - pos)))) return false;
     pos = end + 1;
   }
   return true;
