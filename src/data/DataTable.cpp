@@ -116,9 +116,7 @@ TableCheck DataTable::TestSigma() const {
     if (!read.ok) return Refuse(name + std::string(kSigmaNotNumberSuffix));
     // As the refinement takes it, in double.
     const double sigma = static_cast<double>(read.value);
-    if (!(sigma > 0) || !std::isfinite(sigma)) {
-      return Refuse(name + std::string(kSigmaNotPositiveSuffix));
-    }
+    if (!IsUsableSigma(sigma)) return Refuse(name + std::string(kSigmaNotPositiveSuffix));
   }
   return TableCheck{};
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace orvelle::data {
+
+// Whether a standard deviation can weigh a point: a number above 0 and finite.
+inline bool IsUsableSigma(double sigma) { return sigma > 0 && std::isfinite(sigma); }
 
 // The data of one fit in double precision, as the engine takes them: every point of the source
 // in its order, each with its mark. The window's table converts to and from it; the readers and

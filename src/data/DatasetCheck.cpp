@@ -48,7 +48,7 @@ TableCheck CheckDatasetSigma(const Dataset& data) {
     const std::string point = "Point " + std::to_string(i + 1);
     const double sigma = data.Sigma[i];
     if (std::isnan(sigma)) return TableCheck{false, point + std::string(kNoSigmaSuffix)};
-    if (!(sigma > 0) || !std::isfinite(sigma)) {
+    if (!IsUsableSigma(sigma)) {
       return TableCheck{false, point + std::string(kSigmaNotPositiveSuffix)};
     }
   }

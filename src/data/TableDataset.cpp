@@ -69,7 +69,7 @@ std::vector<double> DataTable::PointSigma() const {
     const NumberRead read = ReadNumberText(sigma_[rows[i]]);
     const double value = static_cast<double>(read.value);
     any = any || !sigma_[rows[i]].empty();
-    sigma.push_back(read.ok && value > 0 && std::isfinite(value) ? value : NAN);
+    sigma.push_back(read.ok && IsUsableSigma(value) ? value : NAN);
   }
   if (!any) sigma.clear();
   return sigma;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/Dataset.h"
 #include "diagram/DataDiagram.h"
 #include "diagram/RegionCanvas.h"
 #include "fit/ApproximationRun.h"
@@ -22,7 +23,7 @@ constexpr double kResidualHeadroom = 1.1;
 
 // A point's standard deviation, when it has one to draw.
 std::optional<double> SigmaAt(std::span<const double> sigma, std::size_t i) {
-  if (i >= sigma.size() || !std::isfinite(sigma[i]) || !(sigma[i] > 0)) return std::nullopt;
+  if (i >= sigma.size() || !data::IsUsableSigma(sigma[i])) return std::nullopt;
   return sigma[i];
 }
 

@@ -101,7 +101,7 @@ std::optional<std::string> WeightsProblem(std::span<const double> sigma) {
   for (std::size_t i = 0; i < sigma.size(); ++i) {
     const double s = sigma[i];
     if (std::isnan(s)) return "used point " + std::to_string(i + 1) + " has no sigma";
-    if (!(s > 0) || !std::isfinite(s)) {
+    if (!data::IsUsableSigma(s)) {
       return "the sigma of used point " + std::to_string(i + 1) + " is not a positive number";
     }
   }
