@@ -54,8 +54,8 @@ struct PasteResult {
 };
 
 // The one value of a pasted text that is a single field of a single row (a cell copied alone),
-// with a decimal comma read as the point as PasteRows reads it; nothing for a text of more
-// fields or rows, which PasteRows takes.
+// without its outer blanks, with a decimal comma read as the point where the value uses commas
+// for nothing else; nothing for a text of more fields or rows, which PasteRows takes.
 std::optional<std::string> PastedSingleValue(std::string_view text);
 
 // The outcome of a sorting command.
