@@ -13,6 +13,7 @@
 #include "refine/local/GslHandles.h"
 #include "refine/local/ScaledSvd.h"
 #include "refine/model/ResidualModel.h"
+#include "refine/stats/NameList.h"
 
 namespace orvelle::refine {
 namespace {
@@ -35,11 +36,7 @@ std::vector<std::vector<double>> Square(int n) {
 // The reason for a parameter caught in the free directions together with others.
 std::string CombinationReason(const std::vector<std::string>& partners) {
   if (partners.empty()) return "the data do not fix it";
-  std::string names;
-  for (std::size_t i = 0; i < partners.size(); ++i) {
-    names += (i == 0 ? "" : i + 1 == partners.size() ? " and " : ", ") + partners[i];
-  }
-  return "the data fix only a combination with " + names;
+  return "the data fix only a combination with " + NameList(partners);
 }
 
 // The figures a weighted fit adds, and the unweighted coefficient of determination of its

@@ -5,6 +5,7 @@
 #include "common/NumberText.h"
 #include "refine/Solve.h"
 #include "refine/local/Refinement.h"
+#include "refine/stats/NameList.h"
 
 // The report section, for example:
 //
@@ -80,15 +81,6 @@ void AppendLimitLines(const Refinement& refinement, std::vector<std::string>& li
     lines.push_back("    The start of " + refinement.Names[k] +
                     " lay outside its bounds: moved onto the " + SideText(moved) + " bound");
   }
-}
-
-// "a", "a and b", "a, b and c".
-std::string NameList(const std::vector<std::string>& names) {
-  std::string list;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-  }
-  return list;
 }
 
 std::string Fraction(const std::optional<double>& value) {
