@@ -1,9 +1,7 @@
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -27,11 +25,6 @@
 
 namespace orvelle::cli {
 namespace {
-
-// Set by SIGINT: the fits not started yet are not started.
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void OnBatchInterrupt(int) { interrupted = 1; }
 
 // Data sets are read, fitted and written this many at a time, so that the output streams and
 // memory stays bounded however many there are.
@@ -254,14 +247,14 @@ int RunBatch(const std::vector<std::string>& args) {
   fit.SearchGlobally = o.starts.empty();
   fit.Threads = o.threads;
   fit.AbsoluteSigma = o.absoluteSigma;
-  fit.StopRequested = [] { return interrupted != 0; };
-  interrupted = 0;
-  const ScopedSignalAction interruptGuard(SIGINT, OnBatchInterrupt, SA_RESETHAND);
+  // Ctrl-C: the fits not started yet are not started.
+  fit.StopRequested = [] { return InterruptWatch::Requested(); };
+  const InterruptWatch interrupt;
 
   if (o.csv) std::cout << BatchCsvHeader(names) << '\n';
   ProgressLine progress(isatty(STDERR_FILENO) == 1, source.Count());
   std::size_t written = 0;
-  for (std::vector<NamedData> chunk = source.Next(); !chunk.empty() && interrupted == 0;
+  for (std::vector<NamedData> chunk = source.Next(); !chunk.empty() && !InterruptWatch::Requested();
        chunk = source.Next()) {
     written += RunChunk(chunk, o, formula, names, starts, fit, progress);
     if (const int lost = FlushStandardOutput()) {
@@ -271,7 +264,7 @@ int RunBatch(const std::vector<std::string>& args) {
     }
   }
   progress.End();
-  if (interrupted != 0) {
+  if (InterruptWatch::Requested()) {
     std::cerr << "orvelle-fit: stopped after " << written << " of " << source.Count()
               << " data sets\n";
   }

@@ -1,8 +1,5 @@
-#include <signal.h>
-
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -23,8 +20,8 @@
 #include "diagram/CanvasScript.h"
 #include "diagram/RecordingCanvas.h"
 #include "fit/ApproximationRun.h"
-#include "fit/RunMessages.h"
 #include "fit/ResidualPlot.h"
+#include "fit/RunMessages.h"
 #include "fit/RunUi.h"
 #include "fit/Session.h"
 #include "formula/FormulaCheck.h"
@@ -34,11 +31,6 @@
 
 namespace orvelle::cli {
 namespace {
-
-// Set by SIGINT; the run's interface turns it into a stop request.
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void OnInterrupt(int) { interrupted = 1; }
 
 // The formula's parameter names as the run numbers them, in upper case for matching; nothing
 // for a formula the run will refuse, which is left to the run's own message.
@@ -161,7 +153,7 @@ class CommandLineUi : public fit::RunUi {
     return text;
   }
   bool StopRequested() override {
-    return interrupted != 0 || outputLost_ ||
+    return InterruptWatch::Requested() || outputLost_ ||
            (deadline_ && std::chrono::steady_clock::now() >= *deadline_);
   }
 
@@ -231,8 +223,7 @@ int RunFit(const std::vector<std::string>& args) {
     parts.Data = &read.data;
     parts.DrawsDiagram = !o.picture.empty();
     // Ctrl-C stops the run at its best point; a second one ends the program as usual.
-    interrupted = 0;
-    const ScopedSignalAction interruptGuard(SIGINT, OnInterrupt, SA_RESETHAND);
+    const InterruptWatch interrupt;
     const fit::RunResult result = fit::Approximate(*o.formula, parts);
     exitCode = result.Reported() ? kExitOk : kExitError;
     if (result.Reported() && o.json) ui.Write(FitResultsJson(result));

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <csignal>
+
 namespace orvelle::cli {
 
 // A signal's handling while this lives; the handling before comes back with its end.
@@ -21,6 +23,24 @@ class ScopedSignalAction {
  private:
   int signal_;
   struct sigaction previous_ {};
+};
+
+// Ctrl-C while this lives: the first is noted for the command to stop at its next look, a second
+// ends the program as it always would.
+class InterruptWatch {
+ public:
+  InterruptWatch() : guard_(SIGINT, OnInterrupt, SA_RESETHAND) {}
+  static bool Requested() { return interrupted_ != 0; }
+
+ private:
+  static void OnInterrupt(int) { interrupted_ = 1; }
+
+  // Cleared before the handler goes in.
+  struct Clear {
+    Clear() { interrupted_ = 0; }
+  } clear_;
+  static inline volatile std::sig_atomic_t interrupted_ = 0;
+  ScopedSignalAction guard_;
 };
 
 }  // namespace orvelle::cli
