@@ -2,12 +2,26 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 
 #include "ModalAnswerer.h"
+#include "dialogs/DialogEps.h"
 
 namespace orvelle::testing {
+
+QStringList AppFixture::RunOptionsDialog(
+    const std::function<void(dialogs::TOKBottomDlg1&)>& edit, bool ok, QStringList boxAnswers) {
+  ModalAnswerer answerer(std::move(boxAnswers));
+  answerer.SetDialogHandler([&](QWidget* window) {
+    auto& dialog = dynamic_cast<dialogs::TOKBottomDlg1&>(*window);
+    edit(dialog);
+    (ok ? dialog.OKBtn : dialog.CancelBtn)->click();
+  });
+  controls_->Epsilonvalue1->trigger();
+  return answerer.Texts();
+}
 
 void AppFixture::SetUp() {
   ASSERT_TRUE(dir_.isValid());

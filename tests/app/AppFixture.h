@@ -6,12 +6,18 @@
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "TForm1TestAccess.h"
 #include "app/MainUnit204.h"
 #include "diagram/RasterCanvas.h"
 #include "fit/Session.h"
+
+namespace orvelle::dialogs {
+class TOKBottomDlg1;
+}
 
 namespace orvelle::testing {
 
@@ -49,6 +55,11 @@ class AppFixture : public ::testing::Test {
   int CountPixels(QColor colour) const {
     return orvelle::testing::CountPixels(canvas_->Image(), colour);
   }
+
+  // Runs the Options command; edit changes the dialog before OK (or Cancel) is pressed. Returns
+  // the texts of the message boxes it showed, answered with boxAnswers.
+  QStringList RunOptionsDialog(const std::function<void(dialogs::TOKBottomDlg1&)>& edit,
+                               bool ok = true, QStringList boxAnswers = {});
 
   // Fills the data table with rows of (x, y, uses) from row 1 on.
   void FillTable(std::initializer_list<std::array<const char*, 3>> rows);

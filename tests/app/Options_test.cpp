@@ -20,14 +20,7 @@ class OptionsTest : public AppFixture {
   // Runs the Options command; `edit` changes the dialog before OK (or Cancel) is pressed.
   void RunOptions(const std::function<void(dialogs::TOKBottomDlg1&)>& edit, bool ok,
                   QStringList boxAnswers = {}) {
-    ModalAnswerer answerer(std::move(boxAnswers));
-    answerer.SetDialogHandler([&](QWidget* window) {
-      auto& dialog = dynamic_cast<dialogs::TOKBottomDlg1&>(*window);
-      edit(dialog);
-      (ok ? dialog.OKBtn : dialog.CancelBtn)->click();
-    });
-    controls_->Epsilonvalue1->trigger();
-    boxes_ = answerer.Texts();
+    boxes_ = RunOptionsDialog(edit, ok, std::move(boxAnswers));
   }
 
   QStringList boxes_;

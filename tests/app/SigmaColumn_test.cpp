@@ -127,17 +127,11 @@ TEST_F(SigmaColumnTest, AWeightedRunFromTheWindow) {
   Open("counts.txt",
        "1 12 3.5\r\n2 25 5\r\n3 48 7\r\n4 90 9.5\r\n5 170 13\r\n"
        "6 330 18\r\n7 640 25\r\n8 1290 36\r\n");
-  {
-    ModalAnswerer answerer;
-    answerer.SetDialogHandler([](QWidget* window) {
-      auto& dialog = dynamic_cast<dialogs::TOKBottomDlg1&>(*window);
-      EXPECT_FALSE(dialog.CheckBox4->isChecked());
-      dialog.CheckBox3->setChecked(true);
-      dialog.CheckBox4->setChecked(true);
-      dialog.OKBtn->click();
-    });
-    controls_->Epsilonvalue1->trigger();
-  }
+  RunOptionsDialog([](dialogs::TOKBottomDlg1& dialog) {
+    EXPECT_FALSE(dialog.CheckBox4->isChecked());
+    dialog.CheckBox3->setChecked(true);
+    dialog.CheckBox4->setChecked(true);
+  });
   ASSERT_TRUE(session_->Settings().AbsoluteSigma);
   controls_->Edit1->setText("a*exp(b*x)");
   {
@@ -162,13 +156,8 @@ TEST_F(SigmaColumnTest, AWeightedRunFromTheWindow) {
 }
 
 TEST_F(SigmaColumnTest, CancelPutsTheCheckBoxBack) {
-  ModalAnswerer answerer;
-  answerer.SetDialogHandler([](QWidget* window) {
-    auto& dialog = dynamic_cast<dialogs::TOKBottomDlg1&>(*window);
-    dialog.CheckBox4->setChecked(true);
-    dialog.CancelBtn->click();
-  });
-  controls_->Epsilonvalue1->trigger();
+  RunOptionsDialog([](dialogs::TOKBottomDlg1& dialog) { dialog.CheckBox4->setChecked(true); },
+                   false);
   EXPECT_FALSE(session_->Settings().AbsoluteSigma);
 }
 
