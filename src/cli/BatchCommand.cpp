@@ -108,9 +108,9 @@ class ProgressLine {
   Clock::time_point start_ = Clock::now(), shownAt_{};
 };
 
-// The data set's problem, or the message why it has none: the table's checks and the sigma's,
-// as a refined run makes them.
-std::optional<std::string> Problem(const NamedData& named, const std::string& formula,
+// The data set's problem, its data moved into it, or the message why it has none: the table's
+// checks and the sigma's, as a refined run makes them.
+std::optional<std::string> Problem(NamedData& named, const std::string& formula,
                                    const std::vector<refine::ParameterSpec>& starts,
                                    refine::FitProblem& problem) {
   if (!named.read.ok) return named.read.message;
@@ -124,7 +124,7 @@ std::optional<std::string> Problem(const NamedData& named, const std::string& fo
   } catch (const FloatFault& fault) {
     return std::string(fault.what());
   }
-  problem = {formula, named.read.data, starts};
+  problem = {formula, std::move(named.read.data), starts};
   return std::nullopt;
 }
 
@@ -149,7 +149,7 @@ std::optional<std::string> Constrain(const std::vector<fit::ParameterConstraint>
 
 // Fits one chunk and writes its lines in order; the lines of fits a stop skipped are left out.
 // Returns how many were fitted or refused.
-std::size_t RunChunk(const std::vector<NamedData>& chunk, const BatchOptions& o,
+std::size_t RunChunk(std::vector<NamedData>& chunk, const BatchOptions& o,
                      const std::string& formula, const std::vector<std::string>& names,
                      const std::vector<refine::ParameterSpec>& starts,
                      const refine::FitOptions& fit, ProgressLine& progress) {
@@ -180,7 +180,7 @@ std::size_t RunChunk(const std::vector<NamedData>& chunk, const BatchOptions& o,
                    : BatchErrorLine(name, *errors[i]);
     } else {
       const refine::FitSummary& summary = summaries[k];
-      const int points = static_cast<int>(problems[k].Data.UsedPoints().Size());
+      const int points = static_cast<int>(problems[k].Data.UsedCount());
       ++k;
       const refine::RefineResult& result = summary.Refined.Result;
       if (result.Status == refine::RefineStatus::Skipped &&

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -26,6 +27,7 @@ struct Dataset {
   std::string XName, YName;
 
   std::size_t Size() const { return X.size(); }
+  std::size_t UsedCount() const { return std::count(Used.begin(), Used.end(), true); }
   bool HasSigma() const { return !Sigma.empty(); }
   // Whether a used point has a sigma: the data weigh a least-squares fit.
   bool HasUsedSigma() const;

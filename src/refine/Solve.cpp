@@ -80,7 +80,7 @@ void KeepFit(ResidualModel& residuals, FitSummary& summary) {
 // The used points of data into the summary's X and Y, and their sigma into its Sigma where one
 // of them has a sigma (NaN for a point without), as Dataset::UsedPoints gives them.
 void KeepUsedPoints(const data::Dataset& data, FitSummary& summary) {
-  const std::size_t used = std::count(data.Used.begin(), data.Used.end(), true);
+  const std::size_t used = data.UsedCount();
   summary.X.reserve(used);
   summary.Y.reserve(used);
   bool anySigma = false;
