@@ -26,6 +26,24 @@ using testing::RunToolWithInput;
 using testing::ToolResult;
 
 constexpr const char* kDecay = "a*exp(-b*x)+c";
+const std::vector<std::string> kStart = {"--start", "a=5", "b=0.3", "c=1"};
+
+// The batch of kDecay over files with options.
+std::vector<std::string> BatchArgs(const std::vector<std::string>& options,
+                                   const std::vector<std::string>& files) {
+  std::vector<std::string> args = {"batch", "--formula", kDecay};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), files.begin(), files.end());
+  return args;
+}
+
+// The single refined fit of kDecay to file, with the same options, that a batch line equals.
+std::vector<std::string> SingleFitArgs(const std::string& file,
+                                       const std::vector<std::string>& options) {
+  std::vector<std::string> args = {"fit", file, "--formula", kDecay, "--refine", "--json"};
+  args.insert(args.end(), options.begin(), options.end());
+  return args;
+}
 
 class BatchCommandTest : public orvelle::testing::TempDirTest {
  protected:
@@ -78,10 +96,8 @@ TEST_F(BatchCommandTest, LinesAreTheSingleFitsAndAFailedDataSetDoesNotStopTheBat
                                           DecayFile(2)};
   for (const bool withStart : {true, false}) {
     SCOPED_TRACE(withStart ? "with --start" : "from the global search");
-    std::vector<std::string> args = {"batch", "--formula", kDecay};
-    if (withStart) args.insert(args.end(), {"--start", "a=5", "b=0.3", "c=1"});
-    args.insert(args.end(), files.begin(), files.end());
-    const ToolResult batch = RunTool(args);
+    const std::vector<std::string> options = withStart ? kStart : std::vector<std::string>{};
+    const ToolResult batch = RunTool(BatchArgs(options, files));
     EXPECT_EQ(batch.exitCode, 0) << batch.err;
     const std::vector<std::string> lines = Lines(batch.out);
     ASSERT_EQ(lines.size(), files.size()) << batch.out;
@@ -92,10 +108,7 @@ TEST_F(BatchCommandTest, LinesAreTheSingleFitsAndAFailedDataSetDoesNotStopTheBat
         EXPECT_FALSE(line.contains("refined")) << lines[i];
         continue;
       }
-      std::vector<std::string> fitArgs = {"fit",  files[i],   "--formula",
-                                          kDecay, "--refine", "--json"};
-      if (withStart) fitArgs.insert(fitArgs.end(), {"--start", "a=5", "b=0.3", "c=1"});
-      const ToolResult single = RunTool(fitArgs);
+      const ToolResult single = RunTool(SingleFitArgs(files[i], options));
       ASSERT_EQ(single.exitCode, 0) << single.err;
       const Json fit = Json::parse(single.out);
       EXPECT_EQ(line["points"], fit["points"]);
@@ -141,19 +154,13 @@ TEST_F(BatchCommandTest, FixBoundAndSigmaActAsOnASingleRefinedRun) {
       for (const std::string& word : options) trace += " " + word;
       SCOPED_TRACE(trace);
       std::vector<std::string> shared = options;
-      if (withStart) shared.insert(shared.end(), {"--start", "a=5", "b=0.3", "c=1"});
-      std::vector<std::string> args = {"batch", "--formula", kDecay};
-      args.insert(args.end(), shared.begin(), shared.end());
-      args.insert(args.end(), files.begin(), files.end());
-      const ToolResult batch = RunTool(args);
+      if (withStart) shared.insert(shared.end(), kStart.begin(), kStart.end());
+      const ToolResult batch = RunTool(BatchArgs(shared, files));
       EXPECT_EQ(batch.exitCode, 0) << batch.err;
       const std::vector<std::string> lines = Lines(batch.out);
       ASSERT_EQ(lines.size(), files.size()) << batch.out;
       for (std::size_t i = 0; i < files.size(); ++i) {
-        std::vector<std::string> fitArgs = {"fit",  files[i],   "--formula",
-                                            kDecay, "--refine", "--json"};
-        fitArgs.insert(fitArgs.end(), shared.begin(), shared.end());
-        const ToolResult single = RunTool(fitArgs);
+        const ToolResult single = RunTool(SingleFitArgs(files[i], shared));
         const Json line = Json::parse(lines[i]);
         if (i == 3) {
           EXPECT_EQ(single.exitCode, 2);
@@ -207,9 +214,7 @@ TEST_F(BatchCommandTest, TheLinesDoNotDependOnTheThreads) {
 
 TEST_F(BatchCommandTest, TheThreeWaysOfNamingTheDataSetsGiveTheSameFits) {
   const std::vector<std::string> files = {DecayFile(0), DecayFile(1), DecayFile(2)};
-  const std::vector<std::string> start = {"--start", "a=5", "b=0.3", "c=1"};
-  std::vector<std::string> args = {"batch", "--formula", kDecay};
-  args.insert(args.end(), start.begin(), start.end());
+  const std::vector<std::string> args = BatchArgs(kStart, {});
   std::vector<std::string> named = args;
   named.insert(named.end(), files.begin(), files.end());
   const std::vector<std::string> reference = Lines(RunTool(named).out);
